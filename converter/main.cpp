@@ -1,0 +1,49 @@
+// vdpen: checks VD drawings and converts them into plot files.
+#include "converter/messages.h"
+#include "converter/settings.h"
+#include "drawing/check.h"
+#include "drawing/records.h"
+#include "pc/codepage.h"
+#include "pc/console.h"
+#include "pc/machine.h"
+#include "pc/seal.h"
+#include "plot/convert.h"
+
+namespace {
+
+constexpr auto kDamaged = CP866("Файл программы поврежден!");
+
+void CheckSourceDrawing() {
+  int16_t result = check_drawing(ConverterSettings.SourceName);
+  ConverterSettings.DrawingChecked = result == 1;
+  if (result < 0) ShowMessage(static_cast<int16_t>(-result));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args = pc::PcStart(argc, argv);
+  CommandLine line = ParseCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (line.usage_status >= 0) {
+    pc::WriteStandardOutput(UsageText());
+    pc::PcExit(line.usage_status);
+  }
+  if (!pc::OwnExecutableIsIntact()) {
+    PrintBatchMessage(kDamaged.view());
+    AbortProgram();
+  }
+  if (ConverterSettings.BatchMode == 0) {
+    // The interactive shell needs the text-mode screen; until it is there the
+    // usage tells what can be done.
+    pc::WriteStandardOutput(UsageText());
+    pc::PcExit(0);
+  }
+  if (!line.plot_given) DerivePlotName();
+  if (line.source_given) CheckSourceDrawing();
+  switch (ConverterSettings.BatchMode) {
+    case 1: convert_direct(); break;
+    case 2: convert_optimised(); break;
+    default: ShowMessage(0); break;  // the display comes with the graphics screen
+  }
+  pc::PcExit(0);
+}

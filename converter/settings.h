@@ -1,0 +1,26 @@
+// The converter's command line, its sizes in tenths of a millimetre and the
+// plot file's name.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "160.5" -> 1605, "160" -> 1600; a value past 32767 tenths gives 0.
+int16_t ParseTenths(std::string_view text);
+// 1605 -> "160.5", 1600 -> "160", 5 -> ".5", 0 -> "0".
+std::string FormatTenths(int16_t value);
+
+// What the command line asked for beyond the settings.
+struct CommandLine {
+  bool source_given = false;
+  bool plot_given = false;
+  int usage_status = -1;  // >= 0: print the usage and end with this status
+};
+
+// Fills ConverterSettings from the words after the program's name (CP866).
+CommandLine ParseCommandLine(const std::vector<std::string>& words);
+// PlotName = SourceName with its extension replaced by ".plt".
+void DerivePlotName();
+// The usage text with its banner (CP866).
+std::string UsageText();

@@ -1,0 +1,174 @@
+#include "drawing/check.h"
+
+#include <algorithm>
+
+#include "drawing/bfile.h"
+#include "drawing/progress.h"
+#include "drawing/records.h"
+#include "pc/dos.h"
+
+namespace {
+
+constexpr int kProgramNameBytes = 10;   // with its NUL
+constexpr int kPictureNameBytes = 64;
+
+int16_t Word(const uint8_t* b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
+
+bool Interactive() { return ConverterSettings.BatchMode == 0; }
+
+// The walk over one file: its handle, the bytes not yet read and the extents.
+struct Scan {
+  int16_t handle = -1;
+  int32_t length = 0;
+  int32_t remaining = 0;
+  int16_t min_x = 32000, min_y = 32000, max_x = 0, max_y = 0;
+
+  void Progress() const {
+    if (Interactive()) show_progress(length, length - remaining);
+  }
+  bool ReadWord(int16_t* w) {
+    uint8_t b[2];
+    if (bfile_read_n(handle, b, 2) != 0) return false;
+    remaining -= 2;
+    *w = Word(b);
+    return true;
+  }
+  bool ReadByte(uint8_t* b) {
+    if (bfile_read(BF_BYTE, handle, b) != 0) return false;
+    remaining -= 1;
+    return true;
+  }
+  void TakeIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    min_x = static_cast<int16_t>(std::min<int32_t>(min_x, x0));
+    min_y = static_cast<int16_t>(std::min<int32_t>(min_y, y0));
+    max_x = static_cast<int16_t>(std::max<int32_t>(max_x, x1));
+    max_y = static_cast<int16_t>(std::max<int32_t>(max_y, y1));
+  }
+};
+
+bool ValidYmax(int16_t y) { return y == 199 || y == 349 || y == 479; }
+
+// A NUL-terminated header name of at most `limit` bytes with its NUL.
+int16_t ReadName(Scan& scan, int limit, std::string* name) {
+  name->clear();
+  for (int stored = 0;;) {
+    uint8_t b;
+    if (!scan.ReadByte(&b)) return -1;
+    scan.Progress();
+    if (++stored == limit + 1) return -2;
+    if (b == 0) return 1;
+    name->push_back(static_cast<char>(b));
+  }
+}
+
+int16_t ReadHeader(Scan& scan) {
+  int16_t first;
+  if (!scan.ReadWord(&first)) return -1;
+  scan.Progress();
+  int16_t ymax = first;
+  if (first == 0) {
+    DrawingInfo.f_format = 0;
+    if (!scan.ReadWord(&ymax)) return -1;
+  } else {
+    DrawingInfo.f_format = -1;
+  }
+  if (!ValidYmax(ymax)) return -2;
+  DrawingInfo.f_ymax = ymax;
+  uint8_t nsym;
+  if (!scan.ReadByte(&nsym)) return -1;
+  if (nsym > 2) return -2;
+  DrawingInfo.f_nsym = nsym;
+  if (DrawingInfo.f_format != 0) return 1;
+  int16_t r = ReadName(scan, kProgramNameBytes, &DrawingInfo.f_program);
+  return r != 1 ? r : ReadName(scan, kPictureNameBytes, &DrawingInfo.f_name_r);
+}
+
+void NoteColour(int16_t k) {
+  int16_t* colors = DrawingInfo.f_colors;
+  int16_t n = DrawingInfo.f_num_color;
+  if (std::find(colors, colors + n, k) == colors + n) colors[DrawingInfo.f_num_color++] = k;
+}
+
+int16_t ReadCommands(Scan& scan, int32_t* count) {
+  const int32_t height = CharacterHeight(DrawingInfo.f_ymax);
+  DrawingInfo.f_num_color = 0;
+  while (scan.remaining > 0) {
+    ++*count;
+    scan.Progress();
+    if (scan.remaining < 2) return -2;
+    int16_t w;
+    if (!scan.ReadWord(&w)) return -1;
+    if (w >= 32001) {
+      if (w - 32001 > 15) return -2;
+      NoteColour(static_cast<int16_t>(w - 32001));
+      continue;
+    }
+    if (DrawingInfo.f_num_color == 0 || w == 0) return -2;
+    int32_t x = (w < 0 ? -static_cast<int32_t>(w) : w) - 1;
+    if (scan.remaining < 2) return -2;
+    int16_t yw;
+    if (!scan.ReadWord(&yw)) return -1;
+    if (yw == 0) return -2;
+    int32_t y = (yw < 0 ? -static_cast<int32_t>(yw) : yw) - 1;
+    if (w > 0 && yw < 0) return -2;
+    if (w > 0 || yw > 0) {
+      scan.TakeIn(x, y, x, y);
+    } else {
+      if (scan.remaining < 1) return -2;
+      uint8_t k;
+      if (!scan.ReadByte(&k)) return -1;
+      if (k < 32) return -2;
+      scan.TakeIn(x, y, x + 400, y + height);
+    }
+    if (x > 32000 || y > 24000) return -2;
+  }
+  return 1;
+}
+
+void NoteFileTime(uint16_t date, uint16_t time) {
+  DrawingInfo.f_year = static_cast<int16_t>(1980 + (date >> 9));
+  DrawingInfo.f_month = static_cast<int16_t>((date >> 5) & 0x0F);
+  DrawingInfo.f_day = static_cast<int16_t>(date & 0x1F);
+  DrawingInfo.f_hour = static_cast<int16_t>(time >> 11);
+  DrawingInfo.f_minute = static_cast<int16_t>((time >> 5) & 0x3F);
+}
+
+int16_t ReadDrawing(Scan& scan) {
+  uint16_t date, time;
+  if (pc::DosGetFileTime(scan.handle, &date, &time) != pc::kDosOk) return -1;
+  NoteFileTime(date, time);
+  if (pc::DosFileLength(scan.handle, &scan.length) != pc::kDosOk) return -1;
+  if (scan.length < 3) return -2;
+  DrawingInfo.FileSize = scan.length;
+  scan.remaining = scan.length;
+  int16_t r = ReadHeader(scan);
+  if (r != 1) return r;
+  int32_t count = 0;
+  r = ReadCommands(scan, &count);
+  if (r == 1) DrawingInfo.f_numcom = count;
+  return r;
+}
+
+}  // namespace
+
+int32_t CharacterHeight(int16_t f_ymax) { return f_ymax == 199 ? 960 : 384000 / (f_ymax + 1); }
+
+int16_t check_drawing(const std::string& name) {
+  // In interactive work the waiting window and the saved bottom row go around this.
+  Scan scan;
+  int16_t result;
+  int16_t opened = bfile_read(BF_OPEN, 0, const_cast<char*>(name.c_str()));
+  if (opened < 0) {
+    result = opened == -2 ? -15 : -3;
+  } else {
+    scan.handle = opened;
+    DrawingInfo.f_file = name;
+    if (Interactive()) show_progress(0, 0);
+    result = ReadDrawing(scan);
+    bfile_read(BF_CLOSE, scan.handle, nullptr);
+  }
+  bool any_point = scan.max_x >= scan.min_x;
+  DrawingInfo.f_size_x = any_point ? static_cast<int16_t>(scan.max_x - scan.min_x) : 0;
+  DrawingInfo.f_size_y = any_point ? static_cast<int16_t>(scan.max_y - scan.min_y) : 0;
+  return result;
+}

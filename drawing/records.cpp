@@ -1,0 +1,4 @@
+#include "drawing/records.h"
+
+DrawingInfoRecord DrawingInfo;
+ConverterSettingsRecord ConverterSettings;

@@ -1,0 +1,15 @@
+// The programs' standard output and error. Inside they are CP866; they leave
+// as UTF-8, or as the raw bytes when VD_CODEPAGE=866.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+void WriteStandardOutput(std::string_view cp866);
+void WriteStandardError(std::string_view cp866);
+// Command-line arguments as the DOS programs see them: CP866; an argument with a
+// character CP866 lacks passes unchanged.
+std::string ArgumentToCp866(std::string_view utf8);
+
+}  // namespace pc

@@ -1,0 +1,16 @@
+// Starting and ending a DOS program on the emulated PC.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// Sets the machine up for a program and gives its command line as the program
+// sees it: CP866 words, the program's own name first.
+std::vector<std::string> PcStart(int argc, char** argv);
+
+// Ends the program with `status`: the output is flushed, the screen snapshot
+// (VD_SNAPSHOT) written and the user's terminal left as it was found.
+[[noreturn]] void PcExit(int status);
+
+}  // namespace pc

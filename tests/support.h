@@ -1,0 +1,40 @@
+// Helpers shared by the tests: scratch folders, files and running a program.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+struct RunResult {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;
+  std::string err;
+};
+
+// Runs `argv` in `dir` with extra environment settings ("NAME=value").
+RunResult Run(const std::vector<std::string>& argv, const std::string& dir,
+              const std::vector<std::string>& env = {});
+
+// Path of a program built by this project, e.g. "converter/vdpen".
+std::string BuiltProgram(const std::string& relative);
+
+}  // namespace testing_support

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "drawing/bfile.h"
+#include "pc/farheap.h"
+#include "tests/support.h"
+
+namespace {
+
+using testing_support::ScratchDir;
+
+int16_t OpenRead(const std::string& name) { return bfile_read(BF_OPEN, 0, const_cast<char*>(name.c_str())); }
+int16_t OpenWrite(const std::string& name) { return bfile_write(BF_OPEN, 0, name.c_str()); }
+int16_t CloseRead(int16_t h) { return bfile_read(BF_CLOSE, h, nullptr); }
+int16_t CloseWrite(int16_t h) { return bfile_write(BF_CLOSE, h, nullptr); }
+
+long SizeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+}
+
+class Bfile : public ::testing::Test {
+ protected:
+  void SetUp() override { pc::FarHeapSetLimit(512 * 1024); }
+  void TearDown() override { EXPECT_EQ(pc::FarHeapInUse(), 0u) << "a buffer was not given back"; }
+  ScratchDir dir;
+};
+
+TEST_F(Bfile, ReadsAFileOfExactlyOneBufferThenEnds) {
+  std::string bytes(32768, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  testing_support::WriteFile(dir / "a", bytes);
+  int16_t h = OpenRead(dir / "a");
+  ASSERT_GE(h, 0);
+  std::string got(32768, '\0');
+  ASSERT_EQ(bfile_read_n(h, &got[0], 32768), 0);
+  EXPECT_EQ(got, bytes);
+  uint8_t b;
+  EXPECT_EQ(bfile_read(BF_BYTE, h, &b), -1);
+  EXPECT_EQ(CloseRead(h), 0);
+}
+
+TEST_F(Bfile, ReadsAcrossBuffersAndStopsAtTheEnd) {
+  std::string bytes(70000, 'x');
+  bytes[32767] = 'a';
+  bytes[32768] = 'b';
+  bytes[69999] = 'z';
+  testing_support::WriteFile(dir / "a", bytes);
+  int16_t h = OpenRead(dir / "a");
+  std::string got(70000, '\0');
+  ASSERT_EQ(bfile_read_n(h, &got[0], 70000), 0);
+  EXPECT_EQ(got, bytes);
+  char tail[2] = {'?', '?'};
+  EXPECT_EQ(bfile_read_n(h, tail, 2), -1);
+  EXPECT_EQ(bfile_read_n(h, tail, 0), 0);
+  CloseRead(h);
+}
+
+TEST_F(Bfile, EmptyFileEndsAtOnce) {
+  testing_support::WriteFile(dir / "empty", "");
+  int16_t h = OpenRead(dir / "empty");
+  uint8_t b;
+  EXPECT_EQ(bfile_read(BF_BYTE, h, &b), -1);
+  CloseRead(h);
+}
+
+TEST_F(Bfile, ThirdOpenIsRefusedAndTheOthersGoOn) {
+  testing_support::WriteFile(dir / "one", "1111");
+  testing_support::WriteFile(dir / "two", "2222");
+  int16_t a = OpenRead(dir / "one"), b = OpenRead(dir / "two");
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  EXPECT_EQ(OpenRead(dir / "one"), -2);
+  uint8_t c;
+  ASSERT_EQ(bfile_read(BF_BYTE, a, &c), 0);
+  EXPECT_EQ(c, '1');
+  // Closing the first keeps the second usable under its handle.
+  EXPECT_EQ(CloseRead(a), 0);
+  ASSERT_EQ(bfile_read(BF_BYTE, b, &c), 0);
+  EXPECT_EQ(c, '2');
+  EXPECT_EQ(bfile_read(BF_BYTE, a, &c), -1);
+  EXPECT_EQ(CloseRead(a), -1);
+  EXPECT_EQ(CloseRead(b), 0);
+}
+
+TEST_F(Bfile, UnknownHandlesFail) {
+  uint8_t c = 0;
+  EXPECT_EQ(bfile_read(BF_BYTE, 7, &c), -1);
+  EXPECT_EQ(bfile_write(BF_BYTE, 7, &c), -1);
+  EXPECT_EQ(CloseRead(7), -1);
+  EXPECT_EQ(CloseWrite(7), -1);
+  EXPECT_EQ(OpenRead(dir / "missing"), -1);
+  EXPECT_EQ(OpenRead(dir.path()), -1);
+}
+
+TEST_F(Bfile, WritesWholeBuffersThenTheRestAtClose) {
+  int16_t h = OpenWrite(dir / "out.plt");
+  ASSERT_GE(h, 0);
+  std::string data(32768, 'w');
+  ASSERT_EQ(bfile_write_n(h, data.data(), 32768), 0);
+  EXPECT_EQ(SizeOf(dir / "out.plt"), 0);
+  ASSERT_EQ(bfile_write(BF_BYTE, h, "!"), 0);
+  EXPECT_EQ(SizeOf(dir / "out.plt"), 32768);
+  EXPECT_EQ(CloseWrite(h), 0);
+  EXPECT_EQ(testing_support::ReadFile(dir / "out.plt"), data + "!");
+}
+
+TEST_F(Bfile, WritingToAFullDiskFailsAtTheFlushAndFreesTheEntry) {
+  int16_t h = OpenWrite("/dev/full");
+  ASSERT_GE(h, 0);
+  ASSERT_EQ(bfile_write_n(h, "abc", 3), 0);
+  EXPECT_EQ(CloseWrite(h), -1);
+  EXPECT_EQ(bfile_write(BF_BYTE, h, "x"), -1);
+  // Both places of the table are free again.
+  int16_t a = OpenWrite(dir / "a"), b = OpenWrite(dir / "b");
+  EXPECT_GE(a, 0);
+  EXPECT_GE(b, 0);
+  CloseWrite(a);
+  CloseWrite(b);
+}
+
+TEST_F(Bfile, FullDiskFailsTheByteThatFlushes) {
+  int16_t h = OpenWrite("/dev/full");
+  std::string data(32768, 'w');
+  ASSERT_EQ(bfile_write_n(h, data.data(), 32768), 0);
+  EXPECT_EQ(bfile_write(BF_BYTE, h, "!"), -1);
+  EXPECT_EQ(CloseWrite(h), -1);
+}
+
+TEST_F(Bfile, NoFarMemoryGivesMinusTwoAndClosesTheFile) {
+  testing_support::WriteFile(dir / "a", "abc");
+  pc::FarHeapSetLimit(32767);
+  EXPECT_EQ(OpenRead(dir / "a"), -2);
+  EXPECT_EQ(OpenWrite(dir / "b.plt"), -2);
+  pc::FarHeapSetLimit(512 * 1024);
+  // The handles of the refused opens were given back.
+  int16_t h = OpenRead(dir / "a");
+  EXPECT_GE(h, 0);
+  CloseRead(h);
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "drawing/check.h"
+#include "drawing/records.h"
+#include "plot/convert.h"
+#include "plot/plotfile.h"
+#include "tests/support.h"
+#include "tools/vdwrite/vdwrite.h"
+
+namespace {
+
+using testing_support::ScratchDir;
+using vdwrite::Drawing;
+
+TEST(PlotNumber, WritesThousandthsAsMillimetres) {
+  struct { int32_t v; const char* text; } cases[] = {
+      {0, "0"},         {5, ".005"},       {50, ".05"},         {100, ".1"},        {999, ".999"},
+      {1000, "1"},      {12345, "12.345"}, {160000, "160"},     {-266, "-.266"},    {-4800, "-4.8"},
+      {-12, "-.012"},   {1001, "1.001"},   {10010, "10.01"},    {2147483647, "2147483.647"},
+      {-2147483647 - 1, "-2147483.648"},
+  };
+  for (const auto& c : cases) {
+    char text[16];
+    int len = plot_number(c.v, text);
+    EXPECT_STREQ(text, c.text) << c.v;
+    EXPECT_EQ(len, static_cast<int>(std::string(c.text).size()));
+  }
+}
+
+// A drawing converted in this process: checked, then written by one conversion.
+class Convert : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ConverterSettings = ConverterSettingsRecord{};
+    ConverterSettings.BatchMode = 1;
+  }
+  std::vector<std::string> Lines(const Drawing& d, void (*conversion)()) {
+    vdwrite::WriteFile(d, dir / "d.vd");
+    EXPECT_EQ(check_drawing(dir / "d.vd"), 1);
+    ConverterSettings.DrawingChecked = true;
+    ConverterSettings.PlotName = dir / "d.plt";
+    conversion();
+    EXPECT_TRUE(ConverterSettings.PlotWritten);
+    std::string text = testing_support::ReadFile(dir / "d.plt");
+    std::vector<std::string> lines;
+    for (size_t start = 0; start < text.size();) {
+      size_t end = text.find("\r\n", start);
+      EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+      if (end == std::string::npos) break;
+      lines.push_back(text.substr(start, end - start));
+      start = end + 2;
+    }
+    return lines;
+  }
+  std::vector<std::string> Direct(const Drawing& d) { return Lines(d, convert_direct); }
+  std::vector<std::string> Optimised(const Drawing& d) { return Lines(d, convert_optimised); }
+  ScratchDir dir;
+};
+
+using Plot = std::vector<std::string>;
+
+Drawing Header(int ymax = 479) {
+  Drawing d;
+  vdwrite::NewHeader(d, ymax, 0, "T", "");
+  return d;
+}
+
+Drawing FourCommands() {
+  Drawing d = Header();
+  vdwrite::Colour(d, 2);
+  vdwrite::Move(d, 8000, 6000);
+  vdwrite::Line(d, 16000, 6000);
+  vdwrite::Line(d, 16000, 18000);
+  return d;
+}
+
+TEST_F(Convert, DirectWritesTheFileInItsOrder) {
+  EXPECT_EQ(Direct(FourCommands()), (Plot{"SC .03937,.03937", "SP 2", "MA 40,90", "PA 80,90", "PA 80,30"}));
+  Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  vdwrite::Move(d, 0, 24000);
+  vdwrite::Move(d, 32000, 0);
+  vdwrite::Colour(d, 1);
+  vdwrite::Line(d, 0, 0);
+  vdwrite::Line(d, 0, 0);
+  EXPECT_EQ(Direct(d), (Plot{"SC .03937,.03937", "SP 1", "MA 0,0", "MA 160,120", "SP 1", "PA 0,120", "PA 0,120"}));
+}
+
+TEST_F(Convert, DirectDrawsCharactersWithTheStrokeFont) {
+  Drawing d = Header(479);
+  vdwrite::Colour(d, 7);
+  vdwrite::Character(d, 1000, 500, '!');
+  vdwrite::Character(d, 2000, 500, ' ');
+  Plot plot = Direct(d);
+  ASSERT_EQ(plot.size(), 3u + 10u);  // SC, SP and the ten bytes of "!"; the space writes nothing
+  EXPECT_EQ(plot[2], "MA 6,114.3");
+  EXPECT_EQ(plot[3], "PA 6,114.567");
+  // The bar's last point, column 4 and row 6, lies 9 rows of 2400 / 9 below the top.
+  EXPECT_EQ(plot[12], "PA 6,115.1");
+}
+
+TEST_F(Convert, CharactersAtTheBottomGoBelowZero) {
+  ConverterSettings.ScreenWidth = 100;
+  ConverterSettings.ScreenHeight = 75;
+  Drawing d = Header(199);
+  vdwrite::Colour(d, 1);
+  vdwrite::Character(d, 0, 24000, '-');  // row 7: 8 rows below the top at 4/15 a row step
+  EXPECT_EQ(Direct(d), (Plot{"SC .03937,.03937", "SP 1", "MA 0,-.16", "PA .093,-.16"}));
+}
+
+TEST_F(Convert, TheOldFormConvertsTheSameWay) {
+  Drawing old;
+  vdwrite::OldHeader(old, 479, 0);
+  Drawing fresh = FourCommands();
+  old.bytes.insert(old.bytes.end(), fresh.bytes.begin() + 7, fresh.bytes.end());
+  EXPECT_EQ(Direct(old), Direct(fresh));
+}
+
+TEST_F(Convert, OptimisedDrawsAPathFromItsNearerEnd) {
+  EXPECT_EQ(Optimised(FourCommands()), (Plot{"SC .03937,.03937", "SP 2", "MA 80,30", "PA 80,90", "PA 40,90"}));
+}
+
+TEST_F(Convert, OptimisedJoinsColoursAndMakesDots) {
+  Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  vdwrite::Move(d, 0, 24000);
+  vdwrite::Line(d, 3200, 24000);
+  vdwrite::Colour(d, 4);
+  vdwrite::Move(d, 16000, 12000);
+  vdwrite::Line(d, 16000, 12000);
+  vdwrite::Colour(d, 1);
+  vdwrite::Move(d, 6400, 24000);
+  vdwrite::Line(d, 3200, 24000);
+  EXPECT_EQ(Optimised(d), (Plot{"SC .03937,.03937", "SP 1", "PA 16,0", "PA 32,0", "SP 4", "MA 80,60", "PA 80,60"}));
+}
+
+TEST_F(Convert, OptimisedMovesWhereThePlotterPenReallyIs) {
+  Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  vdwrite::Move(d, 3200, 24000);
+  vdwrite::Line(d, 6400, 24000);
+  vdwrite::Colour(d, 4);
+  vdwrite::Move(d, 0, 24000);
+  vdwrite::Line(d, 0, 0);
+  EXPECT_EQ(Optimised(d),
+            (Plot{"SC .03937,.03937", "SP 1", "MA 16,0", "PA 32,0", "SP 4", "MA 0,0", "PA 0,120"}));
+}
+
+TEST_F(Convert, OptimisedDropsDotsOnOtherPoints) {
+  Drawing d = Header();
+  vdwrite::Colour(d, 3);
+  vdwrite::Move(d, 6400, 12000);
+  vdwrite::Line(d, 12800, 12000);
+  vdwrite::Move(d, 12800, 12000);  // a dot on the line's end
+  vdwrite::Line(d, 12800, 12000);
+  vdwrite::Move(d, 19200, 12000);  // two dots on each other: one stays
+  vdwrite::Line(d, 19200, 12000);
+  vdwrite::Move(d, 19200, 12000);
+  vdwrite::Line(d, 19200, 12000);
+  EXPECT_EQ(Optimised(d), (Plot{"SC .03937,.03937", "SP 3", "MA 32,60", "PA 64,60", "MA 96,60", "PA 96,60"}));
+}
+
+TEST_F(Convert, OptimisedOneSpPerColourInOrderOfFirstUse) {
+  Drawing d = Header();
+  for (int i = 0; i < 6; ++i) {
+    vdwrite::Colour(d, i % 2 ? 9 : 5);
+    vdwrite::Move(d, 100 * i, 1000);
+    vdwrite::Line(d, 100 * i, 2000);
+  }
+  vdwrite::Colour(d, 12);  // used by nothing: still a pass, but no SP
+  Plot plot = Optimised(d);
+  Plot pens;
+  for (const auto& line : plot)
+    if (line.rfind("SP ", 0) == 0) pens.push_back(line);
+  EXPECT_EQ(pens, (Plot{"SP 5", "SP 9"}));
+  EXPECT_EQ(plot.size(), 1u + 2u + 6u * 2u);
+}
+
+TEST_F(Convert, OptimisedWithoutStrokesGivesOnlyTheScale) {
+  Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  vdwrite::Colour(d, 2);
+  EXPECT_EQ(Optimised(d), (Plot{"SC .03937,.03937"}));
+}
+
+TEST_F(Convert, OptimisedFirstLineStartsAtTheOrigin) {
+  Drawing d = Header();
+  vdwrite::Colour(d, 6);
+  vdwrite::Line(d, 3200, 24000);
+  EXPECT_EQ(Optimised(d), (Plot{"SC .03937,.03937", "SP 6", "PA 16,0"}));
+}
+
+TEST_F(Convert, OptimisedWritesBigColoursInChunks) {
+  // One long zigzag of 9000 points: the first chunk ends when the last point
+  // slot reaches the limit, the rest is a path of its own.
+  Drawing d = Header();
+  vdwrite::Colour(d, 2);
+  vdwrite::Move(d, 0, 0);
+  for (int i = 1; i < 9000; ++i) vdwrite::Line(d, i % 2 ? 320 : 0, i);
+  Plot plot = Optimised(d);
+  int moves = 0, draws = 0;
+  for (const auto& line : plot) {
+    moves += line.rfind("MA ", 0) == 0;
+    draws += line.rfind("PA ", 0) == 0;
+  }
+  EXPECT_EQ(moves, 2);
+  EXPECT_EQ(draws, 8999);
+  // Chunk one ends when the last point slot reaches 16244: 8123 points, drawn
+  // backwards from the nearer end, point 8122 at y 8122.
+  EXPECT_EQ(plot[2], "MA 0,79.39");
+  EXPECT_EQ(plot[2 + 8122], "PA 0,120");
+  // Chunk two goes on from the pen and starts at the same point again.
+  EXPECT_EQ(plot[3 + 8122], "MA 0,79.39");
+  EXPECT_EQ(plot.back(), "PA 1.6,75.005");
+}
+
+}  // namespace
