@@ -1,0 +1,124 @@
+// gen_drawing OUTPUT.vd [N]: writes a deterministic valid drawing of N commands
+// (default 1000000) for benchmarks: colour changes through all 16 colours, moves,
+// connected polylines and runs of characters, on a 640 x 480 canvas.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tools/vdwrite/vdwrite.h"
+
+namespace {
+
+constexpr long kDefaultCommands = 1000000;
+constexpr std::size_t kFlushBytes = 1 << 20;
+constexpr int kCharacterHeight = 800;  // a cell on a 480-line canvas
+
+struct Generator {
+  std::FILE* out = nullptr;
+  vdwrite::Drawing buffer;
+  long remaining = 0;
+  uint32_t random_state = 12345;
+  int colour_changes = 0;
+  bool failed = false;
+};
+
+// xorshift32: the same drawing on every machine.
+uint32_t NextRandom(Generator& g) {
+  uint32_t x = g.random_state;
+  x ^= x << 13;
+  x ^= x >> 17;
+  x ^= x << 5;
+  return g.random_state = x;
+}
+
+int RandomIn(Generator& g, int low, int high) {
+  return low + static_cast<int>(NextRandom(g) % static_cast<uint32_t>(high - low + 1));
+}
+
+int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+void Flush(Generator& g) {
+  if (g.buffer.bytes.empty()) return;
+  std::size_t size = g.buffer.bytes.size();
+  if (std::fwrite(g.buffer.bytes.data(), 1, size, g.out) != size) g.failed = true;
+  g.buffer.bytes.clear();
+}
+
+// Every command goes through here, so that exactly N are written.
+bool HasRoom(Generator& g) {
+  if (g.remaining == 0) return false;
+  --g.remaining;
+  if (g.buffer.bytes.size() >= kFlushBytes) Flush(g);
+  return true;
+}
+
+// 7 is prime to 16: the first 16 changes use every colour once.
+void ChangeColour(Generator& g) {
+  if (HasRoom(g)) vdwrite::Colour(g.buffer, (g.colour_changes++ * 7 + 4) % vdwrite::kColours);
+}
+
+void Polyline(Generator& g) {
+  int x = RandomIn(g, 0, vdwrite::kMaxLineX);
+  int y = RandomIn(g, 0, vdwrite::kMaxY);
+  if (!HasRoom(g)) return;
+  vdwrite::Move(g.buffer, x, y);
+  int step = RandomIn(g, 50, 1500);
+  for (int segments = RandomIn(g, 1, 40); segments > 0 && HasRoom(g); --segments) {
+    x = Clamp(x + RandomIn(g, -step, step), 0, vdwrite::kMaxLineX);
+    y = Clamp(y + RandomIn(g, -step, step), 0, vdwrite::kMaxY);
+    vdwrite::Line(g.buffer, x, y);
+  }
+}
+
+void CharacterRun(Generator& g) {
+  int length = RandomIn(g, 1, 24);
+  int x = RandomIn(g, 0, vdwrite::kMaxX - (length - 1) * vdwrite::kCellWidth);
+  int y = RandomIn(g, 0, vdwrite::kMaxY - kCharacterHeight);
+  for (int i = 0; i < length && HasRoom(g); ++i)
+    vdwrite::Character(g.buffer, x + i * vdwrite::kCellWidth, y, RandomIn(g, 33, 255));
+}
+
+void Generate(Generator& g) {
+  vdwrite::NewHeader(g.buffer, 479, 2, "GENDRAW", "benchmark");
+  ChangeColour(g);
+  while (g.remaining > 0) {
+    int choice = RandomIn(g, 0, 99);
+    if (choice < 8) {
+      ChangeColour(g);
+    } else if (choice < 80) {
+      Polyline(g);
+    } else {
+      CharacterRun(g);
+    }
+  }
+  Flush(g);
+}
+
+bool ParseCount(const char* text, long& count) {
+  char* end = nullptr;
+  count = std::strtol(text, &end, 10);
+  return *text != '\0' && *end == '\0' && count > 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Generator g;
+  g.remaining = kDefaultCommands;
+  if (argc < 2 || argc > 3 || (argc == 3 && !ParseCount(argv[2], g.remaining))) {
+    std::fprintf(stderr, "usage: gen_drawing OUTPUT.vd [COMMANDS]\n");
+    return 1;
+  }
+  g.out = std::fopen(argv[1], "wb");
+  if (!g.out) {
+    std::fprintf(stderr, "gen_drawing: cannot create %s\n", argv[1]);
+    return 1;
+  }
+  Generate(g);
+  if (std::fclose(g.out) != 0 || g.failed) {
+    std::fprintf(stderr, "gen_drawing: cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}
