@@ -92,11 +92,11 @@ TEST_F(Convert, DirectDrawsCharactersWithTheStrokeFont) {
   vdwrite::Character(d, 1000, 500, '!');
   vdwrite::Character(d, 2000, 500, ' ');
   Plot plot = Direct(d);
-  ASSERT_EQ(plot.size(), 3u + 10u);  // SC, SP and the ten bytes of "!"; the space writes nothing
+  ASSERT_EQ(plot.size(), 2u + 10u);  // SC, SP and the ten bytes of "!"; the space writes nothing
   EXPECT_EQ(plot[2], "MA 6,114.3");
   EXPECT_EQ(plot[3], "PA 6,114.567");
   // The bar's last point, column 4 and row 6, lies 9 rows of 2400 / 9 below the top.
-  EXPECT_EQ(plot[12], "PA 6,115.1");
+  EXPECT_EQ(plot[11], "PA 6,115.1");
 }
 
 TEST_F(Convert, CharactersAtTheBottomGoBelowZero) {
@@ -112,7 +112,8 @@ TEST_F(Convert, TheOldFormConvertsTheSameWay) {
   Drawing old;
   vdwrite::OldHeader(old, 479, 0);
   Drawing fresh = FourCommands();
-  old.bytes.insert(old.bytes.end(), fresh.bytes.begin() + 7, fresh.bytes.end());
+  const size_t header = Header().bytes.size();
+  old.bytes.insert(old.bytes.end(), fresh.bytes.begin() + static_cast<long>(header), fresh.bytes.end());
   EXPECT_EQ(Direct(old), Direct(fresh));
 }
 
@@ -167,13 +168,13 @@ TEST_F(Convert, OptimisedOneSpPerColourInOrderOfFirstUse) {
     vdwrite::Move(d, 100 * i, 1000);
     vdwrite::Line(d, 100 * i, 2000);
   }
-  vdwrite::Colour(d, 12);  // used by nothing: still a pass, but no SP
+  vdwrite::Colour(d, 12);  // draws nothing, yet its pass meets moves and lines: an SP all the same
   Plot plot = Optimised(d);
   Plot pens;
   for (const auto& line : plot)
     if (line.rfind("SP ", 0) == 0) pens.push_back(line);
-  EXPECT_EQ(pens, (Plot{"SP 5", "SP 9"}));
-  EXPECT_EQ(plot.size(), 1u + 2u + 6u * 2u);
+  EXPECT_EQ(pens, (Plot{"SP 5", "SP 9", "SP 12"}));
+  EXPECT_EQ(plot.size(), 1u + 3u + 6u * 2u);
 }
 
 TEST_F(Convert, OptimisedWithoutStrokesGivesOnlyTheScale) {
@@ -212,6 +213,32 @@ TEST_F(Convert, OptimisedWritesBigColoursInChunks) {
   // Chunk two goes on from the pen and starts at the same point again.
   EXPECT_EQ(plot[3 + 8122], "MA 0,79.39");
   EXPECT_EQ(plot.back(), "PA 1.6,75.005");
+}
+
+// A drawing that changes after its check is refused, never converted as garbage.
+class ChangedDrawingDeathTest : public Convert {
+ protected:
+  void CheckThenReplace(const std::string& bytes) {
+    vdwrite::WriteFile(FourCommands(), dir / "d.vd");
+    ASSERT_EQ(check_drawing(dir / "d.vd"), 1);
+    ConverterSettings.DrawingChecked = true;
+    ConverterSettings.PlotName = dir / "d.plt";
+    testing_support::WriteFile(dir / "d.vd", bytes);
+  }
+};
+
+TEST_F(ChangedDrawingDeathTest, EndsWithAMessage) {
+  const std::vector<uint8_t> bytes = FourCommands().bytes;
+  const std::string fresh(bytes.begin(), bytes.end());
+  std::string longer = fresh + std::string("\x02\x7D", 2);
+  std::string zero_word = fresh;
+  zero_word[fresh.size() - 4] = zero_word[fresh.size() - 3] = 0;  // the last line's W becomes 0
+  for (void (*conversion)() : {convert_direct, convert_optimised}) {
+    for (const std::string& changed : {longer, zero_word, fresh.substr(0, 20)}) {
+      CheckThenReplace(changed);
+      EXPECT_EXIT(conversion(), ::testing::ExitedWithCode(3), "Abnormal program termination");
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need (Debian packages), skipping what is there.
+set -euo pipefail
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libpng-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
