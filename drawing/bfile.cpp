@@ -1,5 +1,8 @@
 #include "drawing/bfile.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "pc/dos.h"
 #include "pc/farheap.h"
 
@@ -149,16 +152,46 @@ int16_t bfile_write(int op, int16_t handle, const void* p) {
   }
 }
 
+// The n-byte forms act as n single-byte calls would, copying whole runs of
+// the buffer at a time.
 int16_t bfile_read_n(int16_t handle, void* dest, int n) {
   auto* d = static_cast<uint8_t*>(dest);
-  for (int i = 0; i < n; ++i)
-    if (bfile_read(BF_BYTE, handle, d + i) != 0) return -1;
+  int i = n > 0 ? FindEntry(readers, reader_count, handle) : 0;
+  if (i < 0) return -1;
+  while (n > 0) {
+    ReadEntry& e = readers[i];
+    if (e.position == e.fill) {
+      if (ReadByte(handle, d) != 0) return -1;
+      ++d;
+      --n;
+      continue;
+    }
+    int run = std::min(n, static_cast<int>(e.fill - e.position));
+    std::memcpy(d, e.buffer + e.position, static_cast<std::size_t>(run));
+    e.position = static_cast<uint16_t>(e.position + run);
+    d += run;
+    n -= run;
+  }
   return 0;
 }
 
 int16_t bfile_write_n(int16_t handle, const void* src, int n) {
   auto* s = static_cast<const uint8_t*>(src);
-  for (int i = 0; i < n; ++i)
-    if (bfile_write(BF_BYTE, handle, s + i) != 0) return -1;
+  int i = n > 0 ? FindEntry(writers, writer_count, handle) : 0;
+  if (i < 0) return -1;
+  while (n > 0) {
+    WriteEntry& e = writers[i];
+    if (e.fill == kBfileBufferSize) {
+      if (WriteByte(handle, *s) != 0) return -1;
+      ++s;
+      --n;
+      continue;
+    }
+    int run = std::min(n, static_cast<int>(kBfileBufferSize - e.fill));
+    std::memcpy(e.buffer + e.fill, s, static_cast<std::size_t>(run));
+    e.fill = static_cast<uint16_t>(e.fill + run);
+    s += run;
+    n -= run;
+  }
   return 0;
 }

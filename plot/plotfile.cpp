@@ -7,28 +7,64 @@
 #include "drawing/records.h"
 #include "pc/dos.h"
 
+namespace {
+
+// The text of every thousandth 1 to 999 as the fraction part (".5", ".25",
+// ".125") and of every whole number 0 to 999, each with its length.
+struct Part {
+  char text[4];
+  int8_t length;
+};
+
+struct PartTables {
+  Part fraction[1000];
+  Part whole[1000];
+};
+
+constexpr PartTables MakePartTables() {
+  PartTables t{};
+  for (int f = 1; f < 1000; ++f) {
+    Part& p = t.fraction[f];
+    p.text[0] = '.';
+    p.text[1] = static_cast<char>('0' + f / 100);
+    p.text[2] = static_cast<char>('0' + f / 10 % 10);
+    p.text[3] = static_cast<char>('0' + f % 10);
+    p.length = static_cast<int8_t>(f % 10 != 0 ? 4 : f % 100 != 0 ? 3 : 2);
+  }
+  for (int w = 0; w < 1000; ++w) {
+    Part& p = t.whole[w];
+    int n = w >= 100 ? 3 : w >= 10 ? 2 : 1;
+    for (int i = n - 1, v = w; i >= 0; --i, v /= 10) p.text[i] = static_cast<char>('0' + v % 10);
+    p.length = static_cast<int8_t>(n);
+  }
+  return t;
+}
+
+constexpr PartTables kParts = MakePartTables();
+
+char* PutPart(char* p, const Part& part) {
+  for (int i = 0; i < 4; ++i) p[i] = part.text[i];
+  return p + part.length;
+}
+
+}  // namespace
+
 int plot_number(int32_t v, char* text) {
-  if (v == 0) {
-    text[0] = '0';
-    text[1] = '\0';
-    return 1;
-  }
-  // Digits of |v| from the right, with at least three of them.
-  char digits[12];
-  int n = 0;
   uint32_t magnitude = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
-  for (; magnitude > 0 || n < 3; magnitude /= 10) digits[n++] = static_cast<char>('0' + magnitude % 10);
-  int drop = 0;  // trailing zeros of the fraction
-  while (drop < 3 && digits[drop] == '0') ++drop;
-  int len = 0;
-  if (v < 0) text[len++] = '-';
-  for (int i = n - 1; i >= 3; --i) text[len++] = digits[i];
-  if (drop < 3) {
-    text[len++] = '.';
-    for (int i = 2; i >= drop; --i) text[len++] = digits[i];
+  uint32_t whole = magnitude / 1000, fraction = magnitude % 1000;
+  char* p = text;
+  if (v < 0) *p++ = '-';
+  if (whole >= 1000) {  // a metre or more: rare enough for the plain way
+    char digits[10];
+    int n = 0;
+    for (; whole > 0; whole /= 10) digits[n++] = static_cast<char>('0' + whole % 10);
+    while (n > 0) *p++ = digits[--n];
+  } else if (whole > 0 || fraction == 0) {
+    p = PutPart(p, kParts.whole[whole]);
   }
-  text[len] = '\0';
-  return len;
+  if (fraction != 0) p = PutPart(p, kParts.fraction[fraction]);
+  *p = '\0';
+  return static_cast<int>(p - text);
 }
 
 bool plot_write_text(int16_t plot, std::string_view text) {
@@ -46,7 +82,10 @@ bool plot_write_pen(int16_t plot, int16_t colour) {
 }
 
 bool plot_write_point(int16_t plot, bool pen_down, int32_t x, int32_t y) {
-  char line[48] = {pen_down ? 'P' : 'M', 'A', ' '};
+  char line[48];
+  line[0] = pen_down ? 'P' : 'M';
+  line[1] = 'A';
+  line[2] = ' ';
   int len = 3 + plot_number(x, line + 3);
   line[len++] = ',';
   len += plot_number(y, line + len);
@@ -102,9 +141,10 @@ bool ReadByte(PlotSource* source, uint8_t* b) {
 }
 
 bool ReadWord(PlotSource* source, int16_t* w) {
-  uint8_t lo, hi;
-  if (!ReadByte(source, &lo) || !ReadByte(source, &hi)) return false;
-  *w = static_cast<int16_t>(lo | hi << 8);
+  uint8_t b[2];
+  if (bfile_read_n(source->handle, b, 2) != 0) return false;
+  source->consumed += 2;
+  *w = static_cast<int16_t>(b[0] | b[1] << 8);
   return true;
 }
 
