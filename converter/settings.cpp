@@ -38,7 +38,8 @@ std::string FileNameArgument(const std::string& word) {
 void TakeDisplayOption(const std::string& word) {
   ConverterSettings.BatchMode = 3;
   std::size_t i = 2;
-  for (; i < word.size() && word[i] == '+'; ++i) ++ConverterSettings.PenThickness;
+  for (; i < word.size() && word[i] == '+'; ++i)
+    if (ConverterSettings.PenThickness < INT16_MAX) ++ConverterSettings.PenThickness;
   if (i < word.size() && (word[i] == 'R' || word[i] == 'r')) ConverterSettings.SquarePen = true;
 }
 
