@@ -53,6 +53,8 @@ constexpr long DecodeUtf8(std::string_view s, std::size_t& i) {
   return c < kSmallest[extra] || c > 0x10FFFF ? -1 : c;
 }
 
+// Appends the UTF-8 form of a code point of the Basic Multilingual Plane.
+void AppendUtf8(std::string& out, char32_t c);
 std::string Cp866ToUtf8(std::string_view cp866);
 // False when the text is not valid UTF-8 or holds a character CP866 lacks.
 bool Utf8ToCp866(std::string_view utf8, std::string& out);

@@ -1,0 +1,237 @@
+#include "dosgraphics/video.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "pc/bus.h"
+#include "pc/registers.h"
+#include "pc/video.h"
+
+VideoDriverTable VideoDriver = {nullptr, nullptr};
+uint8_t CurrentVideoMode = 3;
+
+namespace {
+
+constexpr uint16_t kEgaSegment = 0xA000;
+constexpr uint16_t kCgaSegment = 0xB800;
+constexpr uint16_t kBiosDataSegment = 0x40;
+constexpr uint16_t kEquipmentByte = 0x10;
+constexpr uint16_t kEgaMiscByte = 0x87;
+constexpr uint16_t kGraphicsController = 0x3CE;
+constexpr uint8_t kSetReset = 0;
+constexpr uint8_t kEnableSetReset = 1;
+constexpr uint8_t kBitMask = 8;
+constexpr int kScreenWidth = 640;
+constexpr int kBytesPerRow = 80;
+constexpr int kCgaLines = 200;
+constexpr uint16_t kCgaOddBank = 0x2000;
+
+// Video service 0: switch to a mode (bit 7 set: keep display memory).
+void BiosSetMode(int mode) {
+  pc::Registers r;
+  r.ax = static_cast<uint8_t>(mode);
+  pc::Int10(r);
+}
+
+// Index in the low byte, value in the high byte: one 16-bit port write.
+void WriteGraphicsRegister(uint8_t index, uint8_t value) {
+  pc::OutWord(kGraphicsController, static_cast<uint16_t>(value << 8 | index));
+}
+
+int ModeOfDisplayCode(uint8_t code) {
+  switch (code) {
+    case 8: return VGAHI;  // VGA, analogue colour display
+    case 4: return EGAHI;  // EGA, colour display
+    case 2: return CGAHI;
+    default: return 3;
+  }
+}
+
+bool OnScreen(int32_t x, int32_t y, int32_t lines) {
+  return x >= 0 && x < kScreenWidth && y >= 0 && y < lines;
+}
+
+int EgaLines() { return CurrentVideoMode == VGAHI ? 480 : 350; }
+
+uint16_t EgaOffset(int32_t x, int32_t y) { return static_cast<uint16_t>(y * kBytesPerRow + (x >> 3)); }
+
+// Loads the latches and writes back: Set/Reset gives the colour to the bits
+// the Bit Mask lets through; the value written does not matter.
+void LatchAndWrite(uint16_t offset) {
+  uint8_t latched = pc::ReadMemory(kEgaSegment, offset);
+  pc::WriteMemory(kEgaSegment, offset, latched);
+}
+
+void PlotEga(int32_t x, int32_t y, int lines) {
+  if (OnScreen(x, y, lines)) LatchAndWrite(EgaOffset(x, y));
+}
+
+uint8_t PixelBit(int32_t x) { return static_cast<uint8_t>(0x80 >> (x & 7)); }
+
+// dy >= dx: one pixel per row; the Bit Mask follows the column.
+void SteepEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
+  int lines = EgaLines();
+  WriteGraphicsRegister(kBitMask, PixelBit(x));
+  int32_t e = -dy;
+  for (int32_t i = 0; i < dy; ++i) {
+    PlotEga(x, y, lines);
+    e += 2 * dx;
+    if (e >= 0) {
+      e -= 2 * dy;
+      ++x;
+      WriteGraphicsRegister(kBitMask, PixelBit(x));
+    }
+    y += row_step;
+  }
+  PlotEga(x, y, lines);
+}
+
+// Writes the pixels gathered in the byte of (x, y), if any.
+void WriteGathered(uint8_t& gathered, int32_t x, int32_t y) {
+  if (gathered == 0) return;
+  WriteGraphicsRegister(kBitMask, gathered);
+  LatchAndWrite(EgaOffset(x, y));
+  gathered = 0;
+}
+
+// dx > dy: the pixels of a row that share a byte are written together.
+void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
+  int lines = EgaLines();
+  int32_t e = -dx;
+  uint8_t gathered = 0;
+  for (int32_t pixels = 1;; ++pixels, ++x) {
+    if (OnScreen(x, y, lines)) gathered |= PixelBit(x);
+    if (pixels == dx + 1) {
+      WriteGathered(gathered, x, y);
+      return;
+    }
+    e += 2 * dy;
+    if (e >= 0) {
+      e -= 2 * dx;
+      WriteGathered(gathered, x, y);
+      y += row_step;
+    }
+    if ((x & 7) == 7) WriteGathered(gathered, x, y);  // the next pixel starts a new byte
+  }
+}
+
+}  // namespace
+
+int GetVideoMode() {
+  pc::Registers r;
+  r.ax = 0x0F00;
+  pc::Int10(r);
+  return r.al() & 0x7F;
+}
+
+void SetTextMode(int mode, int force) {
+  if (force) {
+    BiosSetMode(mode);
+  } else {
+    if (GetVideoMode() == mode) return;
+    BiosSetMode(mode | 0x80);
+  }
+  uint8_t misc = pc::ReadMemory(kBiosDataSegment, kEgaMiscByte);
+  pc::WriteMemory(kBiosDataSegment, kEgaMiscByte, misc & 0x7F);
+}
+
+int DetectVideoMode() {
+  pc::Registers combination;
+  combination.ax = 0x1A00;
+  pc::Int10(combination);
+  if (combination.al() == 0x1A) return ModeOfDisplayCode(combination.bl());
+
+  pc::Registers ega;
+  ega.ax = 0x1200;
+  ega.bx = 0x0010;
+  pc::Int10(ega);
+  if (ega.bl() == 0x10) {
+    bool mono = (pc::ReadMemory(kBiosDataSegment, kEquipmentByte) & 0x30) == 0x30;
+    return mono ? 3 : CGAHI;
+  }
+  return ega.bl() == 0 ? CGAHI : EGAHI;
+}
+
+int SetGraphicsMode(int mode) {
+  if (mode > DetectVideoMode()) return -1;
+  switch (mode) {
+    case EGAHI:
+    case VGAHI:
+      BiosSetMode(mode);
+      WriteGraphicsRegister(kEnableSetReset, 0x0F);
+      VideoDriver = {EgaPutPixel, EgaDrawLine};
+      break;
+    case CGAHI:
+      BiosSetMode(mode);
+      VideoDriver = {CgaPutPixel, CgaDrawLine};
+      break;
+    case 3:
+      SetTextMode(3, 1);
+      break;
+    default:
+      return -2;
+  }
+  CurrentVideoMode = static_cast<uint8_t>(mode);
+  return mode;
+}
+
+void EndGraphics() {
+  if (CurrentVideoMode != EGAHI && CurrentVideoMode != VGAHI) return;
+  WriteGraphicsRegister(kBitMask, 0xFF);
+  WriteGraphicsRegister(kEnableSetReset, 0);
+}
+
+void EgaPutPixel(int16_t x, int16_t y, int16_t colour) {
+  if (!OnScreen(x, y, EgaLines())) return;
+  WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
+  WriteGraphicsRegister(kBitMask, PixelBit(x));
+  LatchAndWrite(EgaOffset(x, y));
+}
+
+// Bresenham, always drawn with x increasing.
+void EgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  int32_t ax = x1, ay = y1, bx = x2, by = y2;
+  if (bx < ax) {
+    std::swap(ax, bx);
+    std::swap(ay, by);
+  }
+  int32_t dx = bx - ax;
+  int32_t dy = std::abs(by - ay);
+  int32_t row_step = by >= ay ? 1 : -1;
+  WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
+  if (dy >= dx) {
+    SteepEgaLine(ax, ay, dx, dy, row_step);
+  } else {
+    FlatEgaLine(ax, ay, dx, dy, row_step);
+  }
+}
+
+void CgaPutPixel(int16_t x, int16_t y, int16_t colour) {
+  if (!OnScreen(x, y, kCgaLines)) return;
+  uint16_t offset = static_cast<uint16_t>((y & 1) * kCgaOddBank + (y >> 1) * kBytesPerRow + (x >> 3));
+  uint8_t byte = pc::ReadMemory(kCgaSegment, offset);
+  uint8_t bit = PixelBit(x);
+  pc::WriteMemory(kCgaSegment, offset, (colour & 0xFF) ? byte | bit : byte & ~bit);
+}
+
+// Bresenham from the first point to the second.
+void CgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  int32_t sx = x2 < x1 ? -1 : 1;
+  int32_t sy = y2 < y1 ? -1 : 1;
+  int32_t dx = std::abs(int32_t{x2} - x1);
+  int32_t dy = std::abs(int32_t{y2} - y1);
+  bool steep = dy > dx;
+  int32_t major = steep ? dy : dx;
+  int32_t minor = steep ? dx : dy;
+  int32_t x = x1, y = y1;
+  int32_t e = -major;
+  for (int32_t i = 0; i <= major; ++i) {
+    CgaPutPixel(static_cast<int16_t>(x), static_cast<int16_t>(y), colour);
+    e += 2 * minor;
+    if (e >= 0) {
+      if (steep) x += sx; else y += sy;
+      e -= 2 * major;
+    }
+    if (steep) y += sy; else x += sx;
+  }
+}

@@ -1,0 +1,41 @@
+// Adapter detection, video modes and the pixel and line drivers of the DOS
+// graphics layer. Everything above draws through VideoDriver only.
+#pragma once
+#include <cstdint>
+
+// The graphics modes' BIOS numbers. With text mode 3 they rank the adapters
+// too: 3 < 6 < 16 < 18.
+enum : uint8_t {
+  CGAHI = 6,     // 640 x 200, 2 colours
+  EGAHI = 16,    // 640 x 350, 16 colours
+  VGAHI = 18,    // 640 x 480, 16 colours
+};
+
+struct VideoDriverTable {
+  void (*PutPixel)(int16_t x, int16_t y, int16_t colour);
+  // Both end points included.
+  void (*DrawLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
+};
+
+// Filled by SetGraphicsMode for modes 6, 16 and 18.
+extern VideoDriverTable VideoDriver;
+// The mode last set by SetGraphicsMode; 3 at the start.
+extern uint8_t CurrentVideoMode;
+
+// The BIOS video mode, bit 7 cleared.
+int GetVideoMode();
+// force nonzero: switch and clear the screen. force 0: keep display memory, and
+// do nothing at all when the mode is already set.
+void SetTextMode(int mode, int force);
+// The best mode the adapter shows: 18, 16, 6, or 3 for no graphics.
+int DetectVideoMode();
+// Switches to 3, 6, 16 or 18: the mode; -1 the adapter cannot show it; -2 no such mode.
+int SetGraphicsMode(int mode);
+// The graphics controller back to its default write state (modes 16 and 18).
+void EndGraphics();
+
+// Pixels outside the screen are left out.
+void EgaPutPixel(int16_t x, int16_t y, int16_t colour);
+void EgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
+void CgaPutPixel(int16_t x, int16_t y, int16_t colour);
+void CgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);

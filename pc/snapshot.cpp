@@ -1,0 +1,56 @@
+#include "pc/snapshot.h"
+
+#include <fstream>
+#include <vector>
+
+#include "pc/codepage.h"
+#include "pc/memory.h"
+#include "pc/png.h"
+#include "pc/textpicture.h"
+#include "pc/video.h"
+
+namespace pc {
+namespace {
+
+bool EndsWith(const std::string& s, const char* tail) {
+  std::string t(tail);
+  return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
+}
+
+bool WriteTextSnapshot(const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  const uint8_t* cells = TextMemory();
+  for (int row = 0; row < kTextRows; ++row) {
+    std::string line;
+    for (int col = 0; col < kTextColumns; ++col) {
+      uint8_t c = cells[(row * kTextColumns + col) * 2];
+      line += static_cast<char>(c < 0x20 ? ' ' : c);
+    }
+    out << Cp866ToUtf8(line) << '\n';
+  }
+  return static_cast<bool>(out.flush());
+}
+
+bool WritePictureSnapshot(const std::string& path) {
+  std::vector<uint8_t> colours, rgb;
+  int width = 0, height = 0;
+  if (IsGraphicsMode()) {
+    if (!RenderGraphics(rgb, &width, &height)) return false;
+    return WritePng(path, width, height, rgb);
+  }
+  if (!RenderTextColours(colours, &width, &height)) return false;
+  rgb.resize(colours.size() * 3);
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = kPalette[colours[i] & 15][k];
+  return WritePng(path, width, height, rgb);
+}
+
+}  // namespace
+
+bool WriteSnapshot(const std::string& path) {
+  if (EndsWith(path, ".txt")) return WriteTextSnapshot(path);
+  if (EndsWith(path, ".png")) return WritePictureSnapshot(path);
+  return false;
+}
+
+}  // namespace pc
