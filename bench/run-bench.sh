@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-release}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vdpen gen_drawing >/dev/null
+cmake --build "$build" --target vdpen gen_drawing bresenham_floor >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/bench/gen_drawing" "$work/big.vd" "${N:-1000000}"
@@ -41,3 +41,9 @@ report "write $((plot_b / 1048576)) MB (floor of /B)" "$s" "$k" "$plot_b"
 w_secs=$s
 read -r l s k < <(best o "$build/converter/vdpen" big /O opt); report "vdpen /O (check+convert)" "$s" "$k" "$(size opt.plt)"
 awk -v b="$b_secs" -v w="$w_secs" 'BEGIN{ if (w < 0.005) w = 0.005; printf "/B takes %.1f times the time of writing its plot file (goal: 5)\n", b/w }'
+
+# The preview, headless, beside the same lines drawn by a plain loop.
+read -r l s k < <(best floor "$build/bench/bresenham_floor" big.vd); report "Bresenham floor (lines)" "$s" "$k"
+f_secs=$s
+read -r l s k < <(best d env VD_SCREEN=none "$build/converter/vdpen" big /D /P); report "vdpen /D /P (none)" "$s" "$k"
+awk -v d="$s" -v f="$f_secs" 'BEGIN{ if (f < 0.005) f = 0.005; printf "/D takes %.1f times the floor (goal: 3)\n", d/f }'

@@ -1,6 +1,7 @@
 // vdpen: checks VD drawings and converts them into plot files.
 #include "converter/messages.h"
 #include "converter/settings.h"
+#include "dosgraphics/preview.h"
 #include "drawing/check.h"
 #include "drawing/records.h"
 #include "pc/codepage.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   switch (ConverterSettings.BatchMode) {
     case 1: convert_direct(); break;
     case 2: convert_optimised(); break;
-    default: ShowMessage(0); break;  // the display comes with the graphics screen
+    default: PreviewDrawing(); break;
   }
   pc::PcExit(0);
 }

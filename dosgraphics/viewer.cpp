@@ -1,0 +1,103 @@
+#include "dosgraphics/viewer.h"
+
+#include "dosgraphics/keyabort.h"
+#include "dosgraphics/thickline.h"
+#include "dosgraphics/video.h"
+
+namespace {
+
+struct Candidate {
+  int mode;
+  int32_t lines;
+};
+
+constexpr Candidate kFor479[] = {{VGAHI, 480}, {EGAHI, 350}, {CGAHI, 200}};
+constexpr Candidate kFor349[] = {{EGAHI, 350}, {CGAHI, 200}};
+constexpr Candidate kFor199[] = {{CGAHI, 200}};
+
+// Reads n bytes that must still be in the file.
+void Take(ViewerFile& file, void* dest, int n) {
+  if (file.remaining < n) file.fatal(2);
+  if (!file.read(dest, n)) file.fatal(1);
+  file.remaining -= n;
+}
+
+int16_t TakeWord(ViewerFile& file) {
+  uint8_t b[2];
+  Take(file, b, 2);
+  return static_cast<int16_t>(b[0] | b[1] << 8);
+}
+
+uint8_t TakeByte(ViewerFile& file) {
+  uint8_t b;
+  Take(file, &b, 1);
+  return b;
+}
+
+// A NUL-terminated name of at most `limit` bytes with its NUL.
+void SkipName(ViewerFile& file, int name, int limit) {
+  for (int stored = 1;; ++stored) {
+    uint8_t b = TakeByte(file);
+    if (stored > limit) file.fatal(2);
+    if (file.name_byte) file.name_byte(name, b);
+    if (b == 0) return;
+  }
+}
+
+int32_t Magnitude(int16_t v) { return v < 0 ? -int32_t{v} : v; }
+
+}  // namespace
+
+int32_t SetDrawingMode(int16_t f_ymax, int16_t brush_width) {
+  const Candidate* first = f_ymax == 479 ? kFor479 : f_ymax == 349 ? kFor349 : kFor199;
+  int count = f_ymax == 479 ? 3 : f_ymax == 349 ? 2 : 1;
+  for (int i = 0; i < count; ++i) {
+    BrushHeight = BrushHeightFor(brush_width, first[i].lines);
+    if (SetGraphicsMode(first[i].mode) > 0) return first[i].lines;
+  }
+  return 0;
+}
+
+ViewerHeader ReadViewerHeader(ViewerFile& file) {
+  ViewerHeader h;
+  if (file.remaining < 3) file.fatal(2);
+  int16_t first = TakeWord(file);
+  h.new_form = first == 0;
+  h.f_ymax = h.new_form ? TakeWord(file) : first;
+  if (h.f_ymax != 199 && h.f_ymax != 349 && h.f_ymax != 479) file.fatal(2);
+  h.f_nsym = TakeByte(file);
+  if (h.f_nsym > 2) file.fatal(2);
+  if (h.new_form) {
+    SkipName(file, 0, 10);
+    SkipName(file, 1, 64);
+  }
+  return h;
+}
+
+void DrawViewerCommands(ViewerFile& file, int32_t lines, LineFunction line, const RasterFont& font) {
+  int16_t colour = 15, cx = 0, cy = 0;
+  while (file.remaining > 0 && KeyAbort == 0) {
+    int16_t w = TakeWord(file);
+    if (w >= 32001) {
+      if (w - 32001 > 15) file.fatal(2);
+      colour = static_cast<int16_t>(w - 32001);
+      continue;
+    }
+    int32_t x = Magnitude(w) - 1;
+    if (x < 0 || x > 32000) file.fatal(2);
+    int16_t yw = TakeWord(file);
+    int32_t y = Magnitude(yw) - 1;
+    if (y < 0 || y > 24000) file.fatal(2);
+    auto px = static_cast<int16_t>(x / 50), py = static_cast<int16_t>(y * lines / 24000);
+    if (yw > 0) {
+      if (w > 0) line(cx, cy, px, py, colour);
+      cx = px;
+      cy = py;
+      continue;
+    }
+    if (w > 0) file.fatal(2);
+    uint8_t k = TakeByte(file);
+    if (k < 32) file.fatal(2);
+    if (k != 32) DrawGlyph(px, py, k, colour, font);
+  }
+}

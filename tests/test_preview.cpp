@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "converter/kit.h"
+#include "dosgraphics/glyph.h"
+#include "dosgraphics/keyabort.h"
+#include "dosgraphics/preview.h"
+#include "dosgraphics/rasterfont.h"
+#include "dosgraphics/thickline.h"
+#include "dosgraphics/video.h"
+#include "drawing/check.h"
+#include "drawing/records.h"
+#include "pc/bus.h"
+#include "pc/frontend.h"
+#include "pc/interrupts.h"
+#include "pc/keyboard.h"
+#include "pc/memory.h"
+#include "pc/timer.h"
+#include "pc/video.h"
+#include "tests/support.h"
+#include "tools/vdwrite/vdwrite.h"
+
+namespace {
+
+using testing_support::ScratchDir;
+
+// The screen as palette indices.
+struct Screen {
+  std::vector<uint8_t> colours;
+  int width = 0, height = 0;
+  Screen() { pc::RenderColours(colours, &width, &height); }
+  int At(int x, int y) const { return colours[static_cast<size_t>(y) * width + x]; }
+  int Lit() const {
+    int n = 0;
+    for (uint8_t c : colours) n += c != 0;
+    return n;
+  }
+};
+
+void Graphics(pc::Adapter adapter, int mode) {
+  pc::SetAdapter(adapter);
+  ASSERT_EQ(SetGraphicsMode(mode), mode);
+}
+
+TEST(Brush, HeightFollowsThePixelShape) {
+  struct { int16_t width; int16_t h480, h350, h200; } cases[] = {
+      {1, 1, 0, -1}, {2, 2, 1, 0}, {3, 3, 2, 0}, {8, 8, 5, 2}, {20, 20, 14, 7},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(BrushHeightFor(c.width, 480), c.h480);
+    EXPECT_EQ(BrushHeightFor(c.width, 350), c.h350);
+    EXPECT_EQ(BrushHeightFor(c.width, 200), c.h200);
+  }
+}
+
+TEST(Brush, StampsTheirShapes) {
+  struct { int16_t width; bool square; int mode; int32_t lines; int pixels; int left, right, top, bottom; } cases[] = {
+      {3, false, VGAHI, 480, 9, 99, 101, 99, 101},
+      {3, true, VGAHI, 480, 16, 98, 101, 98, 101},
+      {8, false, VGAHI, 480, 49, 96, 104, 96, 104},
+      {1, true, CGAHI, 200, 2, 99, 100, 100, 100},
+      {1, false, CGAHI, 200, 1, 100, 100, 100, 100},
+  };
+  for (const auto& c : cases) {
+    Graphics(pc::Adapter::kVga, c.mode);
+    ChooseBrush(c.width, c.lines, c.square);
+    Brush(100, 100, 15);
+    Screen s;
+    EXPECT_EQ(s.Lit(), c.pixels) << c.width << (c.square ? " square" : " round");
+    int left = 640, right = -1, top = 480, bottom = -1;
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x)
+        if (s.At(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(right, c.right);
+    EXPECT_EQ(top, c.top);
+    EXPECT_EQ(bottom, c.bottom);
+  }
+}
+
+TEST(Brush, WideEllipseIsAFilledDisc) {
+  Graphics(pc::Adapter::kVga, VGAHI);
+  ChooseBrush(20, 480, false);
+  Brush(200, 200, 4);
+  Screen s;
+  int inside = 0;
+  for (int y = 180; y <= 220; ++y)
+    for (int x = 180; x <= 220; ++x) {
+      bool in = (x - 200) * (x - 200) + (y - 200) * (y - 200) <= 100;
+      EXPECT_EQ(s.At(x, y) == 4, in) << x << "," << y;
+      inside += in;
+    }
+  EXPECT_EQ(s.Lit(), inside);
+}
+
+TEST(Brush, ThickLinesAreCutAtTheEdges) {
+  Graphics(pc::Adapter::kVga, VGAHI);
+  ChooseBrush(8, 480, true);
+  ThickLine(0, 0, 639, 0, 2);
+  ThickLine(639, 0, 639, 479, 2);
+  ThickLine(0, 479, 0, 0, 2);
+  Screen s;
+  EXPECT_EQ(s.At(0, 0), 2);
+  EXPECT_EQ(s.At(639, 479), 2);
+  EXPECT_EQ(s.At(639, 4), 2);
+  EXPECT_EQ(s.At(4, 240), 2);  // right of the left line: x + 4
+  EXPECT_EQ(s.At(5, 240), 0);
+  EXPECT_EQ(s.At(635, 240), 2);  // left of the right line: x - 4
+  EXPECT_EQ(s.At(634, 240), 0);
+  EXPECT_EQ(s.At(320, 3), 2);
+  EXPECT_EQ(s.At(320, 4), 2);
+  EXPECT_EQ(s.At(320, 5), 0);
+}
+
+TEST(Brush, HugeBrushesPaintTheScreenOnce) {
+  for (bool square : {false, true}) {
+    Graphics(pc::Adapter::kVga, VGAHI);
+    ChooseBrush(32767, 480, square);
+    pc::ResetDisplayMemoryCounters();
+    ThickLine(0, 0, 3, 3, 9);
+    Screen s;
+    EXPECT_EQ(s.Lit(), 640 * 480);
+    EXPECT_EQ(s.At(639, 479), 9);
+    // Four stamps of at most one screen each.
+    EXPECT_LE(pc::DisplayMemoryWrites(), 4u * 640 * 480);
+  }
+}
+
+TEST(Glyph, DrawsRowsAndDoubleRows) {
+  Graphics(pc::Adapter::kVga, VGAHI);
+  DrawGlyph(10, 20, 'A', 14, RasterFont{8, Font8x8, false});
+  Screen s;
+  EXPECT_EQ(s.At(11, 20), 0);
+  EXPECT_EQ(s.At(12, 20), 14);
+  EXPECT_EQ(s.At(13, 20), 14);
+  EXPECT_EQ(s.At(14, 20), 0);
+  for (int x = 11; x <= 14; ++x) EXPECT_EQ(s.At(x, 21), 14);
+  EXPECT_EQ(s.At(10, 26), 14);
+  for (int x = 0; x < 20; ++x) EXPECT_EQ(s.At(x, 27), 0);
+  Graphics(pc::Adapter::kVga, VGAHI);
+  DrawGlyph(10, 20, 'A', 14, RasterFont{8, Font8x8, true});
+  DrawGlyph(30, 20, ' ', 14, RasterFont{8, Font8x8, true});
+  Screen d;
+  EXPECT_EQ(d.At(12, 20), 14);
+  EXPECT_EQ(d.At(12, 21), 14);
+  EXPECT_EQ(d.At(11, 22), 14);
+  EXPECT_EQ(d.At(10, 33), 14);
+  EXPECT_EQ(d.At(10, 34), 0);
+  EXPECT_EQ(d.Lit(), 2 * s.Lit());
+}
+
+TEST(Glyph, FontForEachScreen) {
+  struct { int32_t lines; int16_t nsym, ymax; const uint8_t* table; int16_t height; bool twice; } cases[] = {
+      {200, 2, 479, Font8x8, 8, false}, {200, 0, 199, Font8x8, 8, false}, {480, 2, 479, font2, 16, false},
+      {350, 2, 479, Font8x12, 12, false}, {350, 1, 349, Font8x8, 8, true}, {480, 0, 479, font2, 16, false},
+      {350, 0, 479, Font8x12, 12, false},
+  };
+  for (const auto& c : cases) {
+    RasterFont f = ChooseRasterFont(c.lines, c.nsym, c.ymax);
+    EXPECT_EQ(f.table, c.table) << c.lines << " " << c.nsym << " " << c.ymax;
+    EXPECT_EQ(f.height, c.height);
+    EXPECT_EQ(f.double_height, c.twice);
+  }
+}
+
+// A drawing checked and shown in this process, ending in graphics mode (NoPause).
+class Preview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::SetFrontend(nullptr);
+    pc::ResetKeyboard();
+    ConverterSettings = ConverterSettingsRecord{};
+    ConverterSettings.BatchMode = 3;
+    ConverterSettings.NoPause = true;
+  }
+  void Check(const vdwrite::Drawing& d) {
+    vdwrite::WriteFile(d, dir / "d.vd");
+    ASSERT_EQ(check_drawing(dir / "d.vd"), 1);
+    ConverterSettings.DrawingChecked = true;
+  }
+  static vdwrite::Drawing Drawing(int ymax, int nsym = 2) {
+    vdwrite::Drawing d;
+    vdwrite::NewHeader(d, ymax, nsym, "T", "");
+    return d;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(Preview, ScalesTheCanvasToTheScreen) {
+  pc::SetAdapter(pc::Adapter::kVga);
+  vdwrite::Drawing d = Drawing(479);
+  vdwrite::Colour(d, 12);
+  vdwrite::Line(d, 0, 0);            // from (0, 0): one pixel
+  vdwrite::Move(d, 31999, 0);
+  vdwrite::Line(d, 31999, 23999);    // the right column, top to bottom
+  vdwrite::Character(d, 1000, 500, 'A');
+  vdwrite::Line(d, 31999 - 50, 23999);  // a character does not move the point
+  Check(d);
+  PreviewDrawing();
+  EXPECT_EQ(pc::VideoMode(), VGAHI);
+  Screen s;
+  EXPECT_EQ(s.At(0, 0), 12);
+  EXPECT_EQ(s.At(639, 0), 12);
+  EXPECT_EQ(s.At(639, 479), 12);
+  EXPECT_EQ(s.At(638, 479), 12);
+  // 'A' in font2 at pixel (20, 10): its top rows are blank, row 2 lights x 23.
+  EXPECT_EQ(s.At(23, 12), 12);
+  EXPECT_EQ(s.At(23, 11), 0);
+}
+
+TEST_F(Preview, FallsBackToTheModesTheAdapterHas) {
+  struct { pc::Adapter adapter; int ymax; int mode; } cases[] = {
+      {pc::Adapter::kVga, 479, VGAHI}, {pc::Adapter::kEga, 479, EGAHI}, {pc::Adapter::kEga64, 479, CGAHI},
+      {pc::Adapter::kCga, 479, CGAHI}, {pc::Adapter::kVga, 349, EGAHI}, {pc::Adapter::kVga, 199, CGAHI},
+  };
+  for (const auto& c : cases) {
+    pc::SetAdapter(c.adapter);
+    vdwrite::Drawing d = Drawing(c.ymax);
+    vdwrite::Colour(d, 15);
+    vdwrite::Line(d, 31999, 23999);
+    Check(d);
+    PreviewDrawing();
+    EXPECT_EQ(pc::VideoMode(), c.mode) << c.ymax;
+    Screen s;
+    EXPECT_EQ(s.At(639, s.height - 1), 15) << c.ymax;
+  }
+}
+
+TEST_F(Preview, EndsInTextModeAfterItsSignalAndAKey) {
+  pc::SetAdapter(pc::Adapter::kVga);
+  ConverterSettings.NoPause = false;
+  ConverterSettings.PenThickness = 2;
+  vdwrite::Drawing d = Drawing(479);
+  vdwrite::Colour(d, 1);
+  vdwrite::Line(d, 16000, 12000);
+  Check(d);
+  pc::SetScriptedKeys("Space");
+  pc::ClearPlayedTones();
+  PreviewDrawing();
+  EXPECT_EQ(pc::VideoMode(), 3);
+  EXPECT_EQ(pc::ScriptedKeysLeft(), 0u);
+  const auto& tones = pc::PlayedTones();
+  ASSERT_EQ(tones.size(), 56u);
+  EXPECT_EQ(tones.front().frequency_hz, 320u);
+  EXPECT_EQ(tones[1].frequency_hz, 320u);
+  EXPECT_EQ(tones.back().frequency_hz, 980u - 192u);
+  EXPECT_EQ(tones.back().duration_ms, 4u);
+  EXPECT_NE(pc::GetVector(9), &PreviewKeyHandler);
+}
+
+TEST_F(Preview, InteractiveWorkGetsItsTextScreenBack) {
+  pc::SetAdapter(pc::Adapter::kVga);
+  ConverterSettings.BatchMode = 0;
+  ConverterSettings.NoPause = false;
+  vdwrite::Drawing d = Drawing(349);
+  vdwrite::Colour(d, 3);
+  vdwrite::Line(d, 100, 100);
+  Check(d);
+  PutText("Saved text", 5, 7, 0x1F);
+  PutCell(0xDB, 80, 25, 0x4F);
+  uint8_t before[kWholeScreenBytes];
+  SaveRect(1, 1, 80, 25, before);
+  pc::SetScriptedKeys("Esc");
+  PreviewDrawing();
+  uint8_t after[kWholeScreenBytes];
+  SaveRect(1, 1, 80, 25, after);
+  EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+  EXPECT_EQ(pc::VideoMode(), 3);
+}
+
+// A frontend whose hand presses a key as soon as the machine looks up from drawing.
+int presses_left = 0;
+void PressOnce() {
+  if (presses_left > 0 && presses_left--) pc::PressKey(0x1C0D);
+}
+bool NoMoreInput(int) { return false; }
+void Nothing() {}
+const pc::Frontend kImpatient = {"impatient", PressOnce, NoMoreInput, Nothing, true};
+
+TEST_F(Preview, AKeyStopsTheDrawingBeforeTheNextCommand) {
+  pc::SetAdapter(pc::Adapter::kVga);
+  ConverterSettings.NoPause = false;
+  vdwrite::Drawing d = Drawing(479);
+  vdwrite::Colour(d, 7);
+  for (int i = 0; i < 20000; ++i) vdwrite::Line(d, i % 2 ? 31999 : 0, (i * 7) % 24000);
+  vdwrite::Colour(d, 14);
+  vdwrite::Line(d, 16000, 0);
+  Check(d);
+  presses_left = 1;
+  pc::SetFrontend(&kImpatient);
+  pc::ClearPlayedTones();
+  PreviewDrawing();
+  pc::SetFrontend(nullptr);
+  // The signal played and the pressed key ended the wait; the last line never came.
+  EXPECT_EQ(pc::PlayedTones().size(), 56u);
+  EXPECT_EQ(pc::VideoMode(), 3);
+  EXPECT_EQ(KeyAbort, 1);
+  EXPECT_NE(pc::GetVector(9), &PreviewKeyHandler);
+
+  // Once more without the pause: the picture stays, without its last line.
+  ConverterSettings.NoPause = true;
+  presses_left = 1;
+  pc::SetFrontend(&kImpatient);
+  PreviewDrawing();
+  pc::SetFrontend(nullptr);
+  Screen s;
+  EXPECT_GT(s.Lit(), 0);
+  for (uint8_t c : s.colours) ASSERT_NE(c, 14);
+}
+
+TEST_F(Preview, NoGraphicsScreenIsMessage13) {
+  pc::SetAdapter(pc::Adapter::kMono);
+  vdwrite::Drawing d = Drawing(479);
+  vdwrite::Colour(d, 7);
+  Check(d);
+  EXPECT_EXIT(PreviewDrawing(), ::testing::ExitedWithCode(3), "Abnormal program termination");
+}
+
+TEST_F(Preview, ADrawingThatVanishedIsAReadErrorAfterTextMode) {
+  pc::SetAdapter(pc::Adapter::kVga);
+  vdwrite::Drawing d = Drawing(479);
+  vdwrite::Colour(d, 7);
+  vdwrite::Line(d, 100, 100);
+  Check(d);
+  testing_support::WriteFile(dir / "d.vd", std::string(9, '\0'));
+  ConverterSettings.NoPause = false;
+  EXPECT_EXIT(
+      {
+        PreviewDrawing();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(3), "Abnormal program termination");
+}
+
+}  // namespace

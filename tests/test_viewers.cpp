@@ -1,0 +1,235 @@
+// vdshow and vdquick: their shared reading and drawing, and the programs as run.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "dosgraphics/keyabort.h"
+#include "dosgraphics/video.h"
+#include "dosgraphics/viewer.h"
+#include "pc/video.h"
+#include "tests/support.h"
+#include "tools/vdwrite/vdwrite.h"
+
+namespace {
+
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+// The file being read in this process, and the fatal error it gave.
+std::vector<uint8_t> bytes;
+size_t position = 0;
+std::vector<std::pair<int, uint8_t>> names;
+
+bool ReadBytes(void* dest, int n) {
+  if (position + n > bytes.size()) return false;
+  std::memcpy(dest, bytes.data() + position, static_cast<size_t>(n));
+  position += static_cast<size_t>(n);
+  return true;
+}
+[[noreturn]] void Throw(int16_t code) { throw static_cast<int>(code); }
+void NoteName(int name, uint8_t b) { names.emplace_back(name, b); }
+
+// Reads and draws `d` on a VGA screen; the fatal code, or 0.
+int Show(const vdwrite::Drawing& d) {
+  bytes = d.bytes;
+  position = 0;
+  names.clear();
+  pc::SetAdapter(pc::Adapter::kVga);
+  KeyAbort = 0;
+  ViewerFile file{ReadBytes, Throw, NoteName, static_cast<int32_t>(bytes.size())};
+  try {
+    ViewerHeader h = ReadViewerHeader(file);
+    int32_t lines = SetDrawingMode(h.f_ymax, 0);
+    DrawViewerCommands(file, lines, VideoDriver.DrawLine, ChooseRasterFont(lines, h.f_nsym, h.f_ymax));
+  } catch (int code) {
+    return code;
+  }
+  return 0;
+}
+
+int PixelAt(int x, int y) {
+  std::vector<uint8_t> colours;
+  int w, h;
+  if (!pc::RenderColours(colours, &w, &h)) return -1;
+  return colours[static_cast<size_t>(y) * w + x];
+}
+
+vdwrite::Drawing Header(int ymax = 479) {
+  vdwrite::Drawing d;
+  vdwrite::NewHeader(d, ymax, 2, "SYS", "PIC");
+  return d;
+}
+
+TEST(Viewer, StopsAtTheFirstInvalidCommandWithThePictureSoFar) {
+  using namespace vdwrite;
+  struct { const char* what; void (*tail)(Drawing&); } cases[] = {
+      {"colour 32017", [](Drawing& d) { Word(d, 32017); }},
+      {"W = 0", [](Drawing& d) { Word(d, 0); Word(d, 5); }},
+      {"W = -32002", [](Drawing& d) { Word(d, -32002); Word(d, 5); }},
+      {"Y = 0", [](Drawing& d) { Word(d, 5); Word(d, 0); }},
+      {"Y = 24002", [](Drawing& d) { Word(d, 5); Word(d, 24002); }},
+      {"line with negative Y", [](Drawing& d) { Word(d, 5); Word(d, -5); }},
+      {"character 31", [](Drawing& d) { Word(d, -5); Word(d, -5); Byte(d, 31); }},
+      {"cut short", [](Drawing& d) { Word(d, -5); Word(d, -5); }},
+      {"a byte left over", [](Drawing& d) { Byte(d, 1); }},
+  };
+  for (const auto& c : cases) {
+    Drawing d = Header();
+    Line(d, 31999, 0);  // no colour yet: white, from (0, 0)
+    c.tail(d);
+    Line(d, 0, 23999);  // never drawn
+    EXPECT_EQ(Show(d), 2) << c.what;
+    EXPECT_EQ(PixelAt(639, 0), 15) << c.what;
+    EXPECT_EQ(PixelAt(0, 479), 0) << c.what;
+  }
+}
+
+TEST(Viewer, HeaderRules) {
+  using namespace vdwrite;
+  struct { const char* what; std::vector<uint8_t> file; int code; } cases[] = {
+      {"2 bytes", {0, 0}, 2},
+      {"old form of 3 bytes", {0xDF, 0x01, 0}, 0},
+      {"ymax 200", {200, 0, 0}, 2},
+      {"nsym 3", {0xC7, 0, 3}, 2},
+      {"end inside a name", {0, 0, 0xDF, 1, 0, 'a'}, 2},
+      {"program of 10", {0, 0, 0xDF, 1, 0, 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0, 0}, 2},
+      {"program of 9", {0, 0, 0xDF, 1, 0, 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 'a', 0, 0}, 0},
+  };
+  for (const auto& c : cases) {
+    Drawing d;
+    d.bytes = c.file;
+    EXPECT_EQ(Show(d), c.code) << c.what;
+  }
+  EXPECT_EQ(Show(Header()), 0);
+  std::vector<std::pair<int, uint8_t>> expected = {{0, 'S'}, {0, 'Y'}, {0, 'S'}, {0, 0}, {1, 'P'}, {1, 'I'}, {1, 'C'}, {1, 0}};
+  EXPECT_EQ(names, expected);
+}
+
+TEST(Viewer, CharactersAndTheCurrentPoint) {
+  vdwrite::Drawing d = Header(349);
+  vdwrite::Colour(d, 2);
+  vdwrite::Move(d, 3200, 2400);
+  vdwrite::Character(d, 16000, 12000, 'A');
+  vdwrite::Character(d, 16000, 12000, ' ');
+  vdwrite::Line(d, 3200, 4800);  // from the move, not from the character
+  EXPECT_EQ(Show(d), 0);
+  EXPECT_EQ(pc::VideoMode(), EGAHI);
+  EXPECT_EQ(PixelAt(64, 35), 2);
+  EXPECT_EQ(PixelAt(64, 70), 2);
+  EXPECT_EQ(PixelAt(320 + 3, 175 + 2), 2);  // the top of 'A' in font2
+}
+
+class Program : public ::testing::Test {
+ protected:
+  RunResult Vd(const std::string& program, std::vector<std::string> args, std::vector<std::string> env = {}) {
+    args.insert(args.begin(), testing_support::BuiltProgram(program));
+    return testing_support::Run(args, dir.path(), env);
+  }
+  void Write(const vdwrite::Drawing& d, const std::string& name) { vdwrite::WriteFile(d, dir / name); }
+  ScratchDir dir;
+};
+
+const char kVdshow[] = "vdshow/vdshow";
+const char kVdquick[] = "vdquick/vdquick";
+const std::string kAbnormal = "Abnormal program termination\r\n";
+
+std::string Batch(const char* text) { return std::string("\n *** ") + text + " ***\n"; }
+
+TEST_F(Program, VdshowCommandLine) {
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  vdwrite::Line(d, 100, 100);
+  Write(d, "house.vd");
+  Write(d, "house.drw");
+  struct { std::vector<std::string> args; int status; const char* out; } cases[] = {
+      {{"house"}, 0, ""},
+      {{"HOUSE.DRW"}, 0, ""},
+      {{"missing", "house"}, 0, ""},
+      {{"-x", "house"}, 0, ""},
+      {{"?", "house"}, 0, ""},
+      {{"house", "/C:12", "/R:12x", "/R", "/C:", "/S"}, 0, ""},
+      {{}, 3, "Нет имени файла"},
+      {{"house", "missing"}, 3, "Не могу открыть файл"},
+      {{"/X", "house"}, 1, "Command string:"},
+      {{"/", "house"}, 1, "Command string:"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Vd(kVdshow, c.args);
+    EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args[0]);
+    if (c.status == 3) {
+      EXPECT_EQ(r.out, Batch(c.out));
+      EXPECT_EQ(r.err, kAbnormal);
+    } else {
+      EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+    }
+  }
+}
+
+TEST_F(Program, VdshowInformationPage) {
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  Write(d, "new.vd");
+  vdwrite::Drawing old;
+  vdwrite::OldHeader(old, 349, 1);
+  Write(old, "old.vd");
+  RunResult r = Vd(kVdshow, {"old", "/I"}, {"VD_KEYS=Space Space"});
+  EXPECT_EQ(r.status, 0);
+  std::string usage = r.out.substr(0, r.out.find(" Open file"));
+  EXPECT_NE(usage.find("VDSHOW filename[.vd]"), std::string::npos);
+  EXPECT_EQ(r.out.substr(usage.size()), " Open file old.vd\n\n\n\n Press any key to continue...\n");
+  r = Vd(kVdshow, {"new", "/i", "/p"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out.substr(usage.size()),
+            " Open file new.vd\n\n System name: SYS\n\n Picture name: PIC");
+}
+
+TEST_F(Program, BrokenDrawingsEndWithStatus3) {
+  testing_support::WriteFile(dir / "two.vd", std::string(2, '\0'));
+  testing_support::WriteFile(dir / "one.vd", std::string(1, '\0'));
+  testing_support::WriteFile(dir / "zero.vd", "");
+  mkdir((dir / "folder.vd").c_str(), 0755);
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  vdwrite::Line(d, 100, 100);
+  vdwrite::Word(d, 32017);
+  Write(d, "broken.vd");
+  struct { const char* name; const char* message; } cases[] = {
+      {"two.vd", "Неверный формат файла с данными"}, {"one.vd", "Неверный формат файла с данными"},
+      {"zero.vd", "Неверный формат файла с данными"}, {"folder.vd", "Не могу открыть файл"},
+      {"broken.vd", "Неверный формат файла с данными"}, {"missing.vd", "Не могу открыть файл"},
+  };
+  for (const char* program : {kVdshow, kVdquick}) {
+    for (const auto& c : cases) {
+      RunResult r = Vd(program, {c.name});
+      EXPECT_EQ(r.status, 3) << program << " " << c.name;
+      EXPECT_EQ(r.out, Batch(c.message)) << program << " " << c.name;
+      EXPECT_EQ(r.err, kAbnormal);
+    }
+  }
+}
+
+TEST_F(Program, VdquickTakesTheNameAsGiven) {
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  Write(d, "house");
+  Write(d, "House.vd");
+  EXPECT_EQ(Vd(kVdquick, {"house"}).status, 0);
+  EXPECT_EQ(Vd(kVdquick, {"/?"}).out, Batch("Не могу открыть файл"));
+  EXPECT_EQ(Vd(kVdquick, {}).out, Batch("Не могу открыть файл"));
+  EXPECT_EQ(Vd(kVdquick, {"House.vd", "ignored"}).status, 0);
+}
+
+TEST_F(Program, NoGraphicsAdapterIsMessage13) {
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  Write(d, "house.vd");
+  for (const char* program : {kVdshow, kVdquick}) {
+    RunResult r = Vd(program, {"house.vd"}, {"VD_ADAPTER=mono"});
+    EXPECT_EQ(r.status, 3) << program;
+    EXPECT_EQ(r.out, Batch("Не могу идентифицировать установленный графический адаптер"));
+  }
+}
+
+}  // namespace

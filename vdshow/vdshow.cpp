@@ -1,0 +1,178 @@
+// vdshow: shows a VD drawing on the graphics screen, with thin lines or a
+// round or square brush, optionally after a page of the file's names.
+#include <string>
+#include <vector>
+
+#include "converter/messages.h"
+#include "dosgraphics/glyph.h"
+#include "dosgraphics/keyabort.h"
+#include "dosgraphics/thickline.h"
+#include "dosgraphics/video.h"
+#include "dosgraphics/viewer.h"
+#include "pc/codepage.h"
+#include "pc/console.h"
+#include "pc/ctrlbreak.h"
+#include "pc/keyboard.h"
+#include "pc/machine.h"
+#include "pc/seal.h"
+#include "pc/timer.h"
+#include "vdshow/showfile.h"
+
+namespace {
+
+using vdshow::bfile_length;
+using vdshow::bfile_read;
+using vdshow::bfile_read_n;
+using vdshow::BF_OPEN;
+using vdshow::BF_CLOSE;
+
+constexpr std::size_t kNameLimit = 68;
+
+constexpr auto kBanner = CP866(" VDSHOW  Просмотр VD-рисунков на экране CGA, EGA и VGA");
+constexpr auto kUsage = CP866(
+    "\n\n Command string:\n  VDSHOW filename[.vd] [/(C)|(R):nn] [/I] [/P] [/S]\n\n /C:nn - circle brush\n"
+    " /R:nn - rectangle brush\n /I - info befor draw\n /P - no pause & no cls\n /S - no sound\n\n");
+constexpr auto kNoName = CP866("Нет имени файла");
+constexpr auto kDamaged = CP866("Файл программы поврежден!");
+
+// The command line's settings; the brush width is the brushes' own BrushWidth.
+std::string FileName;
+bool SquarePen = false, ShowInfo = false, NoPause = false, NoSound = false;
+
+bool graphics_active = false;
+int16_t handle = -1;
+char name_before = ' ';  // the name character printed when the next one arrives
+bool names_started = false;
+
+void PrintUsage() { pc::WriteStandardOutput(std::string(kBanner.view()) + std::string(kUsage.view())); }
+
+[[noreturn]] void FatalError(int16_t code) {
+  RestoreKeyVector();
+  if (graphics_active) EndGraphics();
+  PrintBatchMessage(code == 20 ? kNoName.view() : MessageText(code));
+  AbortProgram();
+}
+
+bool ReadFromFile(void* dest, int n) { return bfile_read_n(handle, dest, n) == 0; }
+
+// Each name shows as a blank and then the name: every byte read prints the
+// one before it, so the NUL prints the last character.
+void PrintNameByte(int name, uint8_t byte) {
+  if (name == 0 && name_before == ' ' && !names_started) {
+    names_started = true;
+    pc::WriteStandardOutput(" System name:");
+  }
+  pc::WriteStandardOutput(std::string(1, name_before));
+  name_before = static_cast<char>(byte);
+  if (byte == 0) {
+    name_before = ' ';
+    pc::WriteStandardOutput(name == 0 ? "\n\n Picture name:" : "");
+  }
+}
+
+// The digits from `from` on, stopping at the first other character; the value
+// stops at the largest 16-bit width.
+int16_t ParseWidth(const std::string& word, std::size_t from) {
+  int32_t value = 0;
+  for (std::size_t i = from; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
+    value = std::min<int32_t>(value * 10 + (word[i] - '0'), INT16_MAX);
+  return static_cast<int16_t>(value);
+}
+
+void TakeBrush(const std::string& word, bool square) {
+  SquarePen = square;
+  if (word.size() > 2 && word[2] == ':') BrushWidth = ParseWidth(word, 3);
+}
+
+void ParseCommandLine(const std::vector<std::string>& words) {
+  for (const std::string& word : words) {
+    if (word.empty() || word[0] == '?' || word[0] == '\\' || word[0] == '-') continue;
+    bool option = word[0] == '/' && word.find('/', 1) == std::string::npos;
+    if (!option) {
+      FileName = word.substr(0, kNameLimit);
+      for (char& c : FileName)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (FileName.find('.') == std::string::npos) FileName += ".vd";
+      continue;
+    }
+    switch (word.size() > 1 ? word[1] : '\0') {
+      case 'C': case 'c': TakeBrush(word, false); break;
+      case 'R': case 'r': TakeBrush(word, true); break;
+      case 'I': case 'i': ShowInfo = true; break;
+      case 'P': case 'p': NoPause = true; break;
+      case 'S': case 's': NoSound = true; break;
+      default:
+        PrintUsage();
+        pc::PcExit(word.size() > 1 && word[1] == '?' ? 0 : 1);
+    }
+  }
+}
+
+void PlaySignal() {
+  if (NoSound) return;
+  for (uint32_t f : {320u, 570u, 820u}) {
+    for (uint32_t k = 0; k <= 175; k += 35) {
+      pc::Sound(f);
+      pc::DelayMs(4);
+      pc::Sound(f - k);
+      pc::DelayMs(4);
+    }
+  }
+  pc::NoSound();
+}
+
+void WaitForKey() {
+  pc::Registers r;
+  pc::Int16(r);
+}
+
+void ShowDrawing(const std::string& path) {
+  if (ShowInfo) PrintUsage();
+  handle = bfile_read(BF_OPEN, 0, const_cast<char*>(path.c_str()));
+  if (handle == -2) FatalError(15);
+  if (handle < 0) FatalError(3);
+  if (ShowInfo) pc::WriteStandardOutput(" Open file " + path + "\n\n");
+  ViewerFile file{ReadFromFile, FatalError, nullptr, bfile_length()};
+  if (ShowInfo) file.name_byte = PrintNameByte;
+  ViewerHeader header = ReadViewerHeader(file);
+  if (ShowInfo && !NoPause) {
+    pc::WriteStandardOutput("\n\n Press any key to continue...\n");
+    PlaySignal();
+    WaitForKey();
+  }
+  int32_t lines = SetDrawingMode(header.f_ymax, BrushWidth);
+  if (lines == 0) FatalError(13);
+  graphics_active = true;
+  LineFunction line = VideoDriver.DrawLine;
+  if (BrushWidth != 0) {
+    ChooseBrush(BrushWidth, lines, SquarePen);
+    line = ThickLine;
+  }
+  RasterFont font = ChooseRasterFont(lines, header.f_nsym, header.f_ymax);
+  pc::SetCtrlBreakHandler(RestoreKeyVector);
+  InstallKeyHandler();
+  DrawViewerCommands(file, lines, line, font);
+  EndGraphics();
+  graphics_active = false;
+  bfile_read(BF_CLOSE, handle, nullptr);
+  if (!NoPause) {
+    PlaySignal();
+    WaitForKey();
+    SetTextMode(3, 1);
+  }
+  RestoreKeyVector();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args = pc::PcStart(argc, argv);
+  ParseCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
+  if (!pc::OwnExecutableIsIntact()) {
+    PrintBatchMessage(kDamaged.view());
+    AbortProgram();
+  }
+  if (FileName.empty()) FatalError(20);
+  ShowDrawing(FileName);
+  pc::PcExit(0);
+}
