@@ -1,0 +1,307 @@
+#include "winsys/dc.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace winsys {
+
+void ResizeSurface(Surface& s, int width, int height) {
+  s.width = std::clamp(width, 0, kMaxSurfaceSide);
+  s.height = std::clamp(height, 0, kMaxSurfaceSide);
+  s.rgb.assign(static_cast<size_t>(s.width) * s.height * 3, 0);
+}
+
+COLORREF SurfacePixel(const Surface& s, int x, int y) {
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+  const uint8_t* p = &s.rgb[(static_cast<size_t>(y) * s.width + x) * 3];
+  return RGB(p[0], p[1], p[2]);
+}
+
+namespace {
+
+struct Colour3 {
+  uint8_t r, g, b;
+};
+Colour3 Split(COLORREF c) {
+  return {static_cast<uint8_t>(GetRValue(c)), static_cast<uint8_t>(GetGValue(c)),
+          static_cast<uint8_t>(GetBValue(c))};
+}
+
+void FillRun(Surface& s, int y, int x_first, int x_last, Colour3 c) {
+  uint8_t* p = &s.rgb[(static_cast<size_t>(y) * s.width + x_first) * 3];
+  for (int x = x_first; x <= x_last; ++x, p += 3) {
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+  }
+}
+
+// Floor and ceiling of a / b for b > 0.
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
+
+// Steps k whose coordinate start + sign * k lies in 0..size-1.
+void ClipMajor(int64_t start, int sign, int size, int64_t& k_first, int64_t& k_last) {
+  if (sign > 0) {
+    k_first = std::max(k_first, -start);
+    k_last = std::min(k_last, size - 1 - start);
+  } else {
+    k_first = std::max(k_first, start - (size - 1));
+    k_last = std::min(k_last, start);
+  }
+}
+
+bool Drawable(int x0, int y0, int x1, int y1) {
+  return std::abs(x0) <= kMaxCoordinate && std::abs(y0) <= kMaxCoordinate &&
+         std::abs(x1) <= kMaxCoordinate && std::abs(y1) <= kMaxCoordinate;
+}
+
+}  // namespace
+
+void FillSurfaceRect(Surface& s, int left, int top, int right, int bottom, COLORREF colour) {
+  left = std::max(left, 0);
+  top = std::max(top, 0);
+  right = std::min(right, s.width);
+  bottom = std::min(bottom, s.height);
+  if (left >= right) return;
+  Colour3 c = Split(colour);
+  for (int y = top; y < bottom; ++y) FillRun(s, y, left, right - 1, c);
+}
+
+// Step k (0..n-1) along the major axis; the minor offset is
+// m(k) = floor((2 k a + n) / 2n) with a the minor length: nearest, ties away.
+void DrawThinLine(Surface& s, int x0, int y0, int x1, int y1, COLORREF colour) {
+  if (!Drawable(x0, y0, x1, y1)) return;
+  int64_t dx = static_cast<int64_t>(x1) - x0, dy = static_cast<int64_t>(y1) - y0;
+  bool x_major = std::llabs(dx) >= std::llabs(dy);
+  int64_t n = x_major ? std::llabs(dx) : std::llabs(dy);
+  int64_t a = x_major ? std::llabs(dy) : std::llabs(dx);
+  if (n == 0) return;
+  int major_sign = (x_major ? dx : dy) > 0 ? 1 : -1;
+  int minor_sign = (x_major ? dy : dx) >= 0 ? 1 : -1;
+  int64_t major0 = x_major ? x0 : y0, minor0 = x_major ? y0 : x0;
+  int major_size = x_major ? s.width : s.height, minor_size = x_major ? s.height : s.width;
+
+  int64_t k_first = 0, k_last = n - 1;
+  ClipMajor(major0, major_sign, major_size, k_first, k_last);
+  // The minor offset must lie in m_low..m_high to stay on the surface.
+  int64_t m_low = minor_sign > 0 ? -minor0 : minor0 - (minor_size - 1);
+  int64_t m_high = minor_sign > 0 ? minor_size - 1 - minor0 : minor0;
+  if (a == 0) {
+    if (m_low > 0 || m_high < 0) return;
+  } else {
+    k_first = std::max(k_first, CeilDiv((2 * m_low - 1) * n, 2 * a));
+    k_last = std::min(k_last, CeilDiv((2 * m_high + 1) * n, 2 * a) - 1);
+  }
+  if (k_first > k_last) return;
+
+  int64_t numerator = 2 * k_first * a + n;
+  int64_t m = numerator / (2 * n), rest = numerator % (2 * n);
+  int64_t major = major0 + major_sign * k_first, minor = minor0 + minor_sign * m;
+  int64_t x = x_major ? major : minor, y = x_major ? minor : major;
+  Colour3 c = Split(colour);
+  uint8_t* p = &s.rgb[(static_cast<size_t>(y) * s.width + x) * 3];
+  std::ptrdiff_t row = static_cast<std::ptrdiff_t>(s.width) * 3;
+  std::ptrdiff_t major_step = x_major ? major_sign * 3 : major_sign * row;
+  std::ptrdiff_t minor_step = x_major ? minor_sign * row : minor_sign * 3;
+  for (int64_t k = k_first;; ++k) {
+    p[0] = c.r;
+    p[1] = c.g;
+    p[2] = c.b;
+    if (k == k_last) break;
+    p += major_step;
+    rest += 2 * a;
+    if (rest >= 2 * n) {
+      rest -= 2 * n;
+      p += minor_step;
+    }
+  }
+}
+
+namespace {
+
+// A wide line in doubled coordinates: pixel (px, py) has its centre at
+// (2px + 1, 2py + 1); the segment runs from A to B; a pixel is drawn when
+// the squared distance of its centre from the segment is at most w * w.
+struct Capsule {
+  int64_t ax, ay, bx, by, dx, dy, length2, w;
+};
+
+bool Covers(const Capsule& c, int64_t px, int64_t py) {
+  int64_t qx = 2 * px + 1 - c.ax, qy = 2 * py + 1 - c.ay;
+  int64_t t = qx * c.dx + qy * c.dy;
+  if (t <= 0) return qx * qx + qy * qy <= c.w * c.w;
+  if (t >= c.length2) {
+    int64_t ex = 2 * px + 1 - c.bx, ey = 2 * py + 1 - c.by;
+    return ex * ex + ey * ey <= c.w * c.w;
+  }
+  __int128 cross = static_cast<__int128>(qx) * c.dy - static_cast<__int128>(qy) * c.dx;
+  return cross * cross <= static_cast<__int128>(c.w * c.w) * c.length2;
+}
+
+// The span of doubled x the capsule covers on the row at doubled y; false if none.
+bool RowSpan(const Capsule& c, double y, double& lo, double& hi) {
+  lo = INFINITY;
+  hi = -INFINITY;
+  double w = static_cast<double>(c.w);
+  auto disk = [&](double cx, double cy) {
+    double h = w * w - (y - cy) * (y - cy);
+    if (h < 0) return;
+    double half = std::sqrt(h);
+    lo = std::min(lo, cx - half);
+    hi = std::max(hi, cx + half);
+  };
+  disk(static_cast<double>(c.ax), static_cast<double>(c.ay));
+  disk(static_cast<double>(c.bx), static_cast<double>(c.by));
+  if (c.length2 > 0) {
+    // The band between the two end normals, within w of the line.
+    double dx = static_cast<double>(c.dx), dy = static_cast<double>(c.dy);
+    double ry = y - static_cast<double>(c.ay), len = std::sqrt(static_cast<double>(c.length2));
+    double band_lo = -INFINITY, band_hi = INFINITY;
+    auto limit = [&](double coefficient, double constant, double low, double high) {
+      // low <= coefficient * x + constant <= high
+      if (coefficient == 0) {
+        if (constant < low || constant > high) band_lo = INFINITY;
+        return;
+      }
+      double x1 = (low - constant) / coefficient, x2 = (high - constant) / coefficient;
+      band_lo = std::max(band_lo, std::min(x1, x2));
+      band_hi = std::min(band_hi, std::max(x1, x2));
+    };
+    limit(dx, dy * ry, 0, static_cast<double>(c.length2));  // along the segment
+    limit(-dy, dx * ry, -w * len, w * len);                  // across it
+    if (band_lo <= band_hi) {
+      lo = std::min(lo, band_lo + static_cast<double>(c.ax));
+      hi = std::max(hi, band_hi + static_cast<double>(c.ax));
+    }
+  }
+  return lo <= hi;
+}
+
+}  // namespace
+
+void DrawWideLine(Surface& s, int x0, int y0, int x1, int y1, int width, COLORREF colour) {
+  if (width < 2) {
+    DrawThinLine(s, x0, y0, x1, y1, colour);
+    return;
+  }
+  if (!Drawable(x0, y0, x1, y1)) return;
+  int64_t e = width % 2;
+  Capsule c{2 * int64_t{x0} + e, 2 * int64_t{y0} + e, 2 * int64_t{x1} + e, 2 * int64_t{y1} + e, 0, 0, 0, width};
+  c.dx = c.bx - c.ax;
+  c.dy = c.by - c.ay;
+  c.length2 = c.dx * c.dx + c.dy * c.dy;
+  int64_t reach = width / 2 + 1;
+  int64_t top = std::max<int64_t>(std::min(y0, y1) - reach, 0);
+  int64_t bottom = std::min<int64_t>(std::max(y0, y1) + reach, s.height - 1);
+  int64_t left_limit = std::min(x0, x1) - reach, right_limit = std::max(x0, x1) + reach;
+  Colour3 rgb = Split(colour);
+  for (int64_t py = top; py <= bottom; ++py) {
+    double lo, hi;
+    if (!RowSpan(c, static_cast<double>(2 * py + 1), lo, hi)) continue;
+    // Rounded estimate, then settled by the exact test at both ends.
+    int64_t first = std::clamp<int64_t>(static_cast<int64_t>(std::ceil((lo - 1) / 2)), left_limit, right_limit);
+    int64_t last = std::clamp<int64_t>(static_cast<int64_t>(std::floor((hi - 1) / 2)), left_limit, right_limit);
+    while (first > left_limit && Covers(c, first - 1, py)) --first;
+    while (first <= last && !Covers(c, first, py)) ++first;
+    while (last < right_limit && Covers(c, last + 1, py)) ++last;
+    while (last >= first && !Covers(c, last, py)) --last;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, s.width - 1);
+    if (first <= last) FillRun(s, static_cast<int>(py), static_cast<int>(first), static_cast<int>(last), rgb);
+  }
+}
+
+// Pens and brushes.
+
+namespace {
+GdiObject stock_objects[] = {
+    {GdiKind::kBrush, 0, RGB(255, 255, 255), true}, {GdiKind::kBrush, 0, RGB(192, 192, 192), true},
+    {GdiKind::kBrush, 0, RGB(128, 128, 128), true}, {GdiKind::kBrush, 0, RGB(64, 64, 64), true},
+    {GdiKind::kBrush, 0, RGB(0, 0, 0), true},       {GdiKind::kBrush, 0, 0, true},
+    {GdiKind::kPen, 1, RGB(255, 255, 255), true},   {GdiKind::kPen, 1, RGB(0, 0, 0), true},
+};
+}  // namespace
+
+HPEN CreatePen(int style, int width, COLORREF colour) {
+  return new GdiObject{GdiKind::kPen, std::max(width, 0), colour, false};
+}
+
+HGDIOBJ GetStockObject(int which) {
+  if (which < 0 || which > BLACK_PEN || which == 5) return nullptr;
+  return &stock_objects[which];
+}
+
+bool DeleteObject(HGDIOBJ object) {
+  if (!object || object->stock) return false;
+  delete object;
+  return true;
+}
+
+void InitDeviceContext(DeviceContext& dc, Surface* surface) {
+  dc = DeviceContext{};
+  dc.surface = surface;
+  dc.pen = GetStockObject(BLACK_PEN);
+  dc.brush = GetStockObject(WHITE_BRUSH);
+}
+
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
+  if (!object) return nullptr;
+  HGDIOBJ& slot = object->kind == GdiKind::kPen ? dc->pen : dc->brush;
+  HGDIOBJ previous = slot;
+  slot = object;
+  return previous;
+}
+
+int SetMapMode(HDC dc, int mode) {
+  int previous = dc->map_mode;
+  dc->map_mode = mode;
+  return previous;
+}
+
+int GetDeviceCaps(HDC dc, int index) {
+  if (index == ASPECTX) return dc->aspect_x;
+  if (index == ASPECTY) return dc->aspect_y;
+  return 0;
+}
+
+bool Rectangle(HDC dc, int left, int top, int right, int bottom) {
+  if (!dc->surface) return false;
+  Surface& s = *dc->surface;
+  if (left > right) std::swap(left, right);
+  if (top > bottom) std::swap(top, bottom);
+  int ring = std::max(dc->pen->width, 1);
+  FillSurfaceRect(s, left, top, right, bottom, dc->pen->colour);
+  FillSurfaceRect(s, left + ring, top + ring, right - ring, bottom - ring, dc->brush->colour);
+  return true;
+}
+
+uint32_t MoveTo(HDC dc, int x, int y) {
+  uint32_t previous = static_cast<uint16_t>(dc->x) | static_cast<uint32_t>(static_cast<uint16_t>(dc->y)) << 16;
+  dc->x = x;
+  dc->y = y;
+  return previous;
+}
+
+bool LineTo(HDC dc, int x, int y) {
+  if (dc->surface) {
+    if (dc->pen->width >= 2)
+      DrawWideLine(*dc->surface, dc->x, dc->y, x, y, dc->pen->width, dc->pen->colour);
+    else
+      DrawThinLine(*dc->surface, dc->x, dc->y, x, y, dc->pen->colour);
+  }
+  dc->x = x;
+  dc->y = y;
+  return true;
+}
+
+COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
+  if (!dc->surface) return 0;
+  Surface& s = *dc->surface;
+  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return static_cast<COLORREF>(-1);
+  FillSurfaceRect(s, x, y, x + 1, y + 1, colour);
+  return colour;
+}
+
+}  // namespace winsys

@@ -1,0 +1,180 @@
+// Files, global memory, boxes, beeps, the file-open dialog and text conversion.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "winsys/cp1251.h"
+#include "winsys/screen.h"
+
+namespace winsys {
+
+// Files. A name reaches the file system as UTF-8; a name that is not CP1251
+// text converted from UTF-8 (it held characters CP1251 lacks) is tried as it is.
+
+HFILE _lopen(LPCSTR path, int mode) {
+  if (!path || !*path) return HFILE_ERROR;
+  int fd = open(Cp1251ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fd = open(path, O_RDONLY | O_CLOEXEC);
+  return fd < 0 ? HFILE_ERROR : fd;
+}
+
+long _llseek(HFILE file, long offset, int origin) {
+  off_t result = lseek(file, offset, origin);
+  return result < 0 ? -1 : static_cast<long>(result);
+}
+
+long _hread(HFILE file, void* buffer, long count) {
+  long done = 0;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < count) {
+    ssize_t n = read(file, bytes + done, static_cast<size_t>(std::min<long>(count - done, 1 << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return HFILE_ERROR;
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+HFILE _lclose(HFILE file) { return close(file) == 0 ? 0 : HFILE_ERROR; }
+
+// Global memory.
+
+struct GlobalBlock {
+  void* bytes;
+  long size;
+  int locks;
+};
+
+namespace {
+struct Heap {
+  long long limit = -1;
+  long long in_use = 0;
+  bool limit_read = false;
+};
+Heap& H() {
+  static Heap heap;
+  if (!heap.limit_read) {
+    heap.limit_read = true;
+    if (const char* text = std::getenv("VD_GLOBALMEM")) {
+      char* end = nullptr;
+      long long v = std::strtoll(text, &end, 10);
+      if (end != text && *end == '\0' && v >= 0) heap.limit = v;
+    }
+  }
+  return heap;
+}
+}  // namespace
+
+void SetGlobalMemoryLimit(long long bytes) {
+  H().limit = bytes < 0 ? -1 : bytes;
+}
+long long GlobalMemoryInUse() { return H().in_use; }
+
+HGLOBAL GlobalAlloc(UINT flags, long size) {
+  if (size < 0) return nullptr;
+  if (H().limit >= 0 && H().in_use + size > H().limit) return nullptr;
+  void* bytes = std::malloc(static_cast<size_t>(std::max<long>(size, 1)));
+  if (!bytes) return nullptr;
+  H().in_use += size;
+  return new GlobalBlock{bytes, size, 0};
+}
+
+void* GlobalLock(HGLOBAL block) {
+  if (!block) return nullptr;
+  ++block->locks;
+  return block->bytes;
+}
+
+BOOL GlobalUnlock(HGLOBAL block) {
+  if (!block || block->locks == 0) return FALSE;
+  return --block->locks > 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL block) {
+  if (!block) return nullptr;
+  H().in_use -= block->size;
+  std::free(block->bytes);
+  delete block;
+  return nullptr;
+}
+
+// Boxes and beeps.
+
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  return CurrentScreen().ShowMessageBox(owner, text ? text : "", caption ? caption : "", type);
+}
+
+BOOL MessageBeep(UINT type) {
+  CurrentScreen().Beep(type);
+  return TRUE;
+}
+
+void OemToAnsi(const char* oem, char* ansi) {
+  std::string converted = OemToAnsi(std::string_view(oem));
+  std::memcpy(ansi, converted.c_str(), converted.size() + 1);
+}
+
+// The file-open dialog.
+
+namespace {
+uint32_t last_dialog_error = 0;
+
+void CopyOut(char* buffer, uint32_t size, const std::string& text) {
+  if (!buffer || size == 0) return;
+  size_t n = std::min<size_t>(text.size(), size - 1);
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+}  // namespace
+
+BOOL GetOpenFileName(OPENFILENAME* ofn) {
+  last_dialog_error = 0;
+  if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME) || !ofn->lpstrFile || ofn->nMaxFile == 0) {
+    last_dialog_error = CDERR_DIALOGFAILURE;
+    return FALSE;
+  }
+  std::string path;
+  uint32_t filter = ofn->nFilterIndex, error = 0;
+  if (!CurrentScreen().AskFileName(*ofn, path, filter, error)) {
+    last_dialog_error = error;
+    return FALSE;
+  }
+  std::string title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+  if (path.size() >= ofn->nMaxFile || (ofn->lpstrFileTitle && title.size() >= ofn->nMaxFileTitle)) {
+    last_dialog_error = FNERR_BUFFERTOOSMALL;
+    return FALSE;
+  }
+  CopyOut(ofn->lpstrFile, ofn->nMaxFile, path);
+  CopyOut(ofn->lpstrFileTitle, ofn->nMaxFileTitle, title);
+  ofn->nFilterIndex = filter;
+  return TRUE;
+}
+
+uint32_t CommDlgExtendedError() { return last_dialog_error; }
+
+std::string CommandLineText(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    std::string_view utf8(argv[i]);
+    std::string cp1251;
+    bool ok = true;
+    for (size_t k = 0; k < utf8.size() && ok;) {
+      long c = pc::DecodeUtf8(utf8, k);
+      int b = c < 0 ? -1 : UnicodeToCp1251(static_cast<char32_t>(c));
+      if (b < 0) ok = false;
+      else cp1251 += static_cast<char>(b);
+    }
+    line += ok ? cp1251 : std::string(utf8);
+  }
+  return line;
+}
+
+}  // namespace winsys

@@ -1,0 +1,73 @@
+// vdshower: the viewer's entry, window procedure, loader, renderer and dialogs,
+// and the program-wide values they share (read by the tests).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "winsys/winsys.h"
+
+using namespace winsys;
+
+// Resources.
+extern const Module kVdShowerModule;
+constexpr int IDM_ABOUT = 301, IDM_EXIT = 304, IDM_OPEN = 306, IDM_THIN = 307, IDM_MEDIUM = 308,
+              IDM_THICK = 309, IDM_THICKEST = 310, IDM_PROPOR = 312, IDM_FILEINFO = 313,
+              IDM_INVERS = 314, IDM_RASTER = 315, IDM_PENWIDTH = 316, IDM_VIEWSET = 318;
+constexpr int IDD_ABOUT = 401, IDD_PENWIDTH = 402, IDC_PENWIDTH = 403;
+
+// Frame.
+extern HINSTANCE hInst;
+extern HWND hWnd;
+extern HACCEL hAccTable;
+extern const char* const szClassName;
+extern std::string win_title;
+extern std::string cmd_line;
+extern int cxClient, cyClient;  // 0..65535, from the size message's words
+extern int16_t aspx, aspy;
+extern HICON vdshower_icon, vdshower_icon1;
+extern int16_t t_lin, propor, invers, matr;
+
+int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int nCmdShow);
+BOOL InitApplication(HINSTANCE hInstance);
+BOOL InitInstance(HINSTANCE hInstance, int nCmdShow);
+LRESULT WNDPROC(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void Win_Title(HWND hwnd, const char* name);
+
+// Loader.
+extern HGLOBAL hglb;
+extern uint8_t* Buffer;
+extern int32_t FileSize;
+extern uint8_t* Buffer_firstcmd;
+extern int32_t f_firstcmd;
+extern int16_t f_format, f_ymax, f_nsym;
+extern std::string f_program, f_name_r;
+extern int32_t f_numcom;
+extern int16_t f_num_color;
+extern std::string nameoffile;
+extern char Filepath_[256];
+extern char File_[256];
+extern uint32_t nFilInd;
+
+void openvd();
+int open_cmd_line_file();
+int tstVd();
+
+// Renderer.
+extern int32_t dx, dy;
+void DrawLines(HDC hdc);
+int tst_rastr();
+int work_rastr();
+// Text pen width for a drawing area and line width.
+int16_t CharPenWidth(int32_t area_dx, int32_t area_dy, int16_t line_width);
+
+// Dialogs.
+extern int16_t t_lin_tmp;
+extern std::string buf_string;
+extern std::string buf, buftit;
+BOOL ABOUT(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam);
+void OpHand();
+BOOL OPHANDPROC(HWND hDlg, UINT iMessage, WPARAM wParam, LPARAM lParam);
+void help_file(HWND hwnd);
+
+// Back to the state at program start (for tests that run the program again).
+void ResetViewer();
