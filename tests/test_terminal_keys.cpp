@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/terminal_keys.h"
+
+namespace {
+
+struct KeyCase {
+  const char* bytes;
+  std::vector<uint16_t> codes;
+};
+
+std::vector<uint16_t> Codes(const std::vector<pc::KeyStroke>& keys) {
+  std::vector<uint16_t> codes;
+  for (const pc::KeyStroke& k : keys) codes.push_back(k.code);
+  return codes;
+}
+
+// Decodes everything, as after the wait for the rest of a sequence.
+std::vector<uint16_t> DecodeAll(const std::string& bytes) {
+  std::vector<pc::KeyStroke> keys;
+  EXPECT_EQ(pc::DecodeTerminalKeys(bytes, true, keys), bytes.size()) << bytes;
+  return Codes(keys);
+}
+
+TEST(TerminalKeys, BytesGiveBiosKeys) {
+  const KeyCase cases[] = {
+      // Characters, on the US and the Russian layout.
+      {"a", {0x1E61}},
+      {"A", {0x1E41}},
+      {"1", {0x0231}},
+      {" ", {0x3920}},
+      {"/", {0x352F}},
+      {"ж", {0x27A6}},
+      {"Ё", {0x29F0}},
+      {"ok", {0x186F, 0x256B}},
+      // Control bytes.
+      {"\r", {0x1C0D}},
+      {"\t", {0x0F09}},
+      {"\x7F", {0x0E08}},
+      {"\x08", {0x0E08}},
+      {"\x1B", {0x011B}},
+      {"\x01", {0x1E01}},
+      {"\x03", {0x2E03}},
+      {"\x1A", {0x2C1A}},
+      {"\x0A", {0x240A}},
+      // Cursor keys, CSI and SS3 forms.
+      {"\x1B[A", {0x4800}},
+      {"\x1B[B", {0x5000}},
+      {"\x1B[C", {0x4D00}},
+      {"\x1B[D", {0x4B00}},
+      {"\x1BOA", {0x4800}},
+      {"\x1BOD", {0x4B00}},
+      {"\x1B[H", {0x4700}},
+      {"\x1B[F", {0x4F00}},
+      {"\x1BOH", {0x4700}},
+      {"\x1BOF", {0x4F00}},
+      // The editing keys.
+      {"\x1B[1~", {0x4700}},
+      {"\x1B[2~", {0x5200}},
+      {"\x1B[3~", {0x5300}},
+      {"\x1B[4~", {0x4F00}},
+      {"\x1B[5~", {0x4900}},
+      {"\x1B[6~", {0x5100}},
+      {"\x1B[7~", {0x4700}},
+      {"\x1B[8~", {0x4F00}},
+      // F1-F4: SS3 (xterm), CSI ~ (PuTTY, rxvt), the Linux console.
+      {"\x1BOP", {0x3B00}},
+      {"\x1BOQ", {0x3C00}},
+      {"\x1BOR", {0x3D00}},
+      {"\x1BOS", {0x3E00}},
+      {"\x1B[11~", {0x3B00}},
+      {"\x1B[14~", {0x3E00}},
+      {"\x1B[[A", {0x3B00}},
+      {"\x1B[[E", {0x3F00}},
+      // F5-F12.
+      {"\x1B[15~", {0x3F00}},
+      {"\x1B[17~", {0x4000}},
+      {"\x1B[18~", {0x4100}},
+      {"\x1B[19~", {0x4200}},
+      {"\x1B[20~", {0x4300}},
+      {"\x1B[21~", {0x4400}},
+      {"\x1B[23~", {0x8500}},
+      {"\x1B[24~", {0x8600}},
+      // Modifiers in the parameters: 2 Shift, 3 Alt, 5 Ctrl.
+      {"\x1B[1;5A", {0x8D00}},
+      {"\x1B[1;5D", {0x7300}},
+      {"\x1B[1;3B", {0xA000}},
+      {"\x1B[5;5~", {0x8400}},
+      {"\x1B[3;5~", {0x9300}},
+      {"\x1B[1;2P", {0x5400}},
+      {"\x1B[15;5~", {0x6200}},
+      {"\x1B[24;3~", {0x8C00}},
+      {"\x1BO5P", {0x5E00}},
+      {"\x1B[Z", {0x0F00}},
+      // rxvt's modified forms.
+      {"\x1B[5^", {0x8400}},
+      {"\x1B[11$", {0x5400}},
+      // Alt: Esc before the key.
+      {"\x1Bx", {0x2D00}},
+      {"\x1BX", {0x2D00}},
+      {"\x1B" "1", {0x7800}},
+      {"\x1B\r", {0x1C00}},
+      {"\x1B\x7F", {0x0E00}},
+      {"\x1Bж", {0x2700}},
+      // Two Esc bytes are two Esc keys.
+      {"\x1B\x1B", {0x011B, 0x011B}},
+      // Several keys in one read.
+      {"a\x1B[Ab\x1BOP\r", {0x1E61, 0x4800, 0x3062, 0x3B00, 0x1C0D}},
+      // What stands for no key is dropped, and what follows still counts.
+      {"\x1B[99~x", {0x2D78}},
+      {"\x1B[<0;10;20Mx", {0x2D78}},
+      {"\x1B[200~", {}},
+      {"\xE2\x9C\x93", {}},
+      {"\xFF" "a", {0x1E61}},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.codes) << "bytes: " << c.bytes + 0;
+}
+
+TEST(TerminalKeys, CtrlAndAltKeysCarryTheirShiftState) {
+  std::vector<pc::KeyStroke> keys;
+  pc::DecodeTerminalKeys("\x01\x1Bx\x1B[1;2A", true, keys);
+  ASSERT_EQ(keys.size(), 3u);
+  EXPECT_EQ(keys[0].shift, pc::kShiftCtrl);
+  EXPECT_EQ(keys[0].make, 0x1E);
+  EXPECT_EQ(keys[1].shift, pc::kShiftAlt);
+  EXPECT_EQ(keys[1].make, 0x2D);
+  EXPECT_EQ(keys[2].shift, pc::kShiftLeft);
+  EXPECT_EQ(keys[2].make, 0x48);
+}
+
+// A read may end inside a sequence: the start is kept for the next read.
+TEST(TerminalKeys, IncompleteSequencesArePushedBack) {
+  const struct {
+    const char* bytes;
+    std::size_t used;
+    std::vector<uint16_t> codes;
+  } cases[] = {
+      {"\x1B", 0, {}},
+      {"a\x1B", 1, {0x1E61}},
+      {"\x1B[", 0, {}},
+      {"\x1B[1;5", 0, {}},
+      {"\x1B[15", 0, {}},
+      {"\x1BO", 0, {}},
+      {"\x1B[[", 0, {}},
+      {"b\xD0", 1, {0x3062}},
+      {"\xE2\x96", 0, {}},
+  };
+  for (const auto& c : cases) {
+    std::vector<pc::KeyStroke> keys;
+    EXPECT_EQ(pc::DecodeTerminalKeys(c.bytes, false, keys), c.used) << c.bytes + 0;
+    EXPECT_EQ(Codes(keys), c.codes) << c.bytes + 0;
+  }
+}
+
+TEST(TerminalKeys, TheRestOfASequenceCompletesItInTheNextRead) {
+  std::string pending = "x\x1B[1";
+  std::vector<pc::KeyStroke> keys;
+  pending.erase(0, pc::DecodeTerminalKeys(pending, false, keys));
+  EXPECT_EQ(pending, "\x1B[1");
+  pending += ";5C\xD0";
+  pending.erase(0, pc::DecodeTerminalKeys(pending, false, keys));
+  EXPECT_EQ(pending, "\xD0");
+  pending += "\xB6";
+  pending.erase(0, pc::DecodeTerminalKeys(pending, false, keys));
+  EXPECT_TRUE(pending.empty());
+  EXPECT_EQ(Codes(keys), (std::vector<uint16_t>{0x2D78, 0x7400, 0x27A6}));
+}
+
+// However the terminal's bytes are split between reads, the keys are the same.
+TEST(TerminalKeys, ByteByByteGivesTheSameKeysAsAllAtOnce) {
+  const char* streams[] = {
+      "ab\x1B[A\x1B[1;5C\x1BOP\x1B[15~\x1Bx\rж\x1B[[B\x7F",
+      "\x1B\x1B[B\x1B[200~paste\x1B[201~\x03",
+      "\x1B[<35;1;1M\xD0\x81\x1BO5Q",
+  };
+  for (const char* stream : streams) {
+    std::vector<pc::KeyStroke> keys;
+    std::string pending;
+    for (const char* p = stream; *p; ++p) {
+      pending += *p;
+      pending.erase(0, pc::DecodeTerminalKeys(pending, false, keys));
+    }
+    pending.erase(0, pc::DecodeTerminalKeys(pending, true, keys));
+    EXPECT_TRUE(pending.empty());
+    EXPECT_EQ(Codes(keys), DecodeAll(stream)) << stream;
+  }
+}
+
+TEST(TerminalKeys, AnyBytesAreUsedUpOnceTheWaitIsOver) {
+  uint32_t seed = 12345;
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    for (int i = 0; i < 12; ++i) {
+      seed = seed * 1103515245 + 12345;
+      uint8_t b = static_cast<uint8_t>(seed >> 16);
+      // Mostly the bytes escape sequences are made of.
+      const char kParts[] = "\x1B[O;~1259AZ^$\xD0";
+      bytes += (b & 1) ? kParts[(b >> 1) % (sizeof kParts - 1)] : static_cast<char>(b);
+    }
+    std::vector<pc::KeyStroke> keys;
+    std::size_t used = pc::DecodeTerminalKeys(bytes, false, keys);
+    ASSERT_LE(used, bytes.size());
+    ASSERT_EQ(pc::DecodeTerminalKeys(bytes.substr(used), true, keys), bytes.size() - used);
+  }
+}
+
+// When nothing more comes within the wait, a lone Esc is the Esc key, and an
+// Esc that began no sequence was Alt with the character after it.
+TEST(TerminalKeys, AfterTheWaitEscStandsAlone) {
+  EXPECT_EQ(DecodeAll("\x1B"), (std::vector<uint16_t>{0x011B}));
+  EXPECT_EQ(DecodeAll("q\x1B"), (std::vector<uint16_t>{0x1071, 0x011B}));
+  EXPECT_EQ(DecodeAll("\x1B["), (std::vector<uint16_t>{0x1A00}));
+  EXPECT_EQ(DecodeAll("\x1BO"), (std::vector<uint16_t>{0x1800}));
+  EXPECT_EQ(DecodeAll("\xE2\x96"), (std::vector<uint16_t>{}));
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/terminal_screen.h"
+
+namespace {
+
+using pc::CellArea;
+using pc::TermCell;
+
+constexpr char32_t kHalf = pc::kUpperHalfBlock;
+
+TEST(TerminalScreen, TheScreenFitsAt4To3Centred) {
+  const struct {
+    int columns, rows, cell_width, cell_height;
+    CellArea area;
+  } cases[] = {
+      {100, 40, 1, 2, {0, 1, 100, 38}},   // the width limits
+      {80, 24, 1, 2, {8, 0, 64, 24}},     // the height limits
+      {200, 50, 10, 20, {33, 0, 133, 50}},
+      {100, 40, 8, 8, {23, 0, 53, 40}},   // square cells
+      {100, 40, 9, 24, {0, 6, 100, 28}},  // tall cells
+      {1, 1, 1, 2, {0, 0, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    CellArea a = pc::FitScreen(c.columns, c.rows, c.cell_width, c.cell_height);
+    EXPECT_EQ(a.left, c.area.left) << c.columns << "x" << c.rows;
+    EXPECT_EQ(a.top, c.area.top) << c.columns << "x" << c.rows;
+    EXPECT_EQ(a.columns, c.area.columns) << c.columns << "x" << c.rows;
+    EXPECT_EQ(a.rows, c.area.rows) << c.columns << "x" << c.rows;
+  }
+}
+
+// A 640 x 480 screen shrunk ten times: lines one pixel thin stay.
+TEST(TerminalScreen, ThinLinesStayWhenThePictureShrinks) {
+  std::vector<uint8_t> screen(640 * 480, 0);
+  for (int x = 0; x < 640; ++x) screen[241 * 640 + x] = 15;
+  for (int y = 0; y < 480; ++y)
+    if (y / 10 != 24) screen[y * 640 + 317] = 12;
+  screen[5 * 640 + 5] = 9;  // one dot
+  std::vector<uint8_t> parts;
+  pc::ScalePicture(screen, 640, 480, 64, 48, parts);
+  ASSERT_EQ(parts.size(), 64u * 48u);
+  for (int py = 0; py < 48; ++py)
+    for (int px = 0; px < 64; ++px) {
+      uint8_t want = py == 24 ? 15 : px == 31 ? 12 : (px == 0 && py == 0) ? 9 : 0;
+      ASSERT_EQ(parts[py * 64 + px], want) << px << "," << py;
+    }
+}
+
+TEST(TerminalScreen, APartTakesTheColourMostOftenCovered) {
+  // Four 2 x 2 blocks: blue over green, all black, a tie (the lower index
+  // wins), green and black.
+  std::vector<uint8_t> screen = {
+      2, 1, 0, 0,  //
+      1, 1, 0, 0,  //
+      5, 4, 0, 0,  //
+      4, 5, 0, 2,  //
+  };
+  std::vector<uint8_t> parts;
+  pc::ScalePicture(screen, 4, 4, 2, 2, parts);
+  EXPECT_EQ(parts, (std::vector<uint8_t>{1, 0, 4, 2}));
+}
+
+TEST(TerminalScreen, ThePictureBecomesHalfBlocksInItsArea) {
+  std::vector<uint8_t> screen = {
+      1, 1, 2, 2,  //
+      1, 3, 2, 2,  //
+      0, 0, 0, 0,  //
+      4, 0, 0, 4,  //
+  };
+  std::vector<TermCell> cells;
+  pc::PictureCells(screen, 4, 4, 6, 3, CellArea{1, 0, 4, 2}, cells);
+  const TermCell black{' ', 0, 0};
+  const std::vector<TermCell> want = {
+      black, {' ', 0, 1}, {kHalf, 1, 3}, {' ', 0, 2}, {' ', 0, 2}, black,  //
+      black, {kHalf, 0, 4}, black, black, {kHalf, 0, 4}, black,            //
+      black, black, black, black, black, black,                            //
+  };
+  ASSERT_EQ(cells.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) EXPECT_EQ(cells[i], want[i]) << "cell " << i;
+}
+
+TEST(TerminalScreen, OnlyChangedCellsAreSent) {
+  const TermCell black{' ', 0, 0}, red{' ', 0, 4}, white_on_red{kHalf, 15, 4};
+  std::vector<TermCell> wanted = {black, black, black, white_on_red, white_on_red, red};
+  std::vector<TermCell> shown;
+  std::string out;
+  pc::DrawChangedCells(wanted, shown, 3, out);
+  EXPECT_EQ(out,
+            "\x1B[1;1H\x1B[48;2;0;0;0m   "
+            "\x1B[2;1H\x1B[38;2;255;255;255;48;2;170;0;0m\u2580\u2580 ");
+  EXPECT_EQ(shown, wanted);
+
+  out.clear();
+  pc::DrawChangedCells(wanted, shown, 3, out);
+  EXPECT_EQ(out, "");
+
+  wanted[2] = {kHalf, 14, 0};
+  wanted[3] = black;
+  wanted[5] = black;
+  out.clear();
+  pc::DrawChangedCells(wanted, shown, 3, out);
+  EXPECT_EQ(out,
+            "\x1B[1;3H\x1B[38;2;255;255;85;48;2;0;0;0m\u2580"
+            "\x1B[2;1H "
+            "\x1B[3G ");
+}
+
+TEST(TerminalScreen, PrintedRowsEndWithAResetAndANewLine) {
+  std::vector<TermCell> cells = {{kHalf, 2, 0}, {' ', 0, 0}, {' ', 0, 1}, {' ', 0, 1}};
+  std::string out;
+  pc::PrintCells(cells, 2, out);
+  EXPECT_EQ(out,
+            "\x1B[38;2;0;170;0;48;2;0;0;0m\u2580 \x1B[0m\r\n"
+            "\x1B[48;2;0;0;170m  \x1B[0m\r\n");
+}
+
+}  // namespace
