@@ -93,19 +93,19 @@ void GraphicsCells(int columns, int rows, const CellArea& area, std::vector<Term
   PictureCells(terminal.colours, width, height, columns, rows, area, cells);
 }
 
+// A new size redraws every cell.
 void DrawGraphics() {
-  std::string out;
   if (resized) {
     resized = 0;
     ReadSize();
     terminal.shown.clear();
     terminal.picture_current = false;
-    out += "\x1B[0m\x1B[2J";
   }
   uint64_t changes = ScreenChanges();
   if (terminal.picture_current && changes == terminal.picture_changes) return;
   if (MsSince(terminal.last_flush) < kFrameMs) return;
   std::vector<TermCell> wanted;
+  std::string out;
   CellArea area = FitScreen(terminal.columns, terminal.rows, terminal.cell_width, terminal.cell_height);
   GraphicsCells(terminal.columns, terminal.rows, area, wanted);
   DrawChangedCells(wanted, terminal.shown, terminal.columns, out);
