@@ -168,6 +168,7 @@ class MainWindow : public Fl_Double_Window {
   }
   ClientArea* client;
   Fl_Menu_Bar* bar;
+  HWND hwnd() const { return hwnd_; }
 
  private:
   static void Closed(Fl_Widget*, void* data) {
@@ -437,6 +438,22 @@ void FltkScreen::ControlChanged(Dialog& d, Control& c) {
 
 }  // namespace
 
+// An open menu holds the keyboard, and keys that are none of its own come
+// here: an accelerator still reaches the main window, and the menu closes so
+// that its command runs at once.
+int AcceleratorWhileMenuOpen(int event) {
+  Fl_Window* menu = Fl::grab();
+  if (event != FL_SHORTCUT || !menu) return 0;
+  for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+    auto* main = dynamic_cast<MainWindow*>(w);
+    if (!main || !PostKey(main->hwnd())) continue;
+    Fl::e_keysym = FL_Escape;
+    menu->handle(FL_KEYBOARD);
+    return 1;
+  }
+  return 0;
+}
+
 int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry) {
   const char* mode = std::getenv("VD_SCREEN");
   if (mode && std::strcmp(mode, "none") == 0) return RunProgramOn(nullptr, argc, argv, instance, entry);
@@ -451,6 +468,7 @@ int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry)
   Fl::visual(FL_RGB);
   fl_message_hotspot(0);
   fl_close = "OK";
+  Fl::add_handler(AcceleratorWhileMenuOpen);
   FltkScreen screen;
   int status = RunProgramOn(&screen, argc, argv, instance, entry);
   SetScreen(nullptr);
