@@ -89,15 +89,8 @@ void WaitForKey() {
 }  // namespace
 
 void PlayClosingSignal() {
-  for (uint32_t f : {320u, 540u, 760u, 980u}) {
-    for (uint32_t k = 0; k <= 192; k += 32) {
-      pc::Sound(f);
-      pc::DelayMs(4);
-      pc::Sound(f - k);
-      pc::DelayMs(4);
-    }
-  }
-  pc::NoSound();
+  static const uint32_t kBases[] = {320, 540, 760, 980};
+  PlayToneSweep(kBases, 4, 32, 192);
 }
 
 void PreviewDrawing() {

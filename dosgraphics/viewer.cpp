@@ -3,6 +3,7 @@
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
+#include "pc/timer.h"
 
 namespace {
 
@@ -56,6 +57,18 @@ int32_t SetDrawingMode(int16_t f_ymax, int16_t brush_width) {
     if (SetGraphicsMode(first[i].mode) > 0) return first[i].lines;
   }
   return 0;
+}
+
+void PlayToneSweep(const uint32_t* bases, int count, uint32_t step, uint32_t last) {
+  for (int i = 0; i < count; ++i) {
+    for (uint32_t k = 0; k <= last; k += step) {
+      pc::Sound(bases[i]);
+      pc::DelayMs(4);
+      pc::Sound(bases[i] - k);
+      pc::DelayMs(4);
+    }
+  }
+  pc::NoSound();
 }
 
 ViewerHeader ReadViewerHeader(ViewerFile& file) {

@@ -11,6 +11,10 @@
 // count, or 0 when no mode could be set.
 int32_t SetDrawingMode(int16_t f_ymax, int16_t brush_width);
 
+// The closing signal of a drawing: for each base frequency f, and for k = 0,
+// step, 2 * step ... up to last, a tone of f for 4 ms and one of f - k for 4 ms.
+void PlayToneSweep(const uint32_t* bases, int count, uint32_t step, uint32_t last);
+
 // How a viewer reads its file and fails.
 struct ViewerFile {
   bool (*read)(void* dest, int n);  // false on a failed or short read

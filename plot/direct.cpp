@@ -50,12 +50,8 @@ bool WriteCommands(PlotSource* source, int16_t plot) {
 
 void Convert(PlotSource* source) {
   ConverterSettings.PlotWritten = false;
-  int16_t plot = bfile_write(BF_OPEN, 0, ConverterSettings.PlotName.c_str());
-  if (plot < 0) {
-    ShowMessage(7);
-    if (plot == -2) ShowMessage(15);
-    return;
-  }
+  int16_t plot = plot_create();
+  if (plot < 0) return;
   if (!plot_skip_header(source)) {
     ShowMessage(1);
   } else {

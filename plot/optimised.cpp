@@ -227,12 +227,8 @@ bool WritePass(int pass, int16_t plot) {
 
 void WritePasses() {
   ConverterSettings.PlotWritten = false;
-  int16_t plot = bfile_write(BF_OPEN, 0, ConverterSettings.PlotName.c_str());
-  if (plot < 0) {
-    ShowMessage(7);
-    if (plot == -2) ShowMessage(15);
-    return;
-  }
+  int16_t plot = plot_create();
+  if (plot < 0) return;
   bool ok = plot_write_scale(plot);
   if (!ok) ShowMessage(8);
   if (ok && Interactive()) show_progress(0, 0);

@@ -67,6 +67,14 @@ int plot_number(int32_t v, char* text) {
   return static_cast<int>(p - text);
 }
 
+int16_t plot_create() {
+  int16_t plot = bfile_write(BF_OPEN, 0, ConverterSettings.PlotName.c_str());
+  if (plot >= 0) return plot;
+  ShowMessage(7);
+  if (plot == -2) ShowMessage(15);
+  return -1;
+}
+
 bool plot_write_text(int16_t plot, std::string_view text) {
   return bfile_write_n(plot, text.data(), static_cast<int>(text.size())) == 0;
 }

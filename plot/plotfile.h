@@ -8,6 +8,10 @@
 // has room for 16 bytes. Returns the length written (a NUL follows).
 int plot_number(int32_t v, char* text);
 
+// Creates PlotName; on failure shows message 7 (and 15 for no memory) and
+// gives -1.
+int16_t plot_create();
+
 // Plot lines, each ended by CR LF; false when writing fails.
 bool plot_write_text(int16_t plot, std::string_view text);
 bool plot_write_scale(int16_t plot);

@@ -109,16 +109,8 @@ void ParseCommandLine(const std::vector<std::string>& words) {
 }
 
 void PlaySignal() {
-  if (NoSound) return;
-  for (uint32_t f : {320u, 570u, 820u}) {
-    for (uint32_t k = 0; k <= 175; k += 35) {
-      pc::Sound(f);
-      pc::DelayMs(4);
-      pc::Sound(f - k);
-      pc::DelayMs(4);
-    }
-  }
-  pc::NoSound();
+  static const uint32_t kBases[] = {320, 570, 820};
+  if (!NoSound) PlayToneSweep(kBases, 3, 35, 175);
 }
 
 void WaitForKey() {
