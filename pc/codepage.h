@@ -30,6 +30,27 @@ constexpr std::array<char32_t, 128> kCp866High = {
 
 constexpr char32_t Cp866ToUnicode(uint8_t b) { return b < 0x80 ? b : kCp866High[b - 0x80]; }
 
+// What the PC's screen shows for each byte: the character above, except that
+// the control codes 1-31 and 127 are the symbols of the adapter's character
+// set (0 is a blank). One table for everything that shows text memory.
+constexpr std::array<char32_t, 32> kPcControlSymbols = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char32_t kPcDelSymbol = 0x2302;
+
+constexpr std::array<char32_t, 256> kCp866Screen = [] {
+  std::array<char32_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = Cp866ToUnicode(static_cast<uint8_t>(b));
+  for (int b = 0; b < 32; ++b) t[b] = kPcControlSymbols[b];
+  t[0x7F] = kPcDelSymbol;
+  return t;
+}();
+
+constexpr char32_t Cp866ScreenCharacter(uint8_t b) { return kCp866Screen[b]; }
+
 // The CP866 byte of a code point, or -1 when the code page lacks it.
 constexpr int UnicodeToCp866(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);

@@ -4,7 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/biosdata.h"
 #include "pc/codepage.h"
+#include "pc/registers.h"
+#include "pc/video.h"
 
 namespace pc {
 namespace {
@@ -21,10 +24,42 @@ void WriteTo(std::FILE* stream, std::string_view cp866) {
   std::fflush(stream);
 }
 
+void Put(Registers& r, char c) {
+  r.ax = static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c));
+  Int10(r);
+}
+
+// As DOS prints to the screen: each byte through the BIOS teletype, a line
+// end as CR LF, a tab as blanks up to the next column of eight, in colour 7
+// on a graphics screen.
+void Print(std::string_view cp866) {
+  Registers r;
+  r.bx = static_cast<uint16_t>(BdaByte(kBdaActivePage) << 8 | 0x07);
+  for (char c : cp866) {
+    if (c == '\t') {
+      int column = 0, row = 0;
+      CursorPosition(&column, &row);
+      do Put(r, ' ');
+      while (++column % 8 != 0);
+      continue;
+    }
+    if (c == '\n') Put(r, '\r');
+    Put(r, c);
+  }
+}
+
 }  // namespace
 
-void WriteStandardOutput(std::string_view cp866) { WriteTo(stdout, cp866); }
-void WriteStandardError(std::string_view cp866) { WriteTo(stderr, cp866); }
+void WriteStandardOutput(std::string_view cp866) {
+  EnsureAdapter();
+  Print(cp866);
+  WriteTo(stdout, cp866);
+}
+void WriteStandardError(std::string_view cp866) {
+  EnsureAdapter();
+  Print(cp866);
+  WriteTo(stderr, cp866);
+}
 
 std::string ArgumentToCp866(std::string_view utf8) {
   std::string cp866;

@@ -1,6 +1,7 @@
-// The user's terminal as a frontend: raw mode for the keys, and graphics
-// modes drawn in half blocks on the alternate screen. A text mode leaves the
-// normal screen in view (what the program printed stays readable).
+// The user's terminal as a frontend: raw mode for the keys, and the screen on
+// the alternate screen: a text mode cell for cell, graphics modes in half
+// blocks. A text screen holding nothing but the blanks of power-on leaves the
+// normal screen in view, so that what the program printed stays readable.
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,8 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/biosdata.h"
 #include "pc/frontends.h"
 #include "pc/keyboard.h"
+#include "pc/memory.h"
 #include "pc/terminal_keys.h"
 #include "pc/terminal_screen.h"
 #include "pc/video.h"
@@ -25,18 +28,31 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kFrameMs = 33;   // at most about 30 flushes a second
-constexpr int kDrainMs = 200;  // the longest wait for the answer to a status request
+constexpr int kGraphicsFrameMs = 33;  // at most about 30 pictures a second
+constexpr int kTextFrameMs = 16;      // at most about 60 flushes a second
+constexpr int kDrainMs = 200;         // the longest wait for the answer to a status request
+constexpr int kShiftHoldMs = 300;     // how long the modifiers of a key count as held
 
 // The alternate screen, with the cursor hidden and no automatic wrap; and
-// back. Leaving it also restores the cursor, so it is sent only from there.
+// back. Leaving it also restores the cursor and its shape, so they are sent
+// only from there.
 const char kEnterAlternate[] = "\x1B[?1049h\x1B[?25l\x1B[?7l\x1B[0m\x1B[2J";
-const char kLeaveAlternate[] = "\x1B[0m\x1B[?7h\x1B[?25h\x1B[?1049l";
+const char kLeaveAlternate[] = "\x1B[0m\x1B[?7h\x1B[0 q\x1B[?25h\x1B[?1049l";
+
+// What the terminal shows.
+enum class View { kNormal, kText, kGraphics };
 
 struct Terminal {
   bool open = false;
   int columns = 80, rows = 24, cell_width = 1, cell_height = 2;
+  View view = View::kNormal;
   std::vector<TermCell> shown;  // the alternate screen as last sent
+  std::vector<TermCell> wanted;
+  TermCursor cursor_shown;
+  bool text_pending = false;  // a changed text screen waits for its frame
+  Clock::time_point opened;   // the display's clock, for blinking
+  bool shift_held = false;
+  Clock::time_point shift_since;
   bool picture_current = false;
   uint64_t picture_changes = 0;  // pc::ScreenChanges() when the picture was sent
   Clock::time_point last_flush;
@@ -93,17 +109,10 @@ void GraphicsCells(int columns, int rows, const CellArea& area, std::vector<Term
   PictureCells(terminal.colours, width, height, columns, rows, area, cells);
 }
 
-// A new size redraws every cell.
 void DrawGraphics() {
-  if (resized) {
-    resized = 0;
-    ReadSize();
-    terminal.shown.clear();
-    terminal.picture_current = false;
-  }
   uint64_t changes = ScreenChanges();
   if (terminal.picture_current && changes == terminal.picture_changes) return;
-  if (MsSince(terminal.last_flush) < kFrameMs) return;
+  if (MsSince(terminal.last_flush) < kGraphicsFrameMs) return;
   std::vector<TermCell> wanted;
   std::string out;
   CellArea area = FitScreen(terminal.columns, terminal.rows, terminal.cell_width, terminal.cell_height);
@@ -115,25 +124,107 @@ void DrawGraphics() {
   terminal.picture_current = true;
 }
 
-// Milliseconds until a picture waiting for its frame may be sent; -1: none waits.
-int FrameDueInMs() {
-  if (!on_alternate) return -1;
-  if (terminal.picture_current && ScreenChanges() == terminal.picture_changes && !resized) return -1;
-  return std::max(0, kFrameMs - MsSince(terminal.last_flush));
+int64_t DisplayMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminal.opened).count();
 }
 
-void Present(bool showing) {
-  bool graphics = showing && IsGraphicsMode();
-  if (graphics && !on_alternate) {
-    WriteAll(kEnterAlternate, sizeof kEnterAlternate - 1);
+bool TextScreenInUse() {
+  const uint8_t* cells = TextMemory();
+  for (int i = 0; i < kTextMemorySize; i += 2)
+    if (cells[i] != ' ' || cells[i + 1] != 0x07) return true;
+  return false;
+}
+
+TermCursor TextCursor(const CellArea& area) {
+  TermCursor cursor;
+  int column = 0, row = 0;
+  CursorPosition(&column, &row);
+  if (column >= kTextColumns || row >= kTextRows) return cursor;
+  cursor.look = CursorLookOf(CursorShape(), CursorVisible(), CharacterHeight());
+  cursor.column = area.left + column;
+  cursor.row = area.top + row;
+  return cursor;
+}
+
+// The text screen as the cells wanted, or the request to enlarge a terminal
+// too small for it. Sends what differs from the shown cells, and the cursor.
+void DrawText() {
+  CellArea area;
+  TermCursor cursor;
+  if (FitText(terminal.columns, terminal.rows, &area)) {
+    TextCells(TextMemory(), VideoMode() == 7, TextBlinkOn(DisplayMs()), terminal.columns, terminal.rows, area,
+              terminal.wanted);
+    cursor = TextCursor(area);
+  } else {
+    TooSmallCells(terminal.columns, terminal.rows, terminal.wanted);
+  }
+  terminal.text_pending = terminal.wanted != terminal.shown || cursor != terminal.cursor_shown;
+  if (!terminal.text_pending || MsSince(terminal.last_flush) < kTextFrameMs) return;
+  std::string cells;
+  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells);
+  std::string out;
+  bool cursor_on = terminal.cursor_shown.look != CursorLook::kHidden;
+  if (cursor_on && !cells.empty()) out += "\x1B[?25l";
+  out += cells;
+  if (cursor != terminal.cursor_shown || (!cells.empty() && cursor.look != CursorLook::kHidden))
+    AppendCursor(cursor, out);
+  WriteAll(out);
+  terminal.cursor_shown = cursor;
+  terminal.text_pending = false;
+  terminal.last_flush = Clock::now();
+}
+
+// Milliseconds until the screen may need sending again; -1: not before a change.
+int FrameDueInMs() {
+  switch (terminal.view) {
+    case View::kGraphics:
+      if (terminal.picture_current && ScreenChanges() == terminal.picture_changes && !resized) return -1;
+      return std::max(0, kGraphicsFrameMs - MsSince(terminal.last_flush));
+    case View::kText:
+      if (terminal.text_pending || resized) return std::max(0, kTextFrameMs - MsSince(terminal.last_flush));
+      return MsToNextBlink(DisplayMs());
+    default:
+      return -1;
+  }
+}
+
+View WantedView(bool showing) {
+  if (!showing) return View::kNormal;
+  if (IsGraphicsMode()) return View::kGraphics;
+  return TextScreenInUse() ? View::kText : View::kNormal;
+}
+
+// Another view starts on a screen of unknown cells, so everything is sent.
+void SwitchView(View view) {
+  std::string out;
+  if (view == View::kNormal) {
+    out = kLeaveAlternate;
+    on_alternate = 0;
+  } else if (!on_alternate) {
+    out = kEnterAlternate;
     on_alternate = 1;
+  } else if (terminal.cursor_shown.look != CursorLook::kHidden) {
+    out = "\x1B[?25l";
+  }
+  WriteAll(out);
+  terminal.view = view;
+  terminal.shown.clear();
+  terminal.cursor_shown = TermCursor{};
+  terminal.picture_current = false;
+}
+
+// A new size redraws every cell.
+void Present(bool showing) {
+  View view = WantedView(showing);
+  if (view != terminal.view) SwitchView(view);
+  if (resized) {
+    resized = 0;
+    ReadSize();
     terminal.shown.clear();
     terminal.picture_current = false;
-  } else if (!graphics && on_alternate) {
-    WriteAll(kLeaveAlternate, sizeof kLeaveAlternate - 1);
-    on_alternate = 0;
   }
-  if (graphics) DrawGraphics();
+  if (view == View::kGraphics) DrawGraphics();
+  if (view == View::kText) DrawText();
 }
 
 // ---- Keys ----
@@ -141,6 +232,19 @@ void Present(bool showing) {
 bool Readable(int timeout_ms) {
   pollfd p = {STDIN_FILENO, POLLIN, 0};
   return ::poll(&p, 1, timeout_ms) > 0;
+}
+
+// The terminal tells the modifiers only with a key: they count as held from
+// that key until the next one, or for a moment when none follows.
+void HoldShiftKeys(uint8_t shift) {
+  constexpr uint8_t kShiftKeys = kShiftRight | kShiftLeft | kShiftCtrl | kShiftAlt;
+  SetShiftState(static_cast<uint8_t>((BdaByte(kBdaShiftFlags) & ~kShiftKeys) | shift));
+  terminal.shift_held = shift != 0;
+  terminal.shift_since = Clock::now();
+}
+
+void ReleaseShiftKeys() {
+  if (terminal.shift_held && MsSince(terminal.shift_since) >= kShiftHoldMs) HoldShiftKeys(0);
 }
 
 // Reads what has come and presses its keys; returns how many.
@@ -160,7 +264,10 @@ int TakeInput() {
   bool complete = terminal.input_closed || MsSince(terminal.input_since) >= kEscapeWaitMs;
   std::vector<KeyStroke> keys;
   terminal.input.erase(0, DecodeTerminalKeys(terminal.input, complete, keys));
-  for (const KeyStroke& key : keys) PressKey(key);
+  for (const KeyStroke& key : keys) {
+    PressKey(key);
+    HoldShiftKeys(key.shift);
+  }
   return static_cast<int>(keys.size());
 }
 
@@ -194,12 +301,14 @@ bool Open(const char*) {
   sigaction(SIGWINCH, &resize, nullptr);
   terminal = Terminal{};
   terminal.open = true;
+  terminal.opened = Clock::now();
   ReadSize();
   return true;
 }
 
 void Service(bool showing) {
   TakeInput();
+  ReleaseShiftKeys();
   Present(showing);
 }
 
@@ -208,6 +317,7 @@ WaitResult Wait(int timeout_ms, bool showing) {
   for (;;) {
     Present(showing);
     if (TakeInput() > 0) return WaitResult::kInput;
+    ReleaseShiftKeys();
     if (terminal.input_closed) return WaitResult::kClosed;
     int left = timeout_ms < 0 ? -1 : std::max(0, timeout_ms - MsSince(start));
     if (left == 0) return WaitResult::kTimeout;
@@ -228,6 +338,7 @@ void Close() {
   bool picture = on_alternate && IsGraphicsMode();
   std::string out = on_alternate ? kLeaveAlternate : "";
   on_alternate = 0;
+  terminal.view = View::kNormal;
   if (picture) {
     ReadSize();
     CellArea area = FitScreen(terminal.columns, std::max(1, terminal.rows - 1), terminal.cell_width,

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,9 @@
 #include "pc/frontends.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
 #include "pc/textpicture.h"
+#include "pc/textscreen.h"
 #include "pc/timer.h"
 #include "pc/video.h"
 
@@ -38,6 +41,10 @@ struct Window {
   bool visible = false;
   bool picture_current = false;
   uint64_t picture_changes = 0;  // pc::ScreenChanges() when the texture was filled
+  // A text screen when the texture was filled: its cells and the blink phases.
+  uint8_t text_drawn[kTextMemorySize] = {};
+  TextLook look_drawn;
+  Clock::time_point opened;  // the display's clock, for blinking
   bool needs_present = false;
   Clock::time_point last_present;
   SDL_AudioDeviceID audio = 0;
@@ -260,19 +267,36 @@ int TakeEvents() {
 
 // ---- Picture ----
 
-// The screen as RGB rows: a graphics mode pixel for pixel, a text mode as
-// far as pc can draw it (black otherwise).
+int64_t DisplayMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - win.opened).count();
+}
+
+// Blinking characters and the cursor in the phases of this moment.
+TextLook LookNow() {
+  int64_t ms = DisplayMs();
+  return TextLook{TextBlinkOn(ms), CursorBlinkOn(ms)};
+}
+
+// Text memory written straight does not count as a screen change, so a text
+// screen is compared with the one drawn.
+bool PictureChanged() {
+  if (!win.picture_current || ScreenChanges() != win.picture_changes) return true;
+  if (IsGraphicsMode()) return false;
+  TextLook look = LookNow();
+  return look.blink_on != win.look_drawn.blink_on || look.cursor_on != win.look_drawn.cursor_on ||
+         std::memcmp(win.text_drawn, TextMemory(), kTextMemorySize) != 0;
+}
+
+// The screen as RGB rows: a graphics mode pixel for pixel, a text mode with
+// the adapter's character set or the loaded font.
 void RenderScreen(std::vector<uint8_t>& rgb, int* width, int* height) {
   if (RenderGraphics(rgb, width, height)) return;
-  if (RenderTextColours(win.colours, width, height)) {
-    rgb.resize(win.colours.size() * 3);
-    for (std::size_t i = 0; i < win.colours.size(); ++i)
-      for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = kPalette[win.colours[i] & 15][k];
-    return;
-  }
-  *width = kAreaWidth;
-  *height = 400;
-  rgb.assign(static_cast<std::size_t>(*width) * *height * 3, 0);
+  win.look_drawn = LookNow();
+  std::memcpy(win.text_drawn, TextMemory(), kTextMemorySize);
+  RenderTextColours(win.colours, width, height, win.look_drawn);
+  rgb.resize(win.colours.size() * 3);
+  for (std::size_t i = 0; i < win.colours.size(); ++i)
+    for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = kPalette[win.colours[i] & 15][k];
 }
 
 void FillTexture() {
@@ -307,7 +331,7 @@ void Present(bool showing) {
     win.needs_present = showing;
   }
   if (!showing || MsSince(win.last_present) < kFrameMs) return;
-  bool changed = !win.picture_current || ScreenChanges() != win.picture_changes;
+  bool changed = PictureChanged();
   if (!changed && !win.needs_present) return;
   if (changed) FillTexture();
   DrawFrame();
@@ -316,12 +340,11 @@ void Present(bool showing) {
   win.last_present = Clock::now();
 }
 
-// Milliseconds until a picture waiting for its frame may be shown; -1: none waits.
+// Milliseconds until a picture may need showing; -1: not before a change.
 int FrameDueInMs() {
   if (!win.visible) return -1;
-  bool changed = !win.picture_current || ScreenChanges() != win.picture_changes;
-  if (!changed && !win.needs_present) return -1;
-  return std::max(0, kFrameMs - MsSince(win.last_present));
+  if (PictureChanged() || win.needs_present) return std::max(0, kFrameMs - MsSince(win.last_present));
+  return IsGraphicsMode() ? -1 : MsToNextBlink(DisplayMs());
 }
 
 // ---- The device ----
@@ -359,6 +382,7 @@ bool Open(const char* title) {
   int width, height;
   InitialSize(&width, &height);
   win = Window{};
+  win.opened = Clock::now();
   win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);

@@ -22,11 +22,9 @@ bool WriteTextSnapshot(const std::string& path) {
   const uint8_t* cells = TextMemory();
   for (int row = 0; row < kTextRows; ++row) {
     std::string line;
-    for (int col = 0; col < kTextColumns; ++col) {
-      uint8_t c = cells[(row * kTextColumns + col) * 2];
-      line += static_cast<char>(c < 0x20 ? ' ' : c);
-    }
-    out << Cp866ToUtf8(line) << '\n';
+    for (int col = 0; col < kTextColumns; ++col)
+      AppendUtf8(line, Cp866ScreenCharacter(cells[(row * kTextColumns + col) * 2]));
+    out << line << '\n';
   }
   return static_cast<bool>(out.flush());
 }

@@ -5,9 +5,9 @@
 namespace pc {
 
 // "*.txt": the text screen as 25 lines of UTF-8. "*.png": a graphics mode one
-// pixel per screen pixel in the standard palette; a text mode 640 x 400 when
-// it can be drawn (pc/textpicture.h), else nothing. False when nothing was
-// written.
+// pixel per screen pixel in the standard palette; a text mode drawn with the
+// adapter's character set or the user font (pc/textpicture.h). False when
+// nothing was written.
 bool WriteSnapshot(const std::string& path);
 
 }  // namespace pc

@@ -164,9 +164,23 @@ Decoded SingleShift(std::string_view s) {
 
 Decoded DecodeOne(std::string_view s, bool complete);
 
+// Esc before a key's own sequence is Alt with that key (rxvt and others);
+// Esc before anything else is the Esc key.
+Decoded EscapedSequence(std::string_view s, bool complete) {
+  if (s.size() == 2) return complete ? Key("Esc", 1) : Incomplete();
+  if (s[2] != '[' && s[2] != 'O') return Key("Esc", 1);
+  std::string_view rest = s.substr(1);
+  Decoded d = s[2] == '[' ? ControlSequence(rest) : SingleShift(rest);
+  if (d.outcome == Outcome::kIncomplete && !complete) return d;
+  if (d.outcome != Outcome::kKey) return Key("Esc", 1);
+  d.used += 1;
+  if (!HasModifier(d.word)) d.word = "Alt+" + d.word;
+  return d;
+}
+
 Decoded Escape(std::string_view s, bool complete) {
   if (s.size() == 1) return complete ? Key("Esc", 1) : Incomplete();
-  if (s[1] == kEsc) return Key("Esc", 1);
+  if (s[1] == kEsc) return EscapedSequence(s, complete);
   if (s[1] == '[' || s[1] == 'O') {
     Decoded d = s[1] == '[' ? ControlSequence(s) : SingleShift(s);
     if (d.outcome != Outcome::kIncomplete || !complete) return d;

@@ -1,8 +1,10 @@
 #include "pc/terminal_screen.h"
 
 #include <algorithm>
+#include <string>
 
 #include "pc/codepage.h"
+#include "pc/memory.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -97,6 +99,86 @@ void PictureCells(const std::vector<uint8_t>& colours, int width, int height, in
       TermCell& cell = cells[static_cast<std::size_t>(area.top + r) * columns + area.left + c];
       cell = top == bottom ? TermCell{' ', 0, top} : TermCell{kUpperHalfBlock, top, bottom};
     }
+}
+
+bool FitText(int columns, int rows, CellArea* area) {
+  if (columns < kTextColumns || rows < kTextRows) return false;
+  *area = CellArea{(columns - kTextColumns) / 2, (rows - kTextRows) / 2, kTextColumns, kTextRows};
+  return true;
+}
+
+void TextCells(const uint8_t* text_memory, bool mono, bool blink_on, int columns, int rows,
+               const CellArea& area, std::vector<TermCell>& cells) {
+  cells.assign(static_cast<std::size_t>(columns) * rows, TermCell{' ', 7, 0});
+  for (int r = 0; r < kTextRows && area.top + r < rows; ++r)
+    for (int c = 0; c < kTextColumns && area.left + c < columns; ++c) {
+      const uint8_t* cell = &text_memory[(r * kTextColumns + c) * 2];
+      CellColours colours = AttributeColours(cell[1], mono, blink_on);
+      cells[static_cast<std::size_t>(area.top + r) * columns + area.left + c] =
+          TermCell{Cp866ScreenCharacter(cell[0]), colours.fg, colours.bg};
+    }
+}
+
+namespace {
+
+// "80 × 25", kept on one line.
+std::string Size(int columns, int rows) {
+  return std::to_string(columns) + "\u00A0\u00D7\u00A0" + std::to_string(rows);
+}
+
+// The words of the paragraphs as lines of at most `columns` code points; a
+// word too long is cut. A no-break space joins words.
+std::vector<std::u32string> WrapWords(const std::vector<std::string>& paragraphs, int columns) {
+  std::vector<std::u32string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    lines.emplace_back();
+    std::u32string word;
+    auto put_word = [&] {
+      if (word.empty()) return;
+      std::u32string& line = lines.back();
+      if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(columns)) lines.emplace_back();
+      if (!lines.back().empty()) lines.back() += U' ';
+      lines.back() += word.substr(0, static_cast<std::size_t>(columns));
+      word.clear();
+    };
+    for (std::size_t i = 0; i < paragraph.size();) {
+      long c = DecodeUtf8(paragraph, i);
+      if (c == ' ') {
+        put_word();
+      } else {
+        word += c == 0xA0 ? U' ' : static_cast<char32_t>(c);
+      }
+    }
+    put_word();
+  }
+  return lines;
+}
+
+}  // namespace
+
+void TooSmallCells(int columns, int rows, std::vector<TermCell>& cells) {
+  cells.assign(static_cast<std::size_t>(std::max(columns, 0)) * std::max(rows, 0), TermCell{' ', 7, 0});
+  if (columns <= 0 || rows <= 0) return;
+  std::vector<std::u32string> lines = WrapWords(
+      {"Please make this terminal at least " + Size(kTextColumns, kTextRows) + " characters.",
+       "It is " + Size(columns, rows) + " now."},
+      columns);
+  int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
+  for (std::size_t n = 0; n < lines.size() && top + static_cast<int>(n) < rows; ++n) {
+    int left = (columns - static_cast<int>(lines[n].size())) / 2;
+    for (std::size_t k = 0; k < lines[n].size(); ++k)
+      cells[static_cast<std::size_t>(top + n) * columns + left + k].ch = lines[n][k];
+  }
+}
+
+void AppendCursor(const TermCursor& cursor, std::string& out) {
+  if (cursor.look == CursorLook::kHidden) {
+    out += "\x1B[?25l";
+    return;
+  }
+  out += "\x1B[" + std::to_string(cursor.row + 1) + ';' + std::to_string(cursor.column + 1) + 'H';
+  out += cursor.look == CursorLook::kBlock ? "\x1B[1 q" : "\x1B[3 q";
+  out += "\x1B[?25h";
 }
 
 void DrawChangedCells(const std::vector<TermCell>& wanted, std::vector<TermCell>& shown, int columns,

@@ -1,6 +1,9 @@
 // The PC screen as character cells of a terminal, and the bytes that bring a
 // terminal from the cells it shows to the cells wanted. Pure: no terminal here.
 //
+// A text mode is drawn cell for cell, the characters through the code page's
+// screen table (pc/codepage.h), the colours of the attribute byte in 24-bit
+// colour, so that the PC's palette shows whatever the terminal's own is.
 // A graphics mode is drawn with half blocks: "▀" with the upper part in the
 // foreground colour and the lower part in the background colour, so a cell
 // holds two parts one above the other.
@@ -8,6 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "pc/textscreen.h"
 
 namespace pc {
 
@@ -42,6 +47,35 @@ void ScalePicture(const std::vector<uint8_t>& colours, int width, int height, in
 // `area` as half blocks, black around it.
 void PictureCells(const std::vector<uint8_t>& colours, int width, int height, int columns,
                   int rows, const CellArea& area, std::vector<TermCell>& cells);
+
+// ---- Text modes ----
+
+// The text screen's 80 x 25 cells centred on a terminal of columns x rows;
+// false when the terminal is smaller than that.
+bool FitText(int columns, int rows, CellArea* area);
+
+// The cells of a whole terminal showing the text memory (80 x 25 cells of
+// character and attribute) in `area`, blank around it.
+void TextCells(const uint8_t* text_memory, bool mono, bool blink_on, int columns, int rows,
+               const CellArea& area, std::vector<TermCell>& cells);
+
+// The cells of a terminal too small for the text screen: a request to
+// enlarge it, centred and wrapped to its width.
+void TooSmallCells(int columns, int rows, std::vector<TermCell>& cells);
+
+// The terminal's cursor: 0-based place and look.
+struct TermCursor {
+  CursorLook look = CursorLook::kHidden;
+  int column = 0, row = 0;
+  bool operator==(const TermCursor& o) const {
+    return look == o.look && (look == CursorLook::kHidden || (column == o.column && row == o.row));
+  }
+  bool operator!=(const TermCursor& o) const { return !(*this == o); }
+};
+
+// Appends what hides the cursor, or places it and gives it its shape
+// (DECSCUSR: a blinking block or underline, as a PC's cursor blinks) and shows it.
+void AppendCursor(const TermCursor& cursor, std::string& out);
 
 // Appends to `out` what redraws the cells that differ between `wanted` and
 // `shown` (both columns wide, row after row) and makes `shown` equal to

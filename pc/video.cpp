@@ -7,6 +7,7 @@
 #include "pc/biosdata.h"
 #include "pc/bus.h"
 #include "pc/memory.h"
+#include "pc/teletype.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -227,6 +228,17 @@ void Int10(Registers& r) {
       r.dx = BdaWord(CursorSlot(r.bh()));
       r.cx = BdaWord(kBdaCursorShape);
       break;
+    case 0x06:
+    case 0x07:
+      ScrollWindow(r, r.ah() == 0x06);
+      break;
+    case 0x09:
+    case 0x0A:
+      WriteCharacters(r, r.ah() == 0x09);
+      break;
+    case 0x0E:
+      Teletype(r);
+      break;
     case 0x0F:
       GetMode(r);
       break;
@@ -268,6 +280,8 @@ int CharacterHeight() {
   return BdaWord(kBdaCharHeight);
 }
 const uint8_t* UserFont() { return video.user_font_loaded ? video.user_font : nullptr; }
+
+void NoteScreenChange() { ++video.changes; }
 
 const uint8_t kPalette[16][3] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},

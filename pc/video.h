@@ -30,9 +30,11 @@ void SetAdapter(Adapter adapter);
 void EnsureAdapter();
 
 // AH=00h set mode (bit 7 of AL keeps display memory), 01h cursor shape,
-// 02h/03h cursor position, 0Fh get mode, 11h load a user text font (AL=00h or
-// 10h, ES:BP the glyphs) and font information (AL=30h), 12h BL=10h EGA
-// information, 1A00h display combination code.
+// 02h/03h cursor position, 06h/07h scroll a window, 09h/0Ah write
+// characters, 0Eh teletype (these three: pc/teletype.h), 0Fh get mode, 11h
+// load a user text font (AL=00h or 10h, ES:BP the glyphs) and font
+// information (AL=30h), 12h BL=10h EGA information, 1A00h display
+// combination code.
 void Int10(Registers& r);
 
 // What a frontend shows.
@@ -53,6 +55,8 @@ int CharacterHeight();
 // first, bit 7 leftmost; nullptr while the adapter's own set is in use (a mode
 // switch puts it back).
 const uint8_t* UserFont();
+// Counts a change the BIOS made to the screen itself (ScreenChanges()).
+void NoteScreenChange();
 
 // The standard 16-colour palette, RGB.
 extern const uint8_t kPalette[16][3];

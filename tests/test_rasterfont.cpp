@@ -276,4 +276,66 @@ TEST(RasterGen, RejectsAMalformedSource) {
   }
 }
 
+// Codes 0..31 of `height` rows with a few glyphs of their own.
+std::string LowSource(int height, const std::vector<std::pair<int, std::vector<std::string>>>& glyphs) {
+  std::string text = "height " + std::to_string(height) + "\n";
+  for (int code = 0; code < 32; ++code) {
+    text += std::to_string(code) + " glyph\n";
+    std::vector<std::string> rows(height, "........");
+    for (const auto& [c, drawn] : glyphs)
+      if (c == code) rows = drawn;
+    for (const std::string& r : rows) text += r + "\n";
+  }
+  return text;
+}
+
+TEST(RasterGen, JoinsSourcesIntoATableFromCodeZeroTwoRowsLower) {
+  ScratchDir dir;
+  WriteFile(dir / "low.txt", LowSource(4, {{1, {"........", "##......", ".##.....", "........"}},
+                                           {2, {"#.......", "##......", "##......", "........"}},
+                                           {3, {"...##...", "...##...", "...##...", "...##..."}}}));
+  WriteFile(dir / "high.txt", PictureSource(4));
+  auto result = testing_support::Run({BuiltProgram("tools/rastergen/rastergen"), "--first", "0", "--rows", "2",
+                                      "--include", "pc/romfont.h", "low.txt", "high.txt", "t.cpp", "pc::kT"},
+                                     dir.path());
+  ASSERT_EQ(result.status, 0) << result.err;
+  std::string table = testing_support::ReadFile(dir / "t.cpp");
+  for (const char* part : {"#include \"pc/romfont.h\"", "namespace pc {", "const uint8_t kT[512] = {",
+                           "low.txt and high.txt",
+                           "0x00, 0x00, // 0\n",
+                           "0xC0, 0x60, // 1\n",   // blank top and bottom rows dropped
+                           "0x80, 0xC0, // 2\n",   // a mark on top kept, a repeated row dropped
+                           "0x18, 0x18, // 3\n",   // a line through the cell still reaches both edges
+                           "0x81, 0x00, // 65\n", "// 255\n"})
+    EXPECT_NE(table.find(part), std::string::npos) << part << "\n" << table;
+}
+
+TEST(RasterGen, RejectsSourcesThatDoNotFit) {
+  struct Case {
+    const char* fault;
+    std::string low;
+    std::vector<std::string> options;
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"heights differ", LowSource(3, {}), {"--first", "0"}, 1, "high.txt:2: height 4 differs"},
+      {"a code missing", Replace(LowSource(4, {}), "5 glyph\n........\n........\n........\n........\n", ""),
+       {"--first", "0"}, 1, "code 5 missing"},
+      {"below the first code", LowSource(4, {}), {"--first", "1"}, 1, "code 0 outside 1..255"},
+      {"rows neither kept nor two fewer", LowSource(4, {}), {"--first", "0", "--rows", "3"}, 2, "--rows 3"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    WriteFile(dir / "low.txt", c.low);
+    WriteFile(dir / "high.txt", PictureSource(4));
+    std::vector<std::string> argv = {BuiltProgram("tools/rastergen/rastergen")};
+    argv.insert(argv.end(), c.options.begin(), c.options.end());
+    argv.insert(argv.end(), {"low.txt", "high.txt", "t.cpp", "T"});
+    auto result = testing_support::Run(argv, dir.path());
+    EXPECT_EQ(result.status, c.status) << c.fault;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << c.fault << ": " << result.err;
+  }
+}
+
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -10,6 +9,7 @@
 #include "pc/machine.h"
 #include "pc/memory.h"
 #include "pc/registers.h"
+#include "pc/romfont.h"
 #include "pc/snapshot.h"
 #include "pc/video.h"
 #include "tests/support.h"
@@ -36,11 +36,6 @@ bool ReadPng(const std::string& path, Picture* picture) {
   picture->height = static_cast<int>(image.height);
   picture->rgb.resize(PNG_IMAGE_SIZE(image));
   return png_image_finish_read(&image, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
 }
 
 void SetMode(uint8_t mode) {
@@ -119,11 +114,21 @@ TEST_F(Snapshot, CgaModeSixIsBlackAndWhite) {
   EXPECT_EQ(p.At(0, 1), kBlack);
 }
 
-TEST_F(Snapshot, TextModeWithoutAUserFontWritesNoPicture) {
+TEST_F(Snapshot, TextModeWithoutAUserFontIsDrawnWithTheAdaptersSet) {
   SetMode(0x03);
+  uint8_t* cells = pc::TextMemory();
+  cells[(2 * 80 + 5) * 2] = 0xC9;  // ╔
+  cells[(2 * 80 + 5) * 2 + 1] = 0x4E;  // yellow on red
   std::string path = dir / "text.png";
-  EXPECT_FALSE(pc::WriteSnapshot(path));
-  EXPECT_FALSE(Exists(path));
+  ASSERT_TRUE(pc::WriteSnapshot(path));
+  Picture p;
+  ASSERT_TRUE(ReadPng(path, &p));
+  ASSERT_EQ(p.width, 640);
+  ASSERT_EQ(p.height, 400);
+  const uint8_t* glyph = pc::RomFont(16) + 0xC9 * 16;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x)
+      ASSERT_EQ(p.At(5 * 8 + x, 2 * 16 + y), (glyph[y] >> (7 - x) & 1) ? kYellow : 0xAA0000u) << x << "," << y;
 }
 
 TEST_F(Snapshot, TextModeIsDrawnWithTheUserFont) {

@@ -105,8 +105,15 @@ TEST(TerminalKeys, BytesGiveBiosKeys) {
       {"\x1B\r", {0x1C00}},
       {"\x1B\x7F", {0x0E00}},
       {"\x1Bж", {0x2700}},
+      // Esc before a key's sequence: Alt with that key (rxvt).
+      {"\x1B\x1B[A", {0x9800}},
+      {"\x1B\x1B[6~", {0xA100}},
+      {"\x1B\x1BOP", {0x6800}},
+      {"\x1B\x1B[1;5A", {0x8D00}},
+      {"\x1B\x1B[200~", {0x011B}},
       // Two Esc bytes are two Esc keys.
       {"\x1B\x1B", {0x011B, 0x011B}},
+      {"\x1B\x1Bx", {0x011B, 0x2D00}},
       // Several keys in one read.
       {"a\x1B[Ab\x1BOP\r", {0x1E61, 0x4800, 0x3062, 0x3B00, 0x1C0D}},
       // What stands for no key is dropped, and what follows still counts.

@@ -1,6 +1,7 @@
 // The window frontend on SDL's dummy video driver: no display needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -8,7 +9,10 @@
 #include "pc/frontend.h"
 #include "pc/frontends.h"
 #include "pc/machine.h"
+#include "pc/memory.h"
 #include "pc/registers.h"
+#include "pc/romfont.h"
+#include "pc/textpicture.h"
 #include "pc/video.h"
 
 namespace {
@@ -72,15 +76,64 @@ TEST_F(Window, FewerLinesAreStretchedTo4To3) {
   EXPECT_LE(white_rows.back(), 101 * 480 / 350);
 }
 
-TEST_F(Window, TextModeIsBlackUntilItCanBeDrawn) {
+// The text screen, 640 x 400, fills the 4:3 area: every row of the window
+// is exactly one row of the picture, the rows in order and none left out.
+TEST_F(Window, TextModeIsDrawnWithTheAdaptersSet) {
   SetMode(0x12);
   PlanarPixel(5, 5, 15);
   std::vector<uint8_t> shown;
   int width = 0, height = 0;
   ASSERT_TRUE(pc::ReadWindowPixels(shown, &width, &height));
   SetMode(0x03);
+  pc::Registers r;
+  r.ax = 0x0100;
+  r.cx = 0x2000;  // no cursor
+  pc::Int10(r);
+  uint8_t* cells = pc::TextMemory();
+  const uint8_t codes[] = {0xC9, 0xCD, 0xBB, 'A', 0x8F, 0xB1, 0x01, 0xDB};
+  const uint8_t attributes[] = {0x1F, 0x1F, 0x1F, 0x30, 0x4F, 0x78, 0x0E, 0x07};
+  for (int i = 0; i < 8; ++i) {
+    cells[(3 * 80 + 10 + i) * 2] = codes[i];
+    cells[(3 * 80 + 10 + i) * 2 + 1] = attributes[i];
+  }
+  std::vector<uint8_t> picture;
+  int picture_width = 0, picture_height = 0;
+  ASSERT_TRUE(pc::RenderTextColours(picture, &picture_width, &picture_height));
+  ASSERT_EQ(picture_width, 640);
+  ASSERT_EQ(picture_height, 400);
+  // The picture's own pixels: the glyphs of the set in their colours.
+  const uint8_t* font = pc::RomFont(16);
+  for (int i = 0; i < 8; ++i)
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 8; ++x) {
+        bool lit = font[codes[i] * 16 + y] >> (7 - x) & 1;
+        int want = lit ? attributes[i] & 0x0F : attributes[i] >> 4;
+        ASSERT_EQ(picture[(3 * 16 + y) * 640 + (10 + i) * 8 + x], want) << "cell " << i << " " << x << "," << y;
+      }
   ASSERT_TRUE(pc::ReadWindowPixels(shown, &width, &height));
-  for (uint8_t v : shown) ASSERT_EQ(v, 0);
+  ASSERT_EQ(width, 640);
+  ASSERT_EQ(height, 480);
+  auto row_matches = [&](int wy, int py) {
+    for (int x = 0; x < 640; ++x) {
+      const uint8_t* rgb = pc::kPalette[picture[py * 640 + x]];
+      const uint8_t* got = &shown[(static_cast<std::size_t>(wy) * 640 + x) * 3];
+      if (got[0] != rgb[0] || got[1] != rgb[1] || got[2] != rgb[2]) return false;
+    }
+    return true;
+  };
+  std::vector<bool> seen(400, false);
+  for (int wy = 0; wy < height; ++wy) {
+    int nominal = wy * 400 / 480, matched = -1;
+    for (int py : {nominal, nominal - 1, nominal + 1})
+      if (matched < 0 && py >= 0 && py < 400 && row_matches(wy, py)) matched = py;
+    ASSERT_GE(matched, 0) << "window row " << wy << " is no picture row near " << nominal;
+    seen[matched] = true;
+  }
+  auto same_rows = [&](int a, int b) {
+    return std::equal(&picture[a * 640], &picture[a * 640 + 640], &picture[b * 640]);
+  };
+  for (int py = 1; py + 1 < 400; ++py)
+    if (!same_rows(py, py - 1) && !same_rows(py, py + 1)) EXPECT_TRUE(seen[py]) << "picture row " << py;
 }
 
 TEST_F(Window, AWaitWithoutKeysEndsInItsTime) {
