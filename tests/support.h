@@ -1,5 +1,6 @@
 // Helpers shared by the tests: scratch folders, files and running a program.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,17 @@ struct RunResult {
 // Runs `argv` in `dir` with extra environment settings ("NAME=value").
 RunResult Run(const std::vector<std::string>& argv, const std::string& dir,
               const std::vector<std::string>& env = {});
+
+// A PNG read back as RGB triplets.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t At(int x, int y) const {
+    const uint8_t* p = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+    return uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  }
+};
+bool ReadPng(const std::string& path, Picture* picture);
 
 // Path of a program built by this project, e.g. "converter/vdpen".
 std::string BuiltProgram(const std::string& relative);

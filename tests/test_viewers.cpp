@@ -210,6 +210,30 @@ TEST_F(Program, BrokenDrawingsEndWithStatus3) {
   }
 }
 
+TEST_F(Program, AFormatErrorIsPrintedOverThePicture) {
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 2);
+  vdwrite::Move(d, 0, 23999);
+  vdwrite::Line(d, 31999, 23999);  // the bottom row, green
+  vdwrite::Word(d, 32017);
+  Write(d, "broken.vd");
+  for (const char* program : {kVdshow, kVdquick}) {
+    std::string png = dir / "shot.png";
+    RunResult r = Vd(program, {"broken.vd"}, {"VD_SNAPSHOT=" + png});
+    ASSERT_EQ(r.status, 3) << program;
+    testing_support::Picture p;
+    ASSERT_TRUE(testing_support::ReadPng(png, &p)) << program;
+    ASSERT_EQ(p.height, 480);
+    EXPECT_EQ(p.At(320, 479), 0x00AA00u) << "the picture stays";
+    // The message in light grey on the text rows near the top, in the
+    // adapter's 8x16 characters: "*" of " *** " lies in the cell at column 1.
+    int grey = 0;
+    for (int y = 16; y < 32; ++y)
+      for (int x = 0; x < 640; ++x) grey += p.At(x, y) == 0xAAAAAAu;
+    EXPECT_GT(grey, 200) << program;
+  }
+}
+
 TEST_F(Program, VdquickTakesTheNameAsGiven) {
   vdwrite::Drawing d = Header();
   vdwrite::Colour(d, 1);
