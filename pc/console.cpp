@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include "pc/biosdata.h"
 #include "pc/codepage.h"
@@ -17,9 +21,17 @@ bool RawCodePage() {
   return page && std::strcmp(page, "866") == 0;
 }
 
+// Output for the user's terminal while a frontend draws on it, in order.
+bool holding = false;
+std::vector<std::pair<std::FILE*, std::string>> held;
+
 void WriteTo(std::FILE* stream, std::string_view cp866) {
   static const bool raw = RawCodePage();
   std::string text = raw ? std::string(cp866) : Cp866ToUtf8(cp866);
+  if (holding && isatty(fileno(stream))) {
+    held.emplace_back(stream, std::move(text));
+    return;
+  }
   std::fwrite(text.data(), 1, text.size(), stream);
   std::fflush(stream);
 }
@@ -64,6 +76,20 @@ void WriteStandardError(std::string_view cp866) {
 std::string ArgumentToCp866(std::string_view utf8) {
   std::string cp866;
   return Utf8ToCp866(utf8, cp866) ? cp866 : std::string(utf8);
+}
+
+}  // namespace pc
+
+namespace pc {
+
+void HoldTerminalOutput(bool hold) {
+  holding = hold;
+  if (hold) return;
+  for (auto& [stream, text] : held) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    std::fflush(stream);
+  }
+  held.clear();
 }
 
 }  // namespace pc

@@ -11,6 +11,10 @@ namespace pc {
 
 void WriteStandardOutput(std::string_view cp866);
 void WriteStandardError(std::string_view cp866);
+// While a frontend draws the machine's screen on the user's terminal, what the
+// program prints to a terminal waits, and appears when the terminal is given back.
+void HoldTerminalOutput(bool hold);
+
 // Command-line arguments as the DOS programs see them: CP866; an argument with a
 // character CP866 lacks passes unchanged.
 std::string ArgumentToCp866(std::string_view utf8);

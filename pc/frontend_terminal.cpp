@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pc/biosdata.h"
+#include "pc/console.h"
 #include "pc/frontends.h"
 #include "pc/keyboard.h"
 #include "pc/memory.h"
@@ -163,11 +164,12 @@ void DrawText() {
   std::string cells;
   DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells);
   std::string out;
-  bool cursor_on = terminal.cursor_shown.look != CursorLook::kHidden;
-  if (cursor_on && !cells.empty()) out += "\x1B[?25l";
+  // The cursor is out of the way while cells are drawn.
+  bool was_on = terminal.cursor_shown.look != CursorLook::kHidden;
+  bool now_on = cursor.look != CursorLook::kHidden;
+  if (was_on && (!cells.empty() || !now_on)) AppendCursor(TermCursor{}, out);
   out += cells;
-  if (cursor != terminal.cursor_shown || (!cells.empty() && cursor.look != CursorLook::kHidden))
-    AppendCursor(cursor, out);
+  if (now_on && (cursor != terminal.cursor_shown || !cells.empty())) AppendCursor(cursor, out);
   WriteAll(out);
   terminal.cursor_shown = cursor;
   terminal.text_pending = false;
@@ -197,16 +199,19 @@ View WantedView(bool showing) {
 // Another view starts on a screen of unknown cells, so everything is sent.
 void SwitchView(View view) {
   std::string out;
+  bool leaving = view == View::kNormal && on_alternate;
   if (view == View::kNormal) {
     out = kLeaveAlternate;
     on_alternate = 0;
   } else if (!on_alternate) {
     out = kEnterAlternate;
     on_alternate = 1;
+    HoldTerminalOutput(true);
   } else if (terminal.cursor_shown.look != CursorLook::kHidden) {
     out = "\x1B[?25l";
   }
   WriteAll(out);
+  if (leaving) HoldTerminalOutput(false);
   terminal.view = view;
   terminal.shown.clear();
   terminal.cursor_shown = TermCursor{};
@@ -350,6 +355,7 @@ void Close() {
   WriteAll(out);
   DrainInput();
   tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  HoldTerminalOutput(false);
   modes_taken = 0;
   signal(SIGWINCH, SIG_DFL);
   terminal.open = false;

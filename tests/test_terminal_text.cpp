@@ -322,7 +322,9 @@ TEST(TerminalText, TheRequestWrapsToAnyWidth) {
         EXPECT_TRUE(right == left || right == left + 1) << columns << "x" << rows << ": [" << row << "]";
         words += (words.empty() ? "" : " ") + text;
       }
-      if (columns >= 12 && rows >= 24) EXPECT_NE(words.find("80 × 25"), std::string::npos) << columns;
+      if (columns >= 12 && rows >= 24) {
+        EXPECT_NE(words.find("80 × 25"), std::string::npos) << columns;
+      }
       if (columns >= 20 && rows >= 24) {
         std::string now = "It is " + std::to_string(columns) + " × " + std::to_string(rows) + " now.";
         EXPECT_NE(words.find(now), std::string::npos) << columns << ": " << words;
