@@ -13,7 +13,13 @@ CtrlBreakHandler handler = nullptr;
 void SetCtrlBreakHandler(CtrlBreakHandler h) { handler = h; }
 
 void CtrlBreak() {
-  if (handler && handler() != 0) return;
+  if (!handler) EndByCtrlBreak();
+  if (handler() != 0) return;
+  WriteStandardOutput("^C\r\n");
+  PcExit(0);
+}
+
+void EndByCtrlBreak() {
   WriteStandardOutput("^C\r\n");
   PcExit(3);
 }

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "pc/codepage.h"
+#include "pc/ctrlbreak.h"
 
 namespace pc {
 namespace {
@@ -20,6 +23,7 @@ constexpr int kFirstFileHandle = 5;
 constexpr int kHandleCount = 20;
 int host_fd[kHandleCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+uint8_t host_drive[kHandleCount] = {};
 
 uint16_t ErrorFromErrno(int error) {
   switch (error) {
@@ -78,11 +82,126 @@ int16_t TakeHandle(int fd) {
   return -1;
 }
 
-uint16_t OpenHost(std::string_view name, int flags, int16_t* handle) {
+// ---- Device errors and the critical-error handler ----
+
+CriticalErrorHook critical_handler = nullptr;
+
+struct Fault {
+  int host_error = 0;
+  int count = 0;
+};
+Fault faults[4];
+
+// The host error injected into the next call of `operation`, or 0.
+int TakeFault(DosOperation operation) {
+  Fault& f = faults[static_cast<int>(operation)];
+  if (f.count <= 0) return 0;
+  --f.count;
+  return f.host_error;
+}
+
+bool IsDeviceError(int error) {
+  switch (error) {
+    case EIO: case ENOSPC: case EDQUOT: case EROFS: case ENXIO: case ENODEV: case ENOMEDIUM: return true;
+    default: return false;
+  }
+}
+
+uint8_t CriticalCode(int error, DosOperation operation) {
+  switch (error) {
+    case EROFS: return kCriticalWriteProtected;
+    case ENXIO: case ENODEV: case ENOMEDIUM: return kCriticalNotReady;
+    case ENOSPC: case EDQUOT: return kCriticalWriteFault;
+    default:
+      if (operation == DosOperation::kRead) return kCriticalReadFault;
+      if (operation == DosOperation::kWrite) return kCriticalWriteFault;
+      return kCriticalGeneralFailure;
+  }
+}
+
+// A drive letter at the front of a DOS name gives its drive; any other name
+// is on the current drive, C.
+uint8_t DriveOf(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+    return static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(name[0])) - 'A');
+  return 2;
+}
+
+bool IsDisk(const struct stat& st) { return !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode); }
+
+uint16_t DeviceInfoOfPath(const std::string& path, std::string_view name) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !IsDisk(st)) return kCriticalNotDisk;
+  return DriveOf(name);
+}
+
+uint16_t DeviceInfoOfHandle(int16_t handle) {
+  struct stat st;
+  if (fstat(host_fd[handle], &st) == 0 && !IsDisk(st)) return kCriticalNotDisk;
+  return host_drive[handle];
+}
+
+enum class Answer { kNone, kRetry, kIgnore, kFail };
+
+// What to do about a host error: kNone when it is no device error or no
+// handler is installed, so that the error stands.
+Answer AskHandler(int error, DosOperation operation, uint16_t device_info) {
+  if (!critical_handler || !IsDeviceError(error)) return Answer::kNone;
+  switch (critical_handler(CriticalCode(error, operation), device_info)) {
+    case kCriticalIgnore: return Answer::kIgnore;
+    case kCriticalRetry: return Answer::kRetry;
+    case kCriticalAbort: EndByCtrlBreak();
+    default: return Answer::kFail;
+  }
+}
+
+// An ignored read or write counts as done: the position moves past it, and
+// a read gives zeros.
+void PassOver(int fd, uint8_t* read_into, uint16_t n) {
+  if (read_into) std::memset(read_into, 0, n);
+  lseek(fd, n, SEEK_CUR);
+}
+
+int OpenOnce(const std::string& path, int flags, DosOperation operation) {
+  if (int error = TakeFault(operation)) {
+    errno = error;
+    return -1;
+  }
+  return open(path.c_str(), flags | O_CLOEXEC, 0666);
+}
+
+ssize_t ReadOnce(int fd, uint8_t* p, std::size_t n) {
+  if (int error = TakeFault(DosOperation::kRead)) {
+    errno = error;
+    return -1;
+  }
+  return read(fd, p, n);
+}
+
+ssize_t WriteOnce(int fd, const uint8_t* p, std::size_t n) {
+  if (int error = TakeFault(DosOperation::kWrite)) {
+    errno = error;
+    return -1;
+  }
+  return write(fd, p, n);
+}
+
+// An open or create that the handler let go cannot go on: it fails.
+uint16_t OpenHost(std::string_view name, int flags, DosOperation operation, int16_t* handle) {
   std::string path = HostPath(name);
-  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0 && errno == ENOENT && (flags & O_CREAT)) return kDosPathNotFound;
-  if (fd < 0) return ErrorFromErrno(errno);
+  int fd;
+  for (;;) {
+    fd = OpenOnce(path, flags, operation);
+    if (fd >= 0) break;
+    const int error = errno;
+    switch (AskHandler(error, operation, DeviceInfoOfPath(path, name))) {
+      case Answer::kRetry: continue;
+      case Answer::kIgnore: case Answer::kFail: return kDosFailOnCriticalError;
+      case Answer::kNone: break;
+    }
+    if (error == ENOENT && (flags & O_CREAT)) return kDosPathNotFound;
+    return ErrorFromErrno(error);
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
@@ -93,6 +212,7 @@ uint16_t OpenHost(std::string_view name, int flags, int16_t* handle) {
     close(fd);
     return kDosTooManyOpenFiles;
   }
+  host_drive[h] = DriveOf(name);
   *handle = h;
   return kDosOk;
 }
@@ -122,10 +242,24 @@ std::string HostPath(std::string_view dos_name) {
   return path;
 }
 
-uint16_t DosOpen(std::string_view name, int16_t* handle) { return OpenHost(name, O_RDONLY, handle); }
+std::string HostName(std::string_view dos_name) { return NameToUtf8(dos_name); }
+
+void SetCriticalErrorHandler(CriticalErrorHook handler) { critical_handler = handler; }
+
+void InjectDosFault(DosOperation operation, int host_error, int count) {
+  faults[static_cast<int>(operation)] = Fault{host_error, count};
+}
+
+void ClearDosFaults() {
+  for (Fault& f : faults) f = Fault{};
+}
+
+uint16_t DosOpen(std::string_view name, int16_t* handle) {
+  return OpenHost(name, O_RDONLY, DosOperation::kOpen, handle);
+}
 
 uint16_t DosCreate(std::string_view name, int16_t* handle) {
-  return OpenHost(name, O_WRONLY | O_CREAT | O_TRUNC, handle);
+  return OpenHost(name, O_WRONLY | O_CREAT | O_TRUNC, DosOperation::kCreate, handle);
 }
 
 uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done) {
@@ -134,9 +268,20 @@ uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done) {
   if (fd < 0) return kDosInvalidHandle;
   auto* p = static_cast<uint8_t*>(buffer);
   while (*done < n) {
-    ssize_t got = read(fd, p + *done, n - *done);
+    ssize_t got = ReadOnce(fd, p + *done, n - *done);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return ErrorFromErrno(errno);
+    if (got < 0) {
+      const int error = errno;
+      switch (AskHandler(error, DosOperation::kRead, DeviceInfoOfHandle(handle))) {
+        case Answer::kRetry: continue;
+        case Answer::kIgnore:
+          PassOver(fd, p + *done, static_cast<uint16_t>(n - *done));
+          *done = n;
+          return kDosOk;
+        case Answer::kFail: return kDosFailOnCriticalError;
+        case Answer::kNone: return ErrorFromErrno(error);
+      }
+    }
     if (got == 0) break;
     *done = static_cast<uint16_t>(*done + got);
   }
@@ -149,10 +294,22 @@ uint16_t DosWrite(int16_t handle, const void* buffer, uint16_t n, uint16_t* done
   if (fd < 0) return kDosInvalidHandle;
   auto* p = static_cast<const uint8_t*>(buffer);
   while (*done < n) {
-    ssize_t put = write(fd, p + *done, n - *done);
+    ssize_t put = WriteOnce(fd, p + *done, n - *done);
     if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && errno == ENOSPC) break;
-    if (put < 0) return ErrorFromErrno(errno);
+    if (put < 0) {
+      const int error = errno;
+      switch (AskHandler(error, DosOperation::kWrite, DeviceInfoOfHandle(handle))) {
+        case Answer::kRetry: continue;
+        case Answer::kIgnore:
+          PassOver(fd, nullptr, static_cast<uint16_t>(n - *done));
+          *done = n;
+          return kDosOk;
+        case Answer::kFail: return kDosFailOnCriticalError;
+        case Answer::kNone: break;
+      }
+      if (error == ENOSPC || error == EDQUOT) break;
+      return ErrorFromErrno(error);
+    }
     if (put == 0) break;
     *done = static_cast<uint16_t>(*done + put);
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -17,6 +18,7 @@ enum : uint16_t {
   kDosAccessDenied = 5,
   kDosInvalidHandle = 6,
   kDosGeneralFailure = 31,
+  kDosFailOnCriticalError = 83,  // the critical-error handler answered "fail"
 };
 
 // Function 3Dh, access code 0: open an existing file for reading.
@@ -37,5 +39,53 @@ uint16_t DosGetFileTime(int16_t handle, uint16_t* date, uint16_t* time);
 
 // The host path that a DOS name stands for (UTF-8).
 std::string HostPath(std::string_view dos_name);
+// A DOS name spelt as the host spells it (UTF-8), without looking at the disk.
+std::string HostName(std::string_view dos_name);
+
+// ---- The critical-error hook (interrupt 24h) ----
+
+// Device error codes as the handler gets them.
+enum : uint8_t {
+  kCriticalWriteProtected = 0x00,
+  kCriticalNotReady = 0x02,
+  kCriticalWriteFault = 0x0A,
+  kCriticalReadFault = 0x0B,
+  kCriticalGeneralFailure = 0x0C,
+};
+// Bit 15 of the device information: the device is not a disk. The low byte
+// holds a disk's drive number (0 for A).
+constexpr uint16_t kCriticalNotDisk = 0x8000;
+
+// The handler's answers. Abort ends the program at once, by the Ctrl-Break
+// ending; fail makes the operation return kDosFailOnCriticalError.
+enum : int { kCriticalIgnore = 0, kCriticalRetry = 1, kCriticalAbort = 2, kCriticalFail = 3 };
+using CriticalErrorHook = int (*)(uint8_t error_code, uint16_t device_info);
+
+// Open, create, read and write ask the handler when they meet a device
+// error (EIO, ENOSPC, EDQUOT, EROFS, ENXIO, ENODEV, ENOMEDIUM): retry repeats
+// the operation, ignore lets a read or write go on as if it had succeeded
+// (an open or create cannot, and fails). With no handler (nullptr, the
+// default) the error is the operation's own, and a full disk gives a short
+// write count.
+void SetCriticalErrorHandler(CriticalErrorHook handler);
+
+// Faults for tests: the next `count` calls of `operation` meet the host
+// error `host_error` (an errno value) before they touch the file.
+enum class DosOperation { kOpen, kCreate, kRead, kWrite };
+void InjectDosFault(DosOperation operation, int host_error, int count);
+void ClearDosFaults();
+
+// ---- Running a program ----
+
+constexpr int kRunNotStarted = -1;
+// Runs `program` (CP866), found through the search path, with `arguments`,
+// each passed as one argument exactly as given (converted to the host's
+// spelling), and waits for it; no command interpreter reads them. The empty
+// program starts the user's command interpreter (COMSPEC, else SHELL, else
+// /bin/sh) for interactive use. The user's terminal is handed to the program
+// while it runs, showing the text screen as it stands, and taken back after.
+// Gives the program's exit status, 128 + the signal for a program a signal
+// ended, or kRunNotStarted.
+int DosRunProgram(std::string_view program, const std::vector<std::string>& arguments);
 
 }  // namespace pc

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "pc/codepage.h"
 #include "pc/ctrlbreak.h"
 #include "pc/frontend.h"
+#include "pc/memory.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -208,7 +210,55 @@ Routes ChooseRoutes(const char* choice) {
   return r;
 }
 
+// What a program handed the console finds on it: the text screen up to the
+// cursor as plain lines, a cell drawn in its own background colour blank.
+std::string ConsoleLines() {
+  int column = 0, row = 0;
+  CursorPosition(&column, &row);
+  row = std::min(row, kTextRows - 1);
+  column = std::min(column, kTextColumns);
+  const uint8_t* cells = TextMemory();
+  std::string out;
+  for (int y = 0; y <= row; ++y) {
+    std::string line;
+    const int end = y < row ? kTextColumns : column;
+    for (int x = 0; x < end; ++x) {
+      const uint8_t c = cells[(y * kTextColumns + x) * 2];
+      const uint8_t a = cells[(y * kTextColumns + x) * 2 + 1];
+      const bool hidden = (a & 0x0F) == ((a >> 4) & 0x07);
+      AppendUtf8(line, hidden ? U' ' : Cp866ScreenCharacter(c));
+    }
+    if (y < row) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      line += "\r\n";
+    }
+    out += line;
+  }
+  return out;
+}
+
+bool terminal_lent = false;
+
 }  // namespace
+
+void SuspendFrontends() {
+  Opened& slot = Slot(&kTerminalDevice);
+  if (!slot.open) return;
+  const bool text = !IsGraphicsMode();
+  slot.open = false;
+  kTerminalDevice.close();
+  terminal_lent = true;
+  if (!text) return;
+  const std::string console = "\x1B[H\x1B[2J" + ConsoleLines();
+  std::fwrite(console.data(), 1, console.size(), stdout);
+  std::fflush(stdout);
+}
+
+void ResumeFrontends() {
+  if (!terminal_lent) return;
+  terminal_lent = false;
+  EnsureOpen(&kTerminalDevice);
+}
 
 void StartFrontends(const char* program) {
   frontends.title = program ? program : "";

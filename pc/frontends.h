@@ -24,6 +24,14 @@ namespace pc {
 // Chooses and installs the frontend; `program` names the window.
 void StartFrontends(const char* program);
 
+// Hands the user's terminal to another program and takes it back. Suspend
+// puts the terminal as it was found (raw mode off, the normal screen, the
+// cursor shown) and shows there the text screen up to the cursor, as that
+// program's console; Resume takes raw mode and the alternate screen again
+// and redraws every cell. Without an open terminal they do nothing.
+void SuspendFrontends();
+void ResumeFrontends();
+
 // ---- The devices behind the frontend ----
 
 enum class WaitResult { kInput, kTimeout, kClosed };

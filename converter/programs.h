@@ -1,0 +1,16 @@
+// The outside programs on the plot file (VIEW, PLOT, RV-17), PLOT's
+// configuration and the command interpreter. Each runs as a child with the
+// user's terminal; the text screen comes back exactly as it was.
+#pragma once
+#include <string_view>
+
+// Runs the program named by `prefix` ("VIEW ", "PLOT " or "RV-17 ", the
+// blank optional) with PlotName as its one argument. Needs a checked drawing
+// (message 14) and a plot file written since the names last changed
+// (message 9). A program not found, or ending with a status other than 0,
+// gives message 5.
+void RunWithPlotFile(std::string_view prefix);
+// PLOT with the one argument /I; needs no drawing.
+void ConfigurePlot();
+// The command interpreter after the prompt text, rows 1 to 24 kept.
+void RunShell();

@@ -1,0 +1,356 @@
+// The outside programs and the command interpreter, run for real: small
+// stand-in scripts on the search path record what reaches them.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <cstdlib>
+#include <string>
+
+#include "converter/bios.h"
+#include "converter/kit.h"
+#include "converter/messages.h"
+#include "converter/programs.h"
+#include "converter/startup.h"
+#include "drawing/records.h"
+#include "pc/codepage.h"
+#include "pc/dos.h"
+#include "pc/frontend.h"
+#include "pc/frontends.h"
+#include "pc/video.h"
+#include "tests/kit_harness.h"
+#include "tests/support.h"
+
+namespace {
+
+using kit_harness::AllAttributes;
+using kit_harness::FillScreen;
+using kit_harness::hand;
+using kit_harness::Screen;
+using kit_harness::TextAt;
+using kit_harness::Type;
+using kit_harness::WholeScreen;
+using testing_support::ReadFile;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
+
+// Writes a script that logs its name, its argument count and each argument
+// in brackets, then ends with $VD_TEST_STATUS (0 when unset).
+void WriteStandIn(const std::string& path, const std::string& name) {
+  WriteFile(path, "#!/bin/sh\n{ printf '%s %d\\n' '" + name +
+                      "' \"$#\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } >> \"$VD_TEST_LOG\"\n"
+                      "exit ${VD_TEST_STATUS:-0}\n");
+  chmod(path.c_str(), 0755);
+}
+
+// The text of message `code` where the error window writes it.
+std::string MessageShown(const Screen& s, int16_t code) {
+  const std::string_view text = MessageText(code);
+  const int x = 40 - (static_cast<int>(text.size()) + 4) / 2 + 2;
+  return TextAt(s, x, 11, static_cast<int>(text.size()));
+}
+
+class Programs : public kit_harness::KitTest {
+ protected:
+  void SetUp() override {
+    KitTest::SetUp();
+    mkdir(bin.c_str(), 0755);
+    mkdir(empty.c_str(), 0755);
+    for (const char* name : {"VIEW", "PLOT", "RV-17", "fakeshell", "othershell"}) WriteStandIn(bin + "/" + name, name);
+    Keep("PATH");
+    Keep("COMSPEC");
+    Keep("SHELL");
+    setenv("PATH", (bin + ":" + saved[0].second).c_str(), 1);
+    unsetenv("COMSPEC");
+    setenv("SHELL", (bin + "/fakeshell").c_str(), 1);
+    setenv("VD_TEST_LOG", log.c_str(), 1);
+    unsetenv("VD_TEST_STATUS");
+    ConverterSettings.DrawingChecked = true;
+    ConverterSettings.PlotWritten = true;
+    ConverterSettings.PlotName = "house.plt";
+    FirstScreenFontResult = kFontNotOpened;
+    FillScreen();
+    before = WholeScreen();
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved) {
+      if (value.empty()) unsetenv(name.c_str());
+      else setenv(name.c_str(), value.c_str(), 1);
+    }
+    unsetenv("VD_TEST_STATUS");
+    KitTest::TearDown();
+  }
+  void Keep(const char* name) {
+    const char* value = std::getenv(name);
+    saved.emplace_back(name, value ? value : "");
+  }
+  std::string Log() { return access(log.c_str(), F_OK) == 0 ? ReadFile(log) : ""; }
+  void ClearLog() { unlink(log.c_str()); }
+
+ public:
+  ScratchDir scratch;
+  const std::string bin = scratch / "bin";
+  const std::string empty = scratch / "empty";
+  const std::string log = scratch / "log";
+  std::vector<std::pair<std::string, std::string>> saved;
+  Screen before;
+};
+
+TEST_F(Programs, EachProgramGetsThePlotFileAsItsOneArgument) {
+  const struct {
+    const char* prefix;
+    const char* logged;
+  } cases[] = {
+      {"VIEW ", "VIEW 1\n[house.plt]\n"},
+      {"PLOT ", "PLOT 1\n[house.plt]\n"},
+      {"RV-17 ", "RV-17 1\n[house.plt]\n"},
+      {"VIEW", "VIEW 1\n[house.plt]\n"},
+  };
+  for (const auto& c : cases) {
+    ClearLog();
+    RunWithPlotFile(c.prefix);
+    EXPECT_EQ(Log(), c.logged) << c.prefix;
+    EXPECT_EQ(WholeScreen(), before) << c.prefix << ": the screen comes back exactly";
+    EXPECT_FALSE(pc::CursorVisible()) << c.prefix;
+    EXPECT_EQ(pc::VideoMode(), 3) << c.prefix;
+  }
+}
+
+// No character of the name is read by a command interpreter.
+TEST_F(Programs, AHostileNameReachesTheProgramUnchanged) {
+  const std::string trap = scratch / "trap";
+  const std::string names[] = {
+      "my plot 'one' \"two\"; $(touch " + trap + ") && touch " + trap + " | x `touch " + trap + "` > " + trap +
+          ".plt",
+      "-n.plt",
+      "a\\b c.plt",
+  };
+  for (const std::string& name : names) {
+    ClearLog();
+    ConverterSettings.PlotName = name;
+    RunWithPlotFile("PLOT ");
+    EXPECT_EQ(Log(), "PLOT 1\n[" + name + "]\n");
+    EXPECT_NE(access(trap.c_str(), F_OK), 0) << "something ran the name as a command";
+    EXPECT_EQ(WholeScreen(), before);
+  }
+  // A CP866 name leaves as UTF-8.
+  ClearLog();
+  std::string cp866;
+  ASSERT_TRUE(pc::Utf8ToCp866("дом.plt", cp866));
+  ConverterSettings.PlotName = cp866;
+  RunWithPlotFile("VIEW ");
+  EXPECT_EQ(Log(), "VIEW 1\n[дом.plt]\n");
+}
+
+TEST_F(Programs, ConfiguringPlotNeedsNoDrawing) {
+  ConverterSettings.DrawingChecked = false;
+  ConverterSettings.PlotWritten = false;
+  ConfigurePlot();
+  EXPECT_EQ(Log(), "PLOT 1\n[/I]\n");
+  EXPECT_EQ(WholeScreen(), before);
+}
+
+TEST_F(Programs, RefusedBeforeADrawingOrAPlotFile) {
+  const struct {
+    bool checked, written;
+    int16_t message;
+  } cases[] = {{false, false, 14}, {false, true, 14}, {true, false, 9}};
+  for (const auto& c : cases) {
+    ConverterSettings.DrawingChecked = c.checked;
+    ConverterSettings.PlotWritten = c.written;
+    Type({"", "Esc"});
+    RunWithPlotFile("VIEW ");
+    ASSERT_EQ(hand.pictures.size(), 1u);
+    EXPECT_EQ(MessageShown(hand.pictures[0].screen, c.message), MessageText(c.message)) << c.message;
+    EXPECT_EQ(Log(), "") << "nothing runs";
+    EXPECT_EQ(WholeScreen(), before);
+  }
+}
+
+// A failure shows over the cleared screen the program left, before the
+// converter's screen comes back.
+TEST_F(Programs, AFailedRunGivesMessage5) {
+  struct Case {
+    const char* why;
+    void (*prepare)(Programs&);
+    void (*run)();
+  } cases[] = {
+      {"status 3", [](Programs&) { setenv("VD_TEST_STATUS", "3", 1); }, [] { RunWithPlotFile("RV-17 "); }},
+      {"not found", [](Programs& t) { setenv("PATH", t.empty.c_str(), 1); }, [] { RunWithPlotFile("VIEW "); }},
+      {"PLOT /I status 3", [](Programs&) { setenv("VD_TEST_STATUS", "3", 1); }, [] { ConfigurePlot(); }},
+  };
+  for (const Case& c : cases) {
+    c.prepare(*this);
+    Type({"", "Esc"});
+    c.run();
+    ASSERT_EQ(hand.pictures.size(), 1u) << c.why;
+    const Screen& shown = hand.pictures[0].screen;
+    EXPECT_EQ(MessageShown(shown, 5), MessageText(5)) << c.why;
+    EXPECT_EQ(TextAt(shown, 1, 2, 80), std::string(80, ' ')) << c.why << ": the cleared screen";
+    EXPECT_TRUE(AllAttributes(shown, 1, 2, 80, 0x07)) << c.why;
+    EXPECT_EQ(WholeScreen(), before) << c.why;
+    EXPECT_FALSE(pc::CursorVisible()) << c.why;
+    unsetenv("VD_TEST_STATUS");
+    setenv("PATH", (bin + ":" + saved[0].second).c_str(), 1);
+  }
+}
+
+// ---- The command interpreter ----
+
+TEST_F(Programs, TheShellIsTheUsersInterpreterWithoutArguments) {
+  const struct {
+    const char* comspec;
+    const char* shell;
+    const char* logged;
+  } cases[] = {
+      {nullptr, "fakeshell", "fakeshell 0\n"},
+      {"othershell", "fakeshell", "othershell 0\n"},
+      {"", "fakeshell", "fakeshell 0\n"},
+  };
+  for (const auto& c : cases) {
+    ClearLog();
+    if (c.comspec) setenv("COMSPEC", c.comspec[0] ? (bin + "/" + c.comspec).c_str() : "", 1);
+    else unsetenv("COMSPEC");
+    setenv("SHELL", (bin + "/" + c.shell).c_str(), 1);
+    RunShell();
+    EXPECT_EQ(Log(), c.logged);
+    EXPECT_EQ(TextAt(1, 1, 80 * 24), TextAt(before, 1, 1, 80 * 24)) << "rows 1 to 24 come back";
+    for (int y = 1; y <= 24; ++y) EXPECT_EQ(TextAt(WholeScreen(), 1, y, 80), TextAt(before, 1, y, 80));
+    EXPECT_EQ(TextAt(WholeScreen(), 1, 25, 80), std::string(80, ' ')) << "row 25 is not kept";
+    // Row 25 is the caller's: put it back for the next round.
+    RestoreRect(1, 25, 80, 25, before.data() + 24 * 160);
+  }
+}
+
+TEST_F(Programs, TheShellsPromptStandsOnTheClearedScreen) {
+  setenv("VD_TEST_STATUS", "1", 1);
+  Type({"", "Esc"});
+  RunShell();
+  ASSERT_EQ(hand.pictures.size(), 1u);
+  const Screen& shown = hand.pictures[0].screen;
+  std::string prompt;
+  ASSERT_TRUE(pc::Utf8ToCp866(" Введите 'Exit' для возврата в конвертер", prompt));
+  EXPECT_EQ(TextAt(shown, 1, 4, static_cast<int>(prompt.size())), prompt);
+  // Readable: grey on black, on rows of blanks.
+  for (int y : {1, 2, 3, 5}) EXPECT_EQ(TextAt(shown, 1, y, 80), std::string(80, ' ')) << y;
+  EXPECT_TRUE(AllAttributes(shown, 1, 4, static_cast<int>(prompt.size()), 0x07)) << "the prompt in grey";
+  EXPECT_EQ(MessageShown(shown, 5), MessageText(5));
+  for (int y = 1; y <= 24; ++y) EXPECT_EQ(TextAt(WholeScreen(), 1, y, 80), TextAt(before, 1, y, 80)) << y;
+}
+
+// ---- The character set ----
+
+TEST_F(Programs, TheUsersFontComesBackOnlyWhenItLoadedAtTheStart) {
+  std::string glyphs(256 * 16, '\0');
+  for (std::size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = static_cast<char>(i * 13 + 1);
+  WriteFile(scratch / "16.lfn", glyphs);
+  ProgramPath = scratch / "vdpen";
+  ASSERT_EQ(pc::CharacterHeight(), 16);
+  for (int16_t first : {kFontNotOpened, kFontLoaded}) {
+    pc::SetAdapter(pc::Adapter::kVga);
+    kit_harness::SetGuard();
+    FillScreen();
+    const Screen screen = WholeScreen();
+    FirstScreenFontResult = first;
+    RunWithPlotFile("VIEW ");
+    EXPECT_EQ(WholeScreen(), screen);
+    if (first == kFontLoaded) {
+      ASSERT_NE(pc::UserFont(), nullptr);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(pc::UserFont()), glyphs.size()), glyphs);
+    } else {
+      EXPECT_EQ(pc::UserFont(), nullptr);
+    }
+  }
+  ProgramPath.clear();
+}
+
+}  // namespace
+
+// ---- The user's terminal ----
+
+namespace handover {
+
+// In a pseudo-terminal: the converter's screen shown, a program run that
+// reports the terminal's modes and waits for a line, and the screen back.
+[[noreturn]] void ConverterInTerminal() {
+  setenv("VD_SCREEN", "terminal", 1);
+  pc::SetAdapter(pc::Adapter::kVga);
+  pc::StartFrontends("vdpen");
+  PutText("MENU", 1, 1, 0x1F);
+  pc::WaitForInput(0);
+  PutText("PROMPT", 1, 3, 0x07);
+  PutCursor(1, 4);
+  const int status = pc::DosRunProgram("sh", {"-c", "stty -a; echo CHILD-RAN; read line; exit 4"});
+  termios modes;
+  tcgetattr(STDIN_FILENO, &modes);
+  pc::WaitForInput(0);
+  std::printf("STATUS=%d RAW=%d\n", status, (modes.c_lflag & (ICANON | ECHO)) == 0);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// Everything the terminal is sent until the converter ends; `answer` goes
+// to its keyboard once `cue` has been sent.
+std::string Transcript(int master, const std::string& cue, const std::string& answer) {
+  std::string out;
+  bool answered = false;
+  char buffer[4096];
+  for (;;) {
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, -1) < 0 && errno == EINTR) continue;
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+    if (!answered && out.find(cue) != std::string::npos) {
+      answered = true;
+      if (write(master, answer.data(), answer.size()) < 0) break;
+    }
+  }
+  return out;
+}
+
+}  // namespace handover
+
+// The program gets the terminal as the user had it (the normal screen, the
+// cursor shown, cooked mode with echo), showing the cleared console up to
+// the cursor; its Ctrl+C is its own. Then the converter takes raw mode and
+// the alternate screen again and draws every cell anew.
+TEST(TerminalHandOver, TheProgramHasTheTerminalWhileItRuns) {
+  int master = -1;
+  winsize size = {};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) handover::ConverterInTerminal();
+  const std::string out = handover::Transcript(master, "CHILD-RAN", "\x03");
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "Ctrl+C in the program does not end the converter\n" << out;
+
+  const std::size_t entered = out.find("\x1B[?1049h");
+  const std::size_t menu = out.find("MENU", entered);
+  const std::size_t shown = out.find("\x1B[?25h", menu);
+  const std::size_t left = out.find("\x1B[?1049l", menu);
+  const std::size_t prompt = out.find("PROMPT", left);
+  const std::size_t ran = out.find("CHILD-RAN", prompt);
+  const std::size_t back = out.find("\x1B[?1049h", ran);
+  const std::size_t redrawn = out.find("MENU", back);
+  const std::size_t report = out.find("STATUS=130 RAW=1", redrawn);
+  for (std::size_t at : {entered, menu, shown, left, prompt, ran, back, redrawn, report})
+    ASSERT_NE(at, std::string::npos) << out;
+  EXPECT_LT(shown, left);
+  const std::string modes = out.substr(prompt, ran - prompt);
+  EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
+  EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
+  EXPECT_EQ(modes.find("MENU"), std::string::npos) << "the console shows the screen up to the cursor only";
+}
