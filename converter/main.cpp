@@ -1,8 +1,9 @@
 // vdpen: checks VD drawings and converts them into plot files.
+#include "converter/menu.h"
 #include "converter/messages.h"
 #include "converter/settings.h"
+#include "converter/startup.h"
 #include "dosgraphics/preview.h"
-#include "drawing/check.h"
 #include "drawing/records.h"
 #include "pc/codepage.h"
 #include "pc/console.h"
@@ -13,12 +14,6 @@
 namespace {
 
 constexpr auto kDamaged = CP866("Файл программы поврежден!");
-
-void CheckSourceDrawing() {
-  int16_t result = check_drawing(ConverterSettings.SourceName);
-  ConverterSettings.DrawingChecked = result == 1;
-  if (result < 0) ShowMessage(static_cast<int16_t>(-result));
-}
 
 }  // namespace
 
@@ -33,15 +28,12 @@ int main(int argc, char** argv) {
     PrintBatchMessage(kDamaged.view());
     AbortProgram();
   }
-  if (ConverterSettings.BatchMode == 0) {
-    // The interactive shell needs the text-mode screen; until it is there the
-    // usage tells what can be done.
-    pc::WriteStandardOutput(UsageText());
-    pc::PcExit(0);
-  }
+  ProgramPath = args.empty() ? std::string() : args[0];
+  if (ConverterSettings.BatchMode == 0) StartInteractiveWork();
   if (!line.plot_given) DerivePlotName();
   if (line.source_given) CheckSourceDrawing();
   switch (ConverterSettings.BatchMode) {
+    case 0: MainMenu();
     case 1: convert_direct(); break;
     case 2: convert_optimised(); break;
     default: PreviewDrawing(); break;

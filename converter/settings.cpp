@@ -8,8 +8,9 @@ namespace {
 constexpr std::size_t kNameLimit = 68;
 constexpr int32_t kLargestTenths = 32767;
 
+constexpr auto kBanner = CP866(" VDPEN  Преобразование VD-рисунков в PLT-файлы для графопостроителя");
 constexpr auto kUsage = CP866(
-    " VDPEN  Преобразование VD-рисунков в PLT-файлы для графопостроителя\n"
+    "\n"
     "\n Command string:\n"
     "  VDPEN [filename[.vd]] [plotname[.plt]] [/B] [/O] [/D[+...][R]] [/L:nnn.n] [/P]\n"
     "\n"
@@ -131,4 +132,5 @@ void DerivePlotName() {
   ConverterSettings.PlotName = source.substr(0, base_length) + ".plt";
 }
 
-std::string UsageText() { return std::string(kUsage.view()); }
+std::string_view BannerText() { return kBanner.view(); }
+std::string UsageText() { return std::string(kBanner.view()) + std::string(kUsage.view()); }

@@ -22,5 +22,7 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& words);
 // PlotName = SourceName with its extension replaced by ".plt".
 void DerivePlotName();
+// The program's name and purpose in one line (CP866), the first line of the usage.
+std::string_view BannerText();
 // The usage text with its banner (CP866).
 std::string UsageText();

@@ -1,7 +1,9 @@
 #include "dosgraphics/preview.h"
 
+#include "converter/bios.h"
 #include "converter/kit.h"
 #include "converter/messages.h"
+#include "converter/startup.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
@@ -125,7 +127,11 @@ void PreviewDrawing() {
   }
   if (s.handle >= 0) bfile_read(BF_CLOSE, s.handle, nullptr);
   if (!ConverterSettings.NoPause) SetTextMode(3, 1);
-  // Interactive work hides the cursor and loads the screen font again here.
+  // The mode switch put the adapter's own character set back.
+  if (interactive) {
+    HideCursor();
+    ReloadScreenFont();
+  }
   RestoreKeyVector();
   if (error != 0) ShowMessage(error);
   if (interactive) RestoreRect(1, 1, 80, 25, text_screen);

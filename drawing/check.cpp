@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "converter/kit.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
+#include "pc/codepage.h"
 #include "pc/dos.h"
 
 namespace {
@@ -149,12 +151,28 @@ int16_t ReadDrawing(Scan& scan) {
   return r;
 }
 
+constexpr auto kWaitForCheck = CP866("ЖДИТЕ!\nИдет проверка файла\n");
+constexpr auto kAgainstFormat = CP866("\nна соответствие формату.");
+
+// The bottom row is kept for the progress bar.
+void OpenWaitingWindow(const std::string& name, uint8_t* bottom_row) {
+  SaveRect(1, 25, 80, 25, bottom_row);
+  const std::string text = std::string(kWaitForCheck.view()) + name + std::string(kAgainstFormat.view());
+  MessageWindow(text.c_str(), kAttrMessage, kWindowSave, nullptr);
+}
+
+void CloseWaitingWindow(const uint8_t* bottom_row) {
+  RestoreRect(1, 25, 80, 25, bottom_row);
+  MessageWindow(nullptr, 0, 0, nullptr);
+}
+
 }  // namespace
 
 int32_t CharacterHeight(int16_t f_ymax) { return f_ymax == 199 ? 960 : 384000 / (f_ymax + 1); }
 
 int16_t check_drawing(const std::string& name) {
-  // In interactive work the waiting window and the saved bottom row go around this.
+  uint8_t bottom_row[80 * 2];
+  if (Interactive()) OpenWaitingWindow(name, bottom_row);
   Scan scan;
   int16_t result;
   int16_t opened = bfile_read(BF_OPEN, 0, const_cast<char*>(name.c_str()));
@@ -170,5 +188,6 @@ int16_t check_drawing(const std::string& name) {
   bool any_point = scan.max_x >= scan.min_x;
   DrawingInfo.f_size_x = any_point ? static_cast<int16_t>(scan.max_x - scan.min_x) : 0;
   DrawingInfo.f_size_y = any_point ? static_cast<int16_t>(scan.max_y - scan.min_y) : 0;
+  if (Interactive()) CloseWaitingWindow(bottom_row);
   return result;
 }

@@ -1,12 +1,17 @@
+#include "converter/kit.h"
 #include "converter/messages.h"
 #include "dosgraphics/strokefont.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
+#include "pc/codepage.h"
 #include "plot/convert.h"
 #include "plot/plotfile.h"
+#include "plot/waiting.h"
 
 namespace {
+
+constexpr auto kWaitForConversion = CP866("Ж Д И Т Е !\nИдет преобразование файла:\n");
 
 bool Interactive() { return ConverterSettings.BatchMode == 0; }
 
@@ -67,15 +72,19 @@ void Convert(PlotSource* source) {
   }
 }
 
+void ConvertSource() {
+  PlotSource source;
+  if (!plot_open_source(&source)) return;
+  Convert(&source);
+  if (bfile_read(BF_CLOSE, source.handle, nullptr) != 0) ShowMessage(6);
+}
+
 }  // namespace
 
 void convert_direct() {
   if (!ConverterSettings.DrawingChecked) return ShowMessage(14);
   if (ConverterSettings.ScreenHeight == 0) return ShowMessage(10);
-  // Interactive work saves the screen, shows the waiting window and asks before
-  // an existing plot file is overwritten; batch mode overwrites it.
-  PlotSource source;
-  if (!plot_open_source(&source)) return;
-  Convert(&source);
-  if (bfile_read(BF_CLOSE, source.handle, nullptr) != 0) ShowMessage(6);
+  uint8_t screen[kWholeScreenBytes];
+  if (plot_open_window(kWaitForConversion.view(), screen)) ConvertSource();
+  plot_close_window(screen);
 }

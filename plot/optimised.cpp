@@ -1,11 +1,14 @@
+#include "converter/kit.h"
 #include "converter/messages.h"
 #include "dosgraphics/strokefont.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
+#include "pc/codepage.h"
 #include "pc/farheap.h"
 #include "plot/convert.h"
 #include "plot/plotfile.h"
+#include "plot/waiting.h"
 
 namespace {
 
@@ -13,6 +16,8 @@ constexpr uint32_t kReserveBytes = 15000;
 constexpr int kPointSlots = 16250;  // 65000 bytes of 32-bit slots
 constexpr int kPathEntries = 16250;  // 32500 bytes of 16-bit entries
 constexpr int16_t kSlotLimit = 16243;
+
+constexpr auto kWaitForOptimisation = CP866("Ж Д И Т Е !\nИдет оптимизация и преобразование файла:\n");
 
 bool Interactive() { return ConverterSettings.BatchMode == 0; }
 
@@ -241,13 +246,7 @@ void WritePasses() {
   ConverterSettings.PlotWritten = ok;
 }
 
-}  // namespace
-
-void convert_optimised() {
-  if (!ConverterSettings.DrawingChecked) return ShowMessage(14);
-  if (ConverterSettings.ScreenHeight == 0) return ShowMessage(10);
-  // Interactive work saves the screen, shows the waiting window and asks before
-  // an existing plot file is overwritten; batch mode overwrites it.
+void ConvertWithTables() {
   void* reserve = pc::FarAlloc(kReserveBytes);
   PointTable = static_cast<int32_t*>(pc::FarAlloc(kPointSlots * sizeof(int32_t)));
   PathTable = static_cast<int16_t*>(pc::FarAlloc(kPathEntries * sizeof(int16_t)));
@@ -260,4 +259,14 @@ void convert_optimised() {
   pc::FarFree(PathTable);
   PointTable = nullptr;
   PathTable = nullptr;
+}
+
+}  // namespace
+
+void convert_optimised() {
+  if (!ConverterSettings.DrawingChecked) return ShowMessage(14);
+  if (ConverterSettings.ScreenHeight == 0) return ShowMessage(10);
+  uint8_t screen[kWholeScreenBytes];
+  if (plot_open_window(kWaitForOptimisation.view(), screen)) ConvertWithTables();
+  plot_close_window(screen);
 }

@@ -1,0 +1,107 @@
+#include "converter/startup.h"
+
+#include "converter/bios.h"
+#include "converter/criterr.h"
+#include "converter/kit.h"
+#include "converter/messages.h"
+#include "converter/settings.h"
+#include "dosgraphics/video.h"
+#include "drawing/check.h"
+#include "drawing/records.h"
+#include "pc/biosdata.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/farheap.h"
+#include "pc/registers.h"
+#include "pc/video.h"
+
+std::string ProgramPath;
+int16_t FirstScreenFontResult = kFontNotOpened;
+
+namespace {
+
+constexpr uint32_t kFontBufferBytes = 4096;
+constexpr int kGlyphs = 256;
+constexpr uint8_t kColourText = 3;
+
+void LoadUserFont(const uint8_t* glyphs, int height) {
+  pc::Registers r;
+  r.ax = 0x1100;
+  r.set_bh(static_cast<uint8_t>(height));
+  r.set_bl(0);
+  r.cx = kGlyphs;
+  r.dx = 0;
+  r.es_bp = glyphs;
+  pc::Int10(r);
+}
+
+// Reads the glyphs of `name` and hands them to the video BIOS.
+int16_t LoadFontFile(const std::string& name, int height, uint8_t* buffer) {
+  int16_t handle;
+  if (pc::DosOpen(name, &handle) != pc::kDosOk) return kFontNotOpened;
+  const uint16_t wanted = static_cast<uint16_t>(height * kGlyphs);
+  uint16_t done = 0;
+  int16_t result = kFontShort;
+  if (pc::DosRead(handle, buffer, wanted, &done) == pc::kDosOk && done == wanted) {
+    LoadUserFont(buffer, height);
+    result = kFontLoaded;
+  }
+  pc::DosClose(handle);
+  return result;
+}
+
+void DrawDesktop() {
+  DrawBox(1, 1, 80, 25, kBoxFill, kAttrBlack);
+  DrawBox(1, 1, 80, 24, kBoxFill, kAttrDesktop);
+  PutText(std::string(BannerText()) + " ", 3, 24, kAttrDesktop);
+}
+
+}  // namespace
+
+std::string ScreenFontName(const std::string& program, int height) {
+  const std::size_t end = program.find_last_of("\\/:");
+  const std::string directory = end == std::string::npos ? "" : program.substr(0, end + 1);
+  return directory + (height == 14 ? "14.lfn" : "16.lfn");
+}
+
+int16_t LoadScreenFont() {
+  const int height = pc::BdaWord(pc::kBdaCharHeight);
+  if (height != 14 && height != 16) return kFontWrongHeight;
+  auto* buffer = static_cast<uint8_t*>(pc::FarAlloc(kFontBufferBytes));
+  if (!buffer) return kFontNoMemory;
+  const int16_t result = LoadFontFile(ScreenFontName(ProgramPath, height), height, buffer);
+  pc::FarFree(buffer);
+  return result;
+}
+
+void ReloadScreenFont() {
+  if (FirstScreenFontResult == kFontLoaded) LoadScreenFont();
+}
+
+void OpenTextScreen() {
+  StartScreen.mode = static_cast<uint8_t>(GetVideoMode());
+  SetTextMode(kColourText, 0);
+  SaveRect(1, 1, 80, 25, StartScreen.cells);
+  SetTextMode(kColourText, 1);
+  FirstScreenFontResult = LoadScreenFont();
+  StartScreen.saved = true;
+}
+
+void StartInteractiveWork() {
+  if (DetectVideoMode() <= kColourText) {
+    pc::WriteStandardOutput("\n *** This program required CGA, EGA or VGA! ***\n");
+    AbortProgram();
+  }
+  OpenTextScreen();
+  ConverterSettings.NoPause = false;
+  HideCursor();
+  DrawDesktop();
+  InstallCriticalErrorHandler();
+}
+
+bool CheckSourceDrawing() {
+  const int16_t result = check_drawing(ConverterSettings.SourceName);
+  ConverterSettings.DrawingChecked = result > 0;
+  if (result < 0) ShowMessage(static_cast<int16_t>(-result));
+  return result > 0;
+}

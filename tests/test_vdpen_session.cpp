@@ -1,0 +1,133 @@
+// Whole interactive sessions of vdpen, run as a user runs it: scripted keys,
+// no screen, and the screen as it last stood written as text.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+#include "tools/vdwrite/vdwrite.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::RunResult;
+using testing_support::ScratchDir;
+
+const std::string kVdpen = testing_support::BuiltProgram("converter/vdpen");
+const std::string kDirectPlot = "SC .03937,.03937\r\nSP 2\r\nMA 40,90\r\nPA 80,90\r\nPA 80,30\r\n";
+
+vdwrite::Drawing FourCommands() {
+  vdwrite::Drawing d;
+  vdwrite::NewHeader(d, 479, 0, "T", "");
+  vdwrite::Colour(d, 2);
+  vdwrite::Move(d, 8000, 6000);
+  vdwrite::Line(d, 16000, 6000);
+  vdwrite::Line(d, 16000, 18000);
+  return d;
+}
+
+// The 25 lines of a text snapshot.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(text.substr(start, end - start));
+  return lines;
+}
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override { vdwrite::WriteFile(FourCommands(), dir / "house.vd"); }
+  // vdpen with `args`, typing `keys`; the snapshot is read into `screen`.
+  RunResult Vd(std::vector<std::string> args, const std::string& keys, std::vector<std::string> env = {}) {
+    args.insert(args.begin(), kVdpen);
+    env.push_back("VD_SCREEN=none");
+    env.push_back("VD_KEYS=" + keys);
+    env.push_back("VD_SNAPSHOT=" + (dir / "shot.txt"));
+    std::remove((dir / "shot.txt").c_str());
+    RunResult r = testing_support::Run(args, dir.path(), env);
+    screen = Lines(ReadFile(dir / "shot.txt"));
+    return r;
+  }
+  bool Shows(const std::string& text) const {
+    for (const std::string& line : screen)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::string Read(const std::string& name) { return ReadFile(dir / name); }
+  ScratchDir dir;
+  std::vector<std::string> screen;
+};
+
+TEST_F(Session, StartsOnTheDesktopWithTheMainMenu) {
+  RunResult r = Vd({}, "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[23].find("└ VDPEN  Преобразование VD-рисунков в PLT-файлы"), 1u) << screen[23];
+  EXPECT_EQ(screen[5].rfind(" │    ║   Проверить файл...", 0), 0u) << screen[5];
+  EXPECT_EQ(screen[24].find(" F2 Info  F3 Display  F5 Make PLT  F8 VIEW  F9 PLOT  F10 Exit "), 1u);
+}
+
+TEST_F(Session, NeedsAGraphicsAdapterButBatchWorkDoesNot) {
+  RunResult r = Vd({}, "", {"VD_ADAPTER=mono"});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "\n *** This program required CGA, EGA or VGA! ***\n");
+  EXPECT_EQ(r.err, "Abnormal program termination\r\n");
+  r = Vd({"house", "/B"}, "", {"VD_ADAPTER=mono"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(Read("house.plt"), kDirectPlot);
+}
+
+TEST_F(Session, ChooseADrawingWriteItsPlotFileAndLeave) {
+  // The source dialog, the check, the plot-file submenu on its writing item.
+  RunResult r = Vd({}, "Enter h o u s e . v d Enter Down Down Enter Enter Esc F10");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Read("house.plt"), kDirectPlot);
+  // The screen found at start is back.
+  ASSERT_EQ(screen.size(), 25u);
+  for (const std::string& line : screen) EXPECT_EQ(line, std::string(80, ' '));
+}
+
+TEST_F(Session, AnOldPlotFileIsKeptOrRewritten) {
+  testing_support::WriteFile(dir / "house.plt", std::string("old"));
+  RunResult r = Vd({"house"}, "Enter Enter Esc Esc F10");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("house.plt"), "old");
+  r = Vd({"house"}, "Enter Enter Enter Esc F10");
+  EXPECT_EQ(Read("house.plt"), "old") << "Нет is offered first";
+  r = Vd({"house"}, "Enter Enter Left Enter Esc F10");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("house.plt"), kDirectPlot);
+  // Stopped at the question: the question is on the screen.
+  r = Vd({"house"}, "Enter Enter");
+  EXPECT_TRUE(Shows("уже существует.")) << ReadFile(dir / "shot.txt");
+  EXPECT_TRUE(Shows("П Е Р Е П И С А Т Ь ?"));
+}
+
+TEST_F(Session, ANewScreenSizeScalesThePlotFile) {
+  RunResult batch = Vd({"house", "big.plt", "/L:200", "/B"}, "");
+  ASSERT_EQ(batch.status, 0);
+  RunResult r = Vd({"house"}, "Enter Up Up Up Enter 2 0 0 Enter Down Down Down Enter Esc F10");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Read("house.plt"), Read("big.plt"));
+  r = Vd({"house"}, "Enter Up Up Up Enter 2 0 0 Enter");
+  EXPECT_TRUE(Shows("Изменить размеры экрана: 200 мм * 150 мм")) << ReadFile(dir / "shot.txt");
+}
+
+TEST_F(Session, ThePreviewIsShownInGraphicsAndTheMenuComesBack) {
+  std::remove((dir / "shot.txt").c_str());
+  RunResult r = testing_support::Run({kVdpen, "house"}, dir.path(),
+                                     {"VD_SCREEN=none", "VD_KEYS=F3", "VD_SNAPSHOT=" + (dir / "shot.png")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string png = Read("shot.png");
+  ASSERT_GT(png.size(), 24u);
+  // Width and height in the PNG header: 640 by 480.
+  EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x02\x80\0\0\x01\xE0", 8));
+  r = Vd({"house"}, "F3 Space");
+  EXPECT_TRUE(Shows("Преобразование в PLT файл...")) << ReadFile(dir / "shot.txt");
+}
+
+}  // namespace
