@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +23,10 @@ std::vector<std::string> PcStart(int argc, char** argv) {
   StartFrontends(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) args.push_back(ArgumentToCp866(argv[i]));
+  // As on DOS, the program's own word is its full path, wherever it was found.
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0 && !args.empty()) args[0] = ArgumentToCp866(std::string(self, static_cast<std::size_t>(n)));
   return args;
 }
 
