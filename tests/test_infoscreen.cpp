@@ -166,7 +166,8 @@ TEST(FileInfoText, NumbersInFull) {
   DrawingInfo.f_numcom = 1000000;
   DrawingInfo.f_num_color = 16;
   DrawingInfo.f_nsym = 2;
-  const std::vector<std::string_view> lines = TextLines(FileInfoText());
+  const std::string text = FileInfoText();
+  const std::vector<std::string_view> lines = TextLines(text);
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[5], Cp866("Длина файла: 2147483647"));
   EXPECT_EQ(lines[6], Cp866("Количество графических команд в файле: 1000000"));
