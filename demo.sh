@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Sets up and builds, then converts the sample house drawing into a plot file
-# (in the order of the drawing and optimised) and shows the start of each.
+# (in the order of the drawing and optimised), shows the start of each, and
+# shows the drawing: in a window or the terminal (a key ends it), or, with
+# neither, as a picture file.
 set -euo pipefail
 cd "$(dirname "$0")"
 bash ./setup.sh
@@ -15,3 +17,10 @@ head -n 12 "$out/house.plt"
 echo "== house-opt.plt (optimised): $(wc -l < "$out/house-opt.plt") lines"
 head -n 12 "$out/house-opt.plt"
 echo "(plot files in $out)"
+if [ -t 0 ] && { [ -t 1 ] || [ -n "${DISPLAY:-}" ]; }; then
+  echo "== the drawing on the screen: press a key to end"
+  "$vdpen" "$out/house.vd" /D
+else
+  VD_SCREEN=none VD_SNAPSHOT="$out/house.png" "$vdpen" "$out/house.vd" /D /P
+  echo "== the drawing as a picture: $out/house.png"
+fi
