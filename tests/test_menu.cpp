@@ -26,6 +26,7 @@
 #include "pc/video.h"
 #include "plot/convert.h"
 #include "tests/kit_harness.h"
+#include "tests/drawings.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 
@@ -69,16 +70,7 @@ bool Shows(const Screen& s, std::string_view text) {
 }
 bool ShowsMessage(const Screen& s, int16_t code) { return Shows(s, MessageText(code)); }
 
-// The four-command drawing: colour 2, a move and two lines; 16000 by 12000 wide.
-vdwrite::Drawing FourCommands() {
-  vdwrite::Drawing d;
-  vdwrite::NewHeader(d, 479, 0, "T", "");
-  vdwrite::Colour(d, 2);
-  vdwrite::Move(d, 8000, 6000);
-  vdwrite::Line(d, 16000, 6000);
-  vdwrite::Line(d, 16000, 18000);
-  return d;
-}
+using test_drawings::FourCommands;
 
 // A line across half the canvas: 16000 by 12000 units.
 vdwrite::Drawing HalfWidth() {

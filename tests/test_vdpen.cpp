@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "tests/drawings.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 
@@ -16,15 +17,7 @@ using testing_support::ScratchDir;
 const std::string kVdpen = testing_support::BuiltProgram("converter/vdpen");
 const std::string kAbnormal = "Abnormal program termination\r\n";
 
-vdwrite::Drawing FourCommands() {
-  vdwrite::Drawing d;
-  vdwrite::NewHeader(d, 479, 0, "T", "");
-  vdwrite::Colour(d, 2);
-  vdwrite::Move(d, 8000, 6000);
-  vdwrite::Line(d, 16000, 6000);
-  vdwrite::Line(d, 16000, 18000);
-  return d;
-}
+using test_drawings::FourCommands;
 
 // A drawing whose plot file is larger than one disk buffer.
 vdwrite::Drawing ManyLines() {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/drawings.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 
@@ -17,15 +18,7 @@ using testing_support::ScratchDir;
 const std::string kVdpen = testing_support::BuiltProgram("converter/vdpen");
 const std::string kDirectPlot = "SC .03937,.03937\r\nSP 2\r\nMA 40,90\r\nPA 80,90\r\nPA 80,30\r\n";
 
-vdwrite::Drawing FourCommands() {
-  vdwrite::Drawing d;
-  vdwrite::NewHeader(d, 479, 0, "T", "");
-  vdwrite::Colour(d, 2);
-  vdwrite::Move(d, 8000, 6000);
-  vdwrite::Line(d, 16000, 6000);
-  vdwrite::Line(d, 16000, 18000);
-  return d;
-}
+using test_drawings::FourCommands;
 
 // The 25 lines of a text snapshot.
 std::vector<std::string> Lines(const std::string& text) {
