@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process figures of vdpen's batch conversions on a generated drawing of a
 # million commands (N=... for another size), beside the floors: cat of the
-# drawing to /dev/null and writing a file of the plot's size. Best of 3 runs.
+# drawing to /dev/null and writing a file of the plot's size. Median of 5 runs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-release}
@@ -12,16 +12,23 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/gen_drawing" "$work/big.vd" "${N:-1000000}"
 cd "$work"
 
-# best LABEL COMMAND...: the shortest of three runs, and its peak memory.
+# best LABEL COMMAND...: the median of five runs in seconds (nanosecond clock),
+# and the peak memory of one more run.
 best() {
-  local label=$1 secs=999999 kb=0
+  local label=$1 times=() kb
   shift
-  for _ in 1 2 3; do
-    /usr/bin/time -f "%e %M" -o t.txt "$@" >/dev/null
-    read -r s k < t.txt
-    if awk "BEGIN{exit !($s < $secs)}"; then secs=$s kb=$k; fi
+  for _ in 1 2 3 4 5; do
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null
+    end=$(date +%s%N)
+    times+=($(( end - start )))
   done
-  echo "$label $secs $kb"
+  /usr/bin/time -f "%M" -o t.txt "$@" >/dev/null
+  read -r kb < t.txt
+  local median
+  median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n 3p)
+  echo "$label $(awk -v n="$median" 'BEGIN{printf "%.4f", n / 1e9}') $kb"
 }
 
 size() { stat -c %s "$1"; }
@@ -29,7 +36,7 @@ in_mb=$(awk "BEGIN{print $(size big.vd)/1048576}")
 report() {  # label secs kb output-file
   awk -v l="$1" -v s="$2" -v k="$3" -v in_mb="$in_mb" -v out="${4:-0}" 'BEGIN{
     s = (s < 0.005 ? 0.005 : s)
-    printf "%-26s %7.2f s  %8.1f MB/s in  %8.1f MB/s out  %7.1f MB peak\n", l, s, in_mb/s, out/1048576/s, k/1024 }'
+    printf "%-26s %7.3f s  %8.1f MB/s in  %8.1f MB/s out  %7.1f MB peak\n", l, s, in_mb/s, out/1048576/s, k/1024 }'
 }
 
 printf "drawing: %s commands, %.1f MB\n" "${N:-1000000}" "$in_mb"
