@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "converter/kit.h"
+#include "pc/codepage.h"
 #include "drawing/records.h"
 #include "pc/frontend.h"
 #include "pc/keyboard.h"
@@ -22,6 +23,14 @@
 #include "pc/video.h"
 
 namespace kit_harness {
+
+// A text written in UTF-8 as the program holds it, in CP866.
+inline std::string Cp866(std::string_view utf8) {
+  std::string text;
+  EXPECT_TRUE(pc::Utf8ToCp866(utf8, text)) << utf8;
+  return text;
+}
+
 
 using Screen = std::vector<uint8_t>;  // 4000 bytes: character, attribute, cell by cell
 

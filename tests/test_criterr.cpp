@@ -41,11 +41,7 @@ using testing_support::ReadFile;
 using testing_support::ScratchDir;
 using testing_support::WriteFile;
 
-std::string Cp866(const std::string& utf8) {
-  std::string cp866;
-  EXPECT_TRUE(pc::Utf8ToCp866(utf8, cp866)) << utf8;
-  return cp866;
-}
+using kit_harness::Cp866;
 
 // The labels as the dialog writes them, with the Latin p (70h) inside.
 const std::string kLeave = Cp866("Выйти в DOS");

@@ -22,11 +22,7 @@ using kit_harness::TextAt;
 using kit_harness::Type;
 using kit_harness::WholeScreen;
 
-std::string Cp866(const std::string& utf8) {
-  std::string cp866;
-  EXPECT_TRUE(pc::Utf8ToCp866(utf8, cp866)) << utf8;
-  return cp866;
-}
+using kit_harness::Cp866;
 
 // The example drawing: new header form, 5 March 1993, 9:07.
 DrawingInfoRecord House() {

@@ -56,11 +56,7 @@ const std::string kOptimisedPlot = "SC .03937,.03937\r\nSP 2\r\nMA 80,30\r\nPA 8
 
 std::string Row(const Screen& s, int y) { return TextAt(s, 1, y, 80); }
 
-std::string Cp866(std::string_view utf8) {
-  std::string text;
-  EXPECT_TRUE(pc::Utf8ToCp866(utf8, text)) << utf8;
-  return text;
-}
+using kit_harness::Cp866;
 
 // Whether any row of the screen holds the text.
 bool Shows(const Screen& s, std::string_view text) {

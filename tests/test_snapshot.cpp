@@ -20,6 +20,9 @@ using testing_support::ScratchDir;
 using testing_support::Picture;
 using testing_support::ReadPng;
 
+// The screen written by the snapshot and read back.
+bool SnapshotPicture(const std::string& path, Picture* p) { return pc::WriteSnapshot(path) && ReadPng(path, p); }
+
 void SetMode(uint8_t mode) {
   pc::Registers r;
   r.ax = mode;
@@ -52,9 +55,8 @@ TEST_F(Snapshot, AGraphicsModeIsOnePixelPerScreenPixel) {
   PlanarPixel(320, 240, 12);
   PlanarPixel(639, 479, 15);
   std::string path = dir / "vga.png";
-  ASSERT_TRUE(pc::WriteSnapshot(path));
   Picture p;
-  ASSERT_TRUE(ReadPng(path, &p));
+  ASSERT_TRUE(SnapshotPicture(path, &p));
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 480);
   EXPECT_EQ(p.At(0, 0), kBlue);
@@ -71,9 +73,8 @@ TEST_F(Snapshot, Mode10hIs350LinesHigh) {
   SetMode(0x10);
   PlanarPixel(7, 349, 14);
   std::string path = dir / "ega.png";
-  ASSERT_TRUE(pc::WriteSnapshot(path));
   Picture p;
-  ASSERT_TRUE(ReadPng(path, &p));
+  ASSERT_TRUE(SnapshotPicture(path, &p));
   EXPECT_EQ(p.width, 640);
   EXPECT_EQ(p.height, 350);
   EXPECT_EQ(p.At(7, 349), kYellow);
@@ -85,9 +86,8 @@ TEST_F(Snapshot, CgaModeSixIsBlackAndWhite) {
   pc::WriteMemory(0xB800, 0x0000, 0x80);  // row 0, the first pixel
   pc::WriteMemory(0xB800, 0x2000, 0x01);  // row 1 (the odd bank), the eighth
   std::string path = dir / "cga.png";
-  ASSERT_TRUE(pc::WriteSnapshot(path));
   Picture p;
-  ASSERT_TRUE(ReadPng(path, &p));
+  ASSERT_TRUE(SnapshotPicture(path, &p));
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 200);
   EXPECT_EQ(p.At(0, 0), kWhite);
@@ -102,9 +102,8 @@ TEST_F(Snapshot, TextModeWithoutAUserFontIsDrawnWithTheAdaptersSet) {
   cells[(2 * 80 + 5) * 2] = 0xC9;  // ╔
   cells[(2 * 80 + 5) * 2 + 1] = 0x4E;  // yellow on red
   std::string path = dir / "text.png";
-  ASSERT_TRUE(pc::WriteSnapshot(path));
   Picture p;
-  ASSERT_TRUE(ReadPng(path, &p));
+  ASSERT_TRUE(SnapshotPicture(path, &p));
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 400);
   const uint8_t* glyph = pc::RomFont(16) + 0xC9 * 16;
@@ -130,9 +129,8 @@ TEST_F(Snapshot, TextModeIsDrawnWithTheUserFont) {
   cells[(1 * 80 + 2) * 2] = 'A';
   cells[(1 * 80 + 2) * 2 + 1] = 0x1E;  // yellow on blue
   std::string path = dir / "text.png";
-  ASSERT_TRUE(pc::WriteSnapshot(path));
   Picture p;
-  ASSERT_TRUE(ReadPng(path, &p));
+  ASSERT_TRUE(SnapshotPicture(path, &p));
   ASSERT_EQ(p.width, 640);
   ASSERT_EQ(p.height, 400);
   const int x0 = 2 * 8, y0 = 1 * 16;
