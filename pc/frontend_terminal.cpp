@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,8 +59,7 @@ struct Terminal {
   bool picture_current = false;
   uint64_t picture_changes = 0;  // pc::ScreenChanges() when the picture was sent
   Clock::time_point last_flush;
-  std::string input;  // bytes of a key still coming
-  Clock::time_point input_since;
+  KeyBytes input;
   bool input_closed = false;
   std::vector<uint8_t> colours;
 };
@@ -262,13 +263,10 @@ int TakeInput() {
       terminal.input_closed = true;
       break;
     }
-    terminal.input.append(buffer, static_cast<std::size_t>(n));
-    terminal.input_since = Clock::now();
+    AddKeyBytes(terminal.input, std::string_view(buffer, static_cast<std::size_t>(n)), DisplayMs());
   }
-  if (terminal.input.empty()) return 0;
-  bool complete = terminal.input_closed || MsSince(terminal.input_since) >= kEscapeWaitMs;
   std::vector<KeyStroke> keys;
-  terminal.input.erase(0, DecodeTerminalKeys(terminal.input, complete, keys));
+  TakeKeys(terminal.input, DisplayMs(), terminal.input_closed, keys);
   for (const KeyStroke& key : keys) {
     PressKey(key);
     HoldShiftKeys(key.shift);
@@ -290,6 +288,13 @@ void DrainInput() {
 
 // ---- The device ----
 
+void ReadKeyWait() {
+  const char* setting = std::getenv("VD_KEY_WAIT");
+  if (setting && !ParseKeyWait(setting, &terminal.input.sequence_wait_ms))
+    std::fprintf(stderr, "VD_KEY_WAIT: %s is not a number of milliseconds from 0 to %d; %d is used\n", setting,
+                 kLongestSequenceWaitMs, kSequenceWaitMs);
+}
+
 bool Open(const char*) {
   if (!HostHasTerminal() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
   termios raw = saved_modes;
@@ -307,6 +312,7 @@ bool Open(const char*) {
   terminal = Terminal{};
   terminal.open = true;
   terminal.opened = Clock::now();
+  ReadKeyWait();
   ReadSize();
   return true;
 }
@@ -330,7 +336,7 @@ WaitResult Wait(int timeout_ms, bool showing) {
     auto sooner = [&wait](int ms) {
       if (ms >= 0 && (wait < 0 || ms < wait)) wait = ms;
     };
-    if (!terminal.input.empty()) sooner(std::max(0, kEscapeWaitMs - MsSince(terminal.input_since)));
+    sooner(KeyBytesDueInMs(terminal.input, DisplayMs()));
     sooner(FrameDueInMs());
     if (wait != 0) Readable(wait);
   }

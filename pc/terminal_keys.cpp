@@ -1,5 +1,6 @@
 #include "pc/terminal_keys.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -95,7 +96,7 @@ Decoded ControlByte(uint8_t b) {
     case 0x08:
     case 0x7F: return Key("Backspace", 1);
     case 0x00: return Key("Ctrl+2", 1);
-    case 0x1C: return Key("Ctrl+\\", 1);
+    case 0x1C: return Key("Ctrl+Break", 1);  // Ctrl+\: a terminal has no Break key
     case 0x1D: return Key("Ctrl+]", 1);
     case 0x1E: return Key("Ctrl+6", 1);
     case 0x1F: return Key("Ctrl+-", 1);
@@ -212,6 +213,48 @@ std::size_t DecodeTerminalKeys(std::string_view bytes, bool complete, std::vecto
     used += d.used;
   }
   return used;
+}
+
+}  // namespace pc
+
+namespace pc {
+
+bool ParseKeyWait(const char* text, int* ms) {
+  if (!text || !*text) return false;
+  long value = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + (*p - '0');
+    if (value > kLongestSequenceWaitMs) return false;
+  }
+  *ms = static_cast<int>(value);
+  return true;
+}
+
+void AddKeyBytes(KeyBytes& input, std::string_view bytes, int64_t now_ms) {
+  if (bytes.empty()) return;
+  input.pending.append(bytes.data(), bytes.size());
+  input.last_ms = now_ms;
+}
+
+namespace {
+
+// A lone Esc may be the Esc key; more of a sequence is surely not a person.
+int RestWaitMs(const KeyBytes& input) {
+  return input.pending == "\x1B" ? kEscapeWaitMs : std::max(kEscapeWaitMs, input.sequence_wait_ms);
+}
+
+}  // namespace
+
+void TakeKeys(KeyBytes& input, int64_t now_ms, bool closed, std::vector<KeyStroke>& keys) {
+  if (input.pending.empty()) return;
+  bool complete = closed || now_ms - input.last_ms >= RestWaitMs(input);
+  input.pending.erase(0, DecodeTerminalKeys(input.pending, complete, keys));
+}
+
+int KeyBytesDueInMs(const KeyBytes& input, int64_t now_ms) {
+  if (input.pending.empty()) return -1;
+  return static_cast<int>(std::max<int64_t>(0, input.last_ms + RestWaitMs(input) - now_ms));
 }
 
 }  // namespace pc

@@ -46,6 +46,7 @@ TEST(TerminalKeys, BytesGiveBiosKeys) {
       {"\x03", {0x2E03}},
       {"\x1A", {0x2C1A}},
       {"\x0A", {0x240A}},
+      {"\x1C", {0x0000}},  // Ctrl+\ stands for Ctrl+Break
       // Cursor keys, CSI and SS3 forms.
       {"\x1B[A", {0x4800}},
       {"\x1B[B", {0x5000}},
@@ -222,6 +223,67 @@ TEST(TerminalKeys, AfterTheWaitEscStandsAlone) {
   EXPECT_EQ(DecodeAll("\x1B["), (std::vector<uint16_t>{0x1A00}));
   EXPECT_EQ(DecodeAll("\x1BO"), (std::vector<uint16_t>{0x1800}));
   EXPECT_EQ(DecodeAll("\xE2\x96"), (std::vector<uint16_t>{}));
+}
+
+// Pieces of the terminal's bytes arriving at given milliseconds, as over a
+// slow link; the keys are taken at every arrival and once all has waited.
+struct Arrival {
+  int64_t ms;
+  const char* bytes;
+};
+
+std::vector<uint16_t> KeysOfArrivals(const std::vector<Arrival>& arrivals, int sequence_wait_ms) {
+  pc::KeyBytes input;
+  input.sequence_wait_ms = sequence_wait_ms;
+  std::vector<pc::KeyStroke> keys;
+  for (const Arrival& a : arrivals) {
+    pc::TakeKeys(input, a.ms, false, keys);  // what was complete before these bytes came
+    pc::AddKeyBytes(input, a.bytes, a.ms);
+    pc::TakeKeys(input, a.ms, false, keys);
+  }
+  const int64_t end = arrivals.back().ms + pc::KeyBytesDueInMs(input, arrivals.back().ms);
+  pc::TakeKeys(input, end, false, keys);
+  EXPECT_TRUE(input.pending.empty());
+  return Codes(keys);
+}
+
+TEST(TerminalKeys, ASequenceSplitOverASlowLinkIsStillOneKey) {
+  const struct {
+    std::vector<Arrival> arrivals;
+    std::vector<uint16_t> codes;
+  } cases[] = {
+      // The rest of a sequence 100 ms after its first two bytes.
+      {{{0, "\x1B["}, {100, "A"}}, {0x4800}},
+      {{{0, "\x1B[1"}, {60, "5"}, {120, "~"}}, {0x3F00}},
+      {{{0, "\x1BO"}, {140, "P"}}, {0x3B00}},
+      {{{0, "\xD0"}, {90, "\xB6"}}, {0x27A6}},
+      // Esc alone is the Esc key 10 ms later, whatever follows afterwards.
+      {{{0, "\x1B"}, {50, "x"}}, {0x011B, 0x2D78}},
+      // Within 10 ms an Esc begins a sequence.
+      {{{0, "\x1B"}, {5, "[B"}}, {0x5000}},
+      // Past the wait a sequence cut short is Alt with its second byte.
+      {{{0, "\x1B["}, {400, "A"}}, {0x1A00, 0x1E41}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(KeysOfArrivals(c.arrivals, pc::kSequenceWaitMs), c.codes);
+}
+
+TEST(TerminalKeys, TheWaitForTheRestIsASetting) {
+  EXPECT_EQ(KeysOfArrivals({{0, "\x1B["}, {400, "A"}}, 500), (std::vector<uint16_t>{0x4800}));
+  EXPECT_EQ(KeysOfArrivals({{0, "\x1B["}, {30, "A"}}, 20), (std::vector<uint16_t>{0x1A00, 0x1E41}));
+  // A lone Esc keeps its short wait whatever the setting.
+  EXPECT_EQ(KeysOfArrivals({{0, "\x1B"}, {100, "[A"}}, 500), (std::vector<uint16_t>{0x011B, 0x1A5B, 0x1E41}));
+
+  const struct {
+    const char* text;
+    bool valid;
+    int ms;
+  } settings[] = {{"0", true, 0}, {"300", true, 300}, {"5000", true, 5000}, {"5001", false, 0},
+                  {"", false, 0}, {"-1", false, 0},   {"10ms", false, 0},   {"99999999999999999999", false, 0}};
+  for (const auto& s : settings) {
+    int ms = -7;
+    EXPECT_EQ(pc::ParseKeyWait(s.text, &ms), s.valid) << s.text;
+    EXPECT_EQ(ms, s.valid ? s.ms : -7) << s.text;
+  }
 }
 
 }  // namespace
