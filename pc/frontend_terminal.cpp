@@ -62,6 +62,8 @@ struct Terminal {
   KeyBytes input;
   bool input_closed = false;
   std::vector<uint8_t> colours;
+  ColourDepth depth = ColourDepth::kTrue;
+  int first_text_row = 0;  // on a terminal of 24 rows
 };
 Terminal terminal;
 
@@ -119,7 +121,7 @@ void DrawGraphics() {
   std::string out;
   CellArea area = FitScreen(terminal.columns, terminal.rows, terminal.cell_width, terminal.cell_height);
   GraphicsCells(terminal.columns, terminal.rows, area, wanted);
-  DrawChangedCells(wanted, terminal.shown, terminal.columns, out);
+  DrawChangedCells(wanted, terminal.shown, terminal.columns, out, terminal.depth);
   WriteAll(out);
   terminal.last_flush = Clock::now();
   terminal.picture_changes = changes;
@@ -141,11 +143,20 @@ TermCursor TextCursor(const CellArea& area) {
   TermCursor cursor;
   int column = 0, row = 0;
   CursorPosition(&column, &row);
-  if (column >= kTextColumns || row >= kTextRows) return cursor;
+  row -= area.first_row;
+  if (column >= kTextColumns || row < 0 || row >= area.rows) return cursor;
   cursor.look = CursorLookOf(CursorShape(), CursorVisible(), CharacterHeight());
   cursor.column = area.left + column;
   cursor.row = area.top + row;
   return cursor;
+}
+
+// The row of the cursor when it is shown, else -1.
+int ShownCursorRow() {
+  int column = 0, row = 0;
+  CursorPosition(&column, &row);
+  if (CursorLookOf(CursorShape(), CursorVisible(), CharacterHeight()) == CursorLook::kHidden) return -1;
+  return column < kTextColumns && row < kTextRows ? row : -1;
 }
 
 // The text screen as the cells wanted, or the request to enlarge a terminal
@@ -154,6 +165,10 @@ void DrawText() {
   CellArea area;
   TermCursor cursor;
   if (FitText(terminal.columns, terminal.rows, &area)) {
+    if (area.rows < kTextRows) {
+      terminal.first_text_row = FirstShownRow(TextMemory(), ShownCursorRow(), terminal.first_text_row);
+      area.first_row = terminal.first_text_row;
+    }
     TextCells(TextMemory(), VideoMode() == 7, TextBlinkOn(DisplayMs()), terminal.columns, terminal.rows, area,
               terminal.wanted);
     cursor = TextCursor(area);
@@ -163,7 +178,7 @@ void DrawText() {
   terminal.text_pending = terminal.wanted != terminal.shown || cursor != terminal.cursor_shown;
   if (!terminal.text_pending || MsSince(terminal.last_flush) < kTextFrameMs) return;
   std::string cells;
-  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells);
+  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells, terminal.depth);
   std::string out;
   // The cursor is out of the way while cells are drawn.
   bool was_on = terminal.cursor_shown.look != CursorLook::kHidden;
@@ -313,6 +328,7 @@ bool Open(const char*) {
   terminal.open = true;
   terminal.opened = Clock::now();
   ReadKeyWait();
+  terminal.depth = ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"));
   ReadSize();
   return true;
 }
@@ -356,7 +372,7 @@ void Close() {
                               terminal.cell_height);
     std::vector<TermCell> cells;
     GraphicsCells(area.columns, area.rows, CellArea{0, 0, area.columns, area.rows}, cells);
-    PrintCells(cells, area.columns, out);
+    PrintCells(cells, area.columns, out, terminal.depth);
   }
   WriteAll(out);
   DrainInput();

@@ -32,22 +32,35 @@ uint8_t MostFrequentColour(const std::vector<uint8_t>& colours, int width, int x
   return best;
 }
 
-void AppendColour(std::string& out, int layer, uint8_t colour) {
-  const uint8_t* rgb = kPalette[colour & (kColours - 1)];
+// `layer` 38 for the foreground, 48 for the background.
+void AppendColour(std::string& out, int layer, uint8_t colour, ColourDepth depth) {
+  colour &= kColours - 1;
+  if (depth == ColourDepth::k16) {
+    // The PC's colour bits are blue, green, red; the terminal's red, green, blue.
+    const int ansi = (colour & 1) << 2 | (colour & 2) | (colour & 4) >> 2;
+    const int base = (colour & 8) ? (layer == 38 ? 90 : 100) : (layer == 38 ? 30 : 40);
+    out += std::to_string(base + ansi);
+    return;
+  }
+  if (depth == ColourDepth::k256) {
+    out += std::to_string(layer) + ";5;" + std::to_string(Nearest256(colour));
+    return;
+  }
+  const uint8_t* rgb = kPalette[colour];
   out += std::to_string(layer) + ";2;" + std::to_string(rgb[0]) + ';' + std::to_string(rgb[1]) + ';' +
          std::to_string(rgb[2]);
 }
 
 // The colours a cell needs, given those in force (-1: unknown). A blank needs
 // only its background.
-void AppendCellColours(std::string& out, const TermCell& cell, int* fg, int* bg) {
+void AppendCellColours(std::string& out, const TermCell& cell, int* fg, int* bg, ColourDepth depth) {
   bool set_fg = cell.ch != ' ' && *fg != cell.fg;
   bool set_bg = *bg != cell.bg;
   if (!set_fg && !set_bg) return;
   out += "\x1B[";
-  if (set_fg) AppendColour(out, 38, cell.fg);
+  if (set_fg) AppendColour(out, 38, cell.fg, depth);
   if (set_fg && set_bg) out += ';';
-  if (set_bg) AppendColour(out, 48, cell.bg);
+  if (set_bg) AppendColour(out, 48, cell.bg, depth);
   out += 'm';
   if (set_fg) *fg = cell.fg;
   if (set_bg) *bg = cell.bg;
@@ -102,17 +115,56 @@ void PictureCells(const std::vector<uint8_t>& colours, int width, int height, in
 }
 
 bool FitText(int columns, int rows, CellArea* area) {
-  if (columns < kTextColumns || rows < kTextRows) return false;
-  *area = CellArea{(columns - kTextColumns) / 2, (rows - kTextRows) / 2, kTextColumns, kTextRows};
+  if (columns < kTextColumns || rows < kFewestTextRows) return false;
+  const int shown = std::min(rows, kTextRows);
+  *area = CellArea{(columns - kTextColumns) / 2, (rows - shown) / 2, kTextColumns, shown, 0};
   return true;
+}
+
+namespace {
+
+bool IsFrameLine(uint8_t ch) { return ch >= 0xB3 && ch <= 0xDA; }
+bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0x00 || ch == 0xFF; }
+
+// Blanks and frame lines in one colour: nothing to read there.
+bool RowIsEmpty(const uint8_t* text_memory, int row) {
+  const uint8_t* cells = &text_memory[row * kTextColumns * 2];
+  for (int c = 0; c < kTextColumns; ++c) {
+    if (cells[c * 2 + 1] != cells[1]) return false;
+    if (!IsBlank(cells[c * 2]) && !IsFrameLine(cells[c * 2])) return false;
+  }
+  return true;
+}
+
+int CharactersIn(const uint8_t* text_memory, int row) {
+  int n = 0;
+  for (int c = 0; c < kTextColumns; ++c) {
+    uint8_t ch = text_memory[(row * kTextColumns + c) * 2];
+    n += !IsBlank(ch) && !IsFrameLine(ch);
+  }
+  return n;
+}
+
+}  // namespace
+
+int FirstShownRow(const uint8_t* text_memory, int cursor_row, int previous) {
+  constexpr int kTop = 0, kBottom = kTextRows - 1;
+  if (cursor_row == kTop) return 0;
+  if (cursor_row == kBottom) return 1;
+  if (RowIsEmpty(text_memory, kTop)) return 1;
+  if (RowIsEmpty(text_memory, kBottom)) return 0;
+  const int top = CharactersIn(text_memory, kTop), bottom = CharactersIn(text_memory, kBottom);
+  if (top == bottom) return previous == 1 ? 1 : 0;
+  return top < bottom ? 1 : 0;
 }
 
 void TextCells(const uint8_t* text_memory, bool mono, bool blink_on, int columns, int rows,
                const CellArea& area, std::vector<TermCell>& cells) {
   cells.assign(static_cast<std::size_t>(columns) * rows, TermCell{' ', 7, 0});
-  for (int r = 0; r < kTextRows && area.top + r < rows; ++r)
+  const int first = std::clamp(area.first_row, 0, kTextRows - 1);
+  for (int r = 0; r < area.rows && first + r < kTextRows && area.top + r < rows; ++r)
     for (int c = 0; c < kTextColumns && area.left + c < columns; ++c) {
-      const uint8_t* cell = &text_memory[(r * kTextColumns + c) * 2];
+      const uint8_t* cell = &text_memory[((first + r) * kTextColumns + c) * 2];
       CellColours colours = AttributeColours(cell[1], mono, blink_on);
       cells[static_cast<std::size_t>(area.top + r) * columns + area.left + c] =
           TermCell{Cp866ScreenCharacter(cell[0]), colours.fg, colours.bg};
@@ -160,7 +212,7 @@ void TooSmallCells(int columns, int rows, std::vector<TermCell>& cells) {
   cells.assign(static_cast<std::size_t>(std::max(columns, 0)) * std::max(rows, 0), TermCell{' ', 7, 0});
   if (columns <= 0 || rows <= 0) return;
   std::vector<std::u32string> lines = WrapWords(
-      {"Please make this terminal at least " + Size(kTextColumns, kTextRows) + " characters.",
+      {"Please make this terminal at least " + Size(kTextColumns, kFewestTextRows) + " characters.",
        "It is " + Size(columns, rows) + " now."},
       columns);
   int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
@@ -181,8 +233,35 @@ void AppendCursor(const TermCursor& cursor, std::string& out) {
   out += "\x1B[?25h";
 }
 
+ColourDepth ColourDepthOf(const char* colorterm, const char* term) {
+  const std::string ct = colorterm ? colorterm : "", t = term ? term : "";
+  if (ct == "truecolor" || ct == "24bit") return ColourDepth::kTrue;
+  if (t.find("256col") != std::string::npos) return ColourDepth::k256;
+  return ColourDepth::k16;
+}
+
+uint8_t Nearest256(uint8_t colour) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  const uint8_t* want = kPalette[colour & (kColours - 1)];
+  auto distance = [want](int r, int g, int b) {
+    return (r - want[0]) * (r - want[0]) + (g - want[1]) * (g - want[1]) + (b - want[2]) * (b - want[2]);
+  };
+  int best = 16, best_distance = distance(0, 0, 0);
+  for (int i = 16; i < 256; ++i) {
+    int r, g, b;
+    if (i < 232) {
+      r = kLevels[(i - 16) / 36], g = kLevels[(i - 16) / 6 % 6], b = kLevels[(i - 16) % 6];
+    } else {
+      r = g = b = 8 + 10 * (i - 232);
+    }
+    const int d = distance(r, g, b);
+    if (d < best_distance) best = i, best_distance = d;
+  }
+  return static_cast<uint8_t>(best);
+}
+
 void DrawChangedCells(const std::vector<TermCell>& wanted, std::vector<TermCell>& shown, int columns,
-                      std::string& out) {
+                      std::string& out, ColourDepth depth) {
   if (shown.size() != wanted.size()) shown.assign(wanted.size(), TermCell{});
   int cursor_x = -1, cursor_y = -1, fg = -1, bg = -1;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
@@ -193,7 +272,7 @@ void DrawChangedCells(const std::vector<TermCell>& wanted, std::vector<TermCell>
     } else if (x != cursor_x) {
       out += "\x1B[" + std::to_string(x + 1) + 'G';
     }
-    AppendCellColours(out, wanted[i], &fg, &bg);
+    AppendCellColours(out, wanted[i], &fg, &bg, depth);
     AppendUtf8(out, wanted[i].ch);
     shown[i] = wanted[i];
     cursor_y = y;
@@ -202,12 +281,12 @@ void DrawChangedCells(const std::vector<TermCell>& wanted, std::vector<TermCell>
   }
 }
 
-void PrintCells(const std::vector<TermCell>& cells, int columns, std::string& out) {
+void PrintCells(const std::vector<TermCell>& cells, int columns, std::string& out, ColourDepth depth) {
   for (std::size_t row = 0; row * columns < cells.size(); ++row) {
     int fg = -1, bg = -1;
     for (int x = 0; x < columns; ++x) {
       const TermCell& cell = cells[row * columns + x];
-      AppendCellColours(out, cell, &fg, &bg);
+      AppendCellColours(out, cell, &fg, &bg, depth);
       AppendUtf8(out, cell.ch ? cell.ch : ' ');
     }
     out += "\x1B[0m\r\n";

@@ -3,7 +3,9 @@
 //
 // A text mode is drawn cell for cell, the characters through the code page's
 // screen table (pc/codepage.h), the colours of the attribute byte in 24-bit
-// colour, so that the PC's palette shows whatever the terminal's own is.
+// colour where the terminal has it, so that the PC's palette shows whatever
+// the terminal's own is; else in the nearest of the 256-colour palette, or in
+// the terminal's 16 standard colours.
 // A graphics mode is drawn with half blocks: "▀" with the upper part in the
 // foreground colour and the lower part in the background colour, so a cell
 // holds two parts one above the other.
@@ -33,6 +35,7 @@ constexpr char32_t kUpperHalfBlock = 0x2580;
 // (cell_width x cell_height; 1 x 2 when unknown) decides the proportion.
 struct CellArea {
   int left = 0, top = 0, columns = 0, rows = 0;
+  int first_row = 0;  // a text screen: the first of its rows shown
 };
 CellArea FitScreen(int columns, int rows, int cell_width = 1, int cell_height = 2);
 
@@ -51,11 +54,22 @@ void PictureCells(const std::vector<uint8_t>& colours, int width, int height, in
 // ---- Text modes ----
 
 // The text screen's 80 x 25 cells centred on a terminal of columns x rows;
-// false when the terminal is smaller than that.
+// on a terminal of 24 rows, 24 of them (area->rows; FirstShownRow picks
+// which). False when the terminal is smaller than 80 x 24.
 bool FitText(int columns, int rows, CellArea* area);
+constexpr int kFewestTextRows = 24;
+
+// Which row of the text screen a terminal of 24 rows shows first: 1, leaving
+// out the top row, or 0, leaving out the bottom row. A row that holds nothing
+// the user needs (blanks and frame lines in one colour, as the desktop's top
+// frame or an unused status row) is left out, the top one first; the row of
+// a shown cursor never. When both rows hold something, the one with fewer
+// characters is left out, and with as many the one left out before.
+int FirstShownRow(const uint8_t* text_memory, int cursor_row, int previous);
 
 // The cells of a whole terminal showing the text memory (80 x 25 cells of
-// character and attribute) in `area`, blank around it.
+// character and attribute) in `area` from its row area.first_row, blank
+// around it.
 void TextCells(const uint8_t* text_memory, bool mono, bool blink_on, int columns, int rows,
                const CellArea& area, std::vector<TermCell>& cells);
 
@@ -77,15 +91,25 @@ struct TermCursor {
 // (DECSCUSR: a blinking block or underline, as a PC's cursor blinks) and shows it.
 void AppendCursor(const TermCursor& cursor, std::string& out);
 
+// The colours a terminal can show.
+enum class ColourDepth { k16, k256, kTrue };
+// From the terminal's settings: COLORTERM truecolor or 24bit means 24-bit
+// colour; else a TERM naming 256 colours the 256-colour palette; else 16.
+ColourDepth ColourDepthOf(const char* colorterm, const char* term);
+// The entry of the 256-colour palette nearest to a colour of the standard
+// palette (its cube and grey ramp: the first 16 entries are the terminal's own).
+uint8_t Nearest256(uint8_t colour);
+
 // Appends to `out` what redraws the cells that differ between `wanted` and
 // `shown` (both columns wide, row after row) and makes `shown` equal to
 // `wanted`: cursor moves only where a cell is skipped, colours only where
-// they change, 24-bit colour.
+// they change.
 void DrawChangedCells(const std::vector<TermCell>& wanted, std::vector<TermCell>& shown, int columns,
-                      std::string& out);
+                      std::string& out, ColourDepth depth = ColourDepth::kTrue);
 
 // The cells as lines of text for the normal screen: colours, characters,
 // a colour reset and CR LF at the end of each row.
-void PrintCells(const std::vector<TermCell>& cells, int columns, std::string& out);
+void PrintCells(const std::vector<TermCell>& cells, int columns, std::string& out,
+                ColourDepth depth = ColourDepth::kTrue);
 
 }  // namespace pc

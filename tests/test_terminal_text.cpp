@@ -176,8 +176,8 @@ TEST(TerminalText, TheTextScreenIsCentredWhenItFits) {
     bool fits;
     int left, top;
   } cases[] = {
-      {80, 25, true, 0, 0}, {100, 30, true, 10, 2}, {81, 26, true, 0, 0},
-      {79, 25, false, 0, 0}, {80, 24, false, 0, 0}, {0, 0, false, 0, 0},
+      {80, 25, true, 0, 0},   {100, 30, true, 10, 2}, {81, 26, true, 0, 0}, {80, 24, true, 0, 0},
+      {120, 24, true, 20, 0}, {79, 25, false, 0, 0},  {80, 23, false, 0, 0}, {0, 0, false, 0, 0},
   };
   for (const auto& c : cases) {
     CellArea area;
@@ -186,8 +186,81 @@ TEST(TerminalText, TheTextScreenIsCentredWhenItFits) {
     EXPECT_EQ(area.left, c.left) << c.columns << "x" << c.rows;
     EXPECT_EQ(area.top, c.top) << c.columns << "x" << c.rows;
     EXPECT_EQ(area.columns, 80);
-    EXPECT_EQ(area.rows, 25);
+    EXPECT_EQ(area.rows, c.rows == 24 ? 24 : 25);
+    EXPECT_EQ(area.first_row, 0);
   }
+}
+
+// vdpen's screens as a terminal of 24 rows shows them.
+struct Screen : Memory {
+  // The desktop: a frame in dark grey on light grey over rows 1 to 24, the
+  // banner on its bottom line, row 25 black.
+  Screen() {
+    for (int c = 0; c < 80; ++c) {
+      for (int r = 0; r < 24; ++r) Put(c, r, ' ', 0x78);
+      Put(c, 0, 0xC4, 0x78);
+      Put(c, 23, 0xC4, 0x78);
+      Put(c, 24, ' ', 0x00);
+    }
+    Text(2, 23, "VD converter", 0x78);
+  }
+  void Text(int column, int row, const char* text, uint8_t attribute) {
+    for (; *text; ++text) Put(column++, row, static_cast<uint8_t>(*text), attribute);
+  }
+  void StatusLine() { Text(1, 24, " F2 Info  F3 Display  F10 Exit ", 0x2F); }
+  void ProgressBar() {
+    for (int c = 0; c < 30; ++c) Put(c, 24, ' ', 0x30);
+    Text(38, 24, "42.5 %", 0x07);
+  }
+};
+
+TEST(TerminalText, TwentyFourRowsLeaveOutARowThatHoldsNothingNeeded) {
+  const int kNoCursor = -1;
+  auto with = [](auto change) {
+    Screen s;
+    change(s);
+    return s;
+  };
+  const struct {
+    const char* what;
+    Screen screen;
+    int cursor_row, previous, first;
+  } cases[] = {
+      {"the desktop leaves out its top frame", Screen(), kNoCursor, 0, 1},
+      {"and keeps it out", Screen(), kNoCursor, 1, 1},
+      {"an empty top row goes before an empty bottom row", with([](Screen& s) { s.bytes = Memory().bytes; }),
+       kNoCursor, 0, 1},
+      {"the status line stays in view", with([](Screen& s) { s.StatusLine(); }), kNoCursor, 0, 1},
+      {"so does the progress bar", with([](Screen& s) { s.ProgressBar(); }), kNoCursor, 1, 1},
+      {"a window over the top row shows it; row 25 is empty",
+       with([](Screen& s) { s.Text(10, 0, "\xC9\xCD\xCD\xBB", 0x1F); }), kNoCursor, 1, 0},
+      {"the one with fewer characters goes",
+       with([](Screen& s) { s.Text(10, 0, "Title", 0x1F); s.StatusLine(); }), kNoCursor, 1, 1},
+      {"a status line longer than the top row's text stays",
+       with([](Screen& s) { s.Text(10, 0, "A long title over the whole top row of it", 0x1F); s.StatusLine(); }),
+       kNoCursor, 1, 0},
+      {"the row of the cursor is shown", Screen(), 0, 1, 0},
+      {"the bottom row too", Screen(), 24, 0, 1},
+      {"equal rows keep the choice",
+       with([](Screen& s) { s.Text(10, 0, "Title", 0x1F); s.Text(10, 24, "Hint.", 0x4F); }), kNoCursor, 0, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pc::FirstShownRow(c.screen.bytes.data(), c.cursor_row, c.previous), c.first) << c.what;
+}
+
+TEST(TerminalText, TwentyFourRowsShowTheRowsFromTheFirstShown) {
+  Screen s;
+  s.StatusLine();
+  CellArea area;
+  ASSERT_TRUE(pc::FitText(80, 24, &area));
+  area.first_row = pc::FirstShownRow(s.bytes.data(), -1, 0);
+  std::vector<TermCell> cells;
+  pc::TextCells(s.bytes.data(), false, true, 80, 24, area, cells);
+  ASSERT_EQ(cells.size(), 80u * 24u);
+  EXPECT_EQ(cells[22 * 80 + 2].ch, U'V');     // the banner, row 24 of the screen
+  EXPECT_EQ(cells[23 * 80 + 2].ch, U'F');     // the status line, row 25
+  EXPECT_EQ(cells[0].ch, U' ');               // row 2 of the desktop
+  EXPECT_EQ(cells[0], (TermCell{U' ', 8, 7}));
 }
 
 TEST(TerminalText, CellsTakeTheirCharacterAndColours) {
@@ -249,6 +322,56 @@ TEST(TerminalText, OnlyTheChangedCellIsSentInItsColours) {
   }
 }
 
+// On a terminal of fewer colours a colour goes by number: the 16 standard
+// ones (the PC's blue is the terminal's colour 4), or the nearest of the
+// 256-colour palette.
+TEST(TerminalText, ColoursFollowWhatTheTerminalCanShow) {
+  const struct {
+    uint8_t attribute;
+    pc::ColourDepth depth;
+    const char* sent;
+  } cases[] = {
+      {0x1F, pc::ColourDepth::k16, "\x1B[6;11H\x1B[97;44mA"},
+      {0x4E, pc::ColourDepth::k16, "\x1B[6;11H\x1B[93;41mA"},
+      {0x78, pc::ColourDepth::k16, "\x1B[6;11H\x1B[90;47mA"},
+      {0x63, pc::ColourDepth::k16, "\x1B[6;11H\x1B[36;43mA"},
+      {0x1F, pc::ColourDepth::k256, "\x1B[6;11H\x1B[38;5;231;48;5;19mA"},
+      {0x78, pc::ColourDepth::k256, "\x1B[6;11H\x1B[38;5;240;48;5;248mA"},
+      {0x2E, pc::ColourDepth::k256, "\x1B[6;11H\x1B[38;5;227;48;5;34mA"},
+  };
+  for (const auto& c : cases) {
+    Memory before, after;
+    after.Put(10, 5, 'A', c.attribute);
+    std::vector<TermCell> shown, wanted;
+    CellArea area{0, 0, 80, 25};
+    pc::TextCells(before.bytes.data(), false, true, 80, 25, area, shown);
+    pc::TextCells(after.bytes.data(), false, true, 80, 25, area, wanted);
+    std::string out;
+    pc::DrawChangedCells(wanted, shown, 80, out, c.depth);
+    EXPECT_EQ(out, c.sent) << std::hex << int(c.attribute);
+  }
+}
+
+TEST(TerminalText, TheColourDepthComesFromTheTerminalsSettings) {
+  const struct {
+    const char *colorterm, *term;
+    pc::ColourDepth depth;
+  } cases[] = {
+      {"truecolor", "xterm", pc::ColourDepth::kTrue},     {"24bit", "screen", pc::ColourDepth::kTrue},
+      {nullptr, "xterm-256color", pc::ColourDepth::k256}, {"", "tmux-256color", pc::ColourDepth::k256},
+      {"yes", "xterm", pc::ColourDepth::k16},             {nullptr, "linux", pc::ColourDepth::k16},
+      {nullptr, nullptr, pc::ColourDepth::k16},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pc::ColourDepthOf(c.colorterm, c.term), c.depth) << (c.term ? c.term : "no TERM");
+  // Each of the 16 colours has an entry of its own, and black and white are exact.
+  std::set<int> entries;
+  for (uint8_t colour = 0; colour < 16; ++colour) entries.insert(pc::Nearest256(colour));
+  EXPECT_EQ(entries.size(), 16u);
+  EXPECT_EQ(pc::Nearest256(0), 16);
+  EXPECT_EQ(pc::Nearest256(15), 231);
+}
+
 // Neighbours in one row go in one run; colours are sent only where they change.
 TEST(TerminalText, ARunOfCellsSharesItsColours) {
   Memory before, after;
@@ -297,7 +420,7 @@ TEST(TerminalText, ASmallTerminalIsAskedToGrow) {
   ASSERT_EQ(text_rows.size(), 2u);
   EXPECT_EQ(text_rows[0], 9);  // centred
   EXPECT_EQ(text_rows[1], 10);
-  EXPECT_EQ(Trim(rows[9]), "Please make this terminal at least 80 × 25 characters.");
+  EXPECT_EQ(Trim(rows[9]), "Please make this terminal at least 80 × 24 characters.");
   EXPECT_EQ(Trim(rows[10]), "It is 70 × 20 now.");
   EXPECT_EQ(rows[10].find_first_not_of(' '), (70u - 18u) / 2);
   for (const TermCell& c : cells) {
@@ -323,7 +446,7 @@ TEST(TerminalText, TheRequestWrapsToAnyWidth) {
         words += (words.empty() ? "" : " ") + text;
       }
       if (columns >= 12 && rows >= 24) {
-        EXPECT_NE(words.find("80 × 25"), std::string::npos) << columns;
+        EXPECT_NE(words.find("80 × 24"), std::string::npos) << columns;
       }
       if (columns >= 20 && rows >= 24) {
         std::string now = "It is " + std::to_string(columns) + " × " + std::to_string(rows) + " now.";
