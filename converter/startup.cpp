@@ -12,6 +12,7 @@
 #include "pc/console.h"
 #include "pc/dos.h"
 #include "pc/farheap.h"
+#include "pc/machine.h"
 #include "pc/registers.h"
 #include "pc/video.h"
 
@@ -93,6 +94,7 @@ void StartInteractiveWork() {
     AbortProgram();
   }
   OpenTextScreen();
+  pc::PcShowScreen();
   ConverterSettings.NoPause = false;
   HideCursor();
   DrawDesktop();

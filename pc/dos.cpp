@@ -14,6 +14,7 @@
 
 #include "pc/codepage.h"
 #include "pc/ctrlbreak.h"
+#include "pc/frontend.h"
 
 namespace pc {
 namespace {
@@ -263,6 +264,7 @@ uint16_t DosCreate(std::string_view name, int16_t* handle) {
 }
 
 uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done) {
+  ServiceFrontendWhileWorking();
   *done = 0;
   int fd = FdOf(handle);
   if (fd < 0) return kDosInvalidHandle;
@@ -289,6 +291,7 @@ uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done) {
 }
 
 uint16_t DosWrite(int16_t handle, const void* buffer, uint16_t n, uint16_t* done) {
+  ServiceFrontendWhileWorking();
   *done = 0;
   int fd = FdOf(handle);
   if (fd < 0) return kDosInvalidHandle;

@@ -13,7 +13,18 @@ const Frontend* current = &kNoFrontend;
 bool servicing = false;
 
 constexpr auto kServiceInterval = std::chrono::milliseconds(5);
+constexpr auto kWorkServiceInterval = std::chrono::milliseconds(16);
 std::chrono::steady_clock::time_point last_service;
+
+void ServiceAfter(std::chrono::milliseconds interval) {
+  if (!current->real_time || servicing) return;
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_service < interval) return;
+  last_service = now;
+  servicing = true;
+  current->service();
+  servicing = false;
+}
 
 }  // namespace
 
@@ -23,15 +34,9 @@ void SetFrontend(const Frontend* frontend) { current = frontend ? frontend : &kN
 
 const Frontend& CurrentFrontend() { return *current; }
 
-void ServiceFrontend() {
-  if (!current->real_time || servicing) return;
-  auto now = std::chrono::steady_clock::now();
-  if (now - last_service < kServiceInterval) return;
-  last_service = now;
-  servicing = true;
-  current->service();
-  servicing = false;
-}
+void ServiceFrontend() { ServiceAfter(kServiceInterval); }
+
+void ServiceFrontendWhileWorking() { ServiceAfter(kWorkServiceInterval); }
 
 bool WaitForInput(int timeout_ms) {
   if (servicing) return true;

@@ -41,6 +41,7 @@ struct Frontends {
   std::string title;
   Opened devices[2] = {{&kTerminalDevice}, {&kWindowDevice}};
   bool handlers_installed = false;
+  bool text_always = false;  // a text screen is shown while the program works
 };
 Frontends frontends;
 
@@ -118,11 +119,11 @@ const Device* GraphicsDevice() {
 }
 
 // The device that shows the screen now. A text screen opens its device only
-// for a key wait (`for_input`).
+// for a key wait (`for_input`), unless the program asked for it at once.
 const Device* ShownDevice(bool for_input) {
   if (IsGraphicsMode()) return GraphicsDevice();
   const Device* text = frontends.routes.text;
-  if (for_input) EnsureOpen(text);
+  if (for_input || frontends.text_always) EnsureOpen(text);
   return text && Slot(text).open ? text : nullptr;
 }
 
@@ -240,6 +241,8 @@ std::string ConsoleLines() {
 bool terminal_lent = false;
 
 }  // namespace
+
+void ShowTextScreenAlways() { frontends.text_always = true; }
 
 void SuspendFrontends() {
   Opened& slot = Slot(&kTerminalDevice);

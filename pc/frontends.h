@@ -24,6 +24,10 @@ namespace pc {
 // Chooses and installs the frontend; `program` names the window.
 void StartFrontends(const char* program);
 
+// From now on a text screen opens its device at once, not at the first key
+// wait (pc::PcShowScreen).
+void ShowTextScreenAlways();
+
 // Hands the user's terminal to another program and takes it back. Suspend
 // puts the terminal as it was found (raw mode off, the normal screen, the
 // cursor shown) and shows there the text screen up to the cursor, as that

@@ -30,6 +30,8 @@ std::vector<std::string> PcStart(int argc, char** argv) {
   return args;
 }
 
+void PcShowScreen() { ShowTextScreenAlways(); }
+
 void PcExit(int status) {
   const char* snapshot = std::getenv("VD_SNAPSHOT");
   if (snapshot && *snapshot) WriteSnapshot(snapshot);

@@ -9,6 +9,11 @@ namespace pc {
 // sees it: CP866 words, the program's own name first.
 std::vector<std::string> PcStart(int argc, char** argv);
 
+// The program works on its screen from now on: the screen is shown while it
+// works, not only once it first waits for a key (a full-screen program's
+// start-up work, such as the check of a drawing named on its command line).
+void PcShowScreen();
+
 // Ends the program with `status`: the output is flushed, the screen snapshot
 // (VD_SNAPSHOT) written and the user's terminal left as it was found.
 [[noreturn]] void PcExit(int status);
