@@ -14,13 +14,15 @@ bool servicing = false;
 
 constexpr auto kServiceInterval = std::chrono::milliseconds(5);
 constexpr auto kWorkServiceInterval = std::chrono::milliseconds(16);
-std::chrono::steady_clock::time_point last_service;
+// Each way has its own clock, so that file work never puts off the service
+// that memory accesses are due.
+std::chrono::steady_clock::time_point last_service, last_work_service;
 
-void ServiceAfter(std::chrono::milliseconds interval) {
+void ServiceAfter(std::chrono::milliseconds interval, std::chrono::steady_clock::time_point& last) {
   if (!current->real_time || servicing) return;
   auto now = std::chrono::steady_clock::now();
-  if (now - last_service < interval) return;
-  last_service = now;
+  if (now - last < interval) return;
+  last = now;
   servicing = true;
   current->service();
   servicing = false;
@@ -34,9 +36,9 @@ void SetFrontend(const Frontend* frontend) { current = frontend ? frontend : &kN
 
 const Frontend& CurrentFrontend() { return *current; }
 
-void ServiceFrontend() { ServiceAfter(kServiceInterval); }
+void ServiceFrontend() { ServiceAfter(kServiceInterval, last_service); }
 
-void ServiceFrontendWhileWorking() { ServiceAfter(kWorkServiceInterval); }
+void ServiceFrontendWhileWorking() { ServiceAfter(kWorkServiceInterval, last_work_service); }
 
 bool WaitForInput(int timeout_ms) {
   if (servicing) return true;

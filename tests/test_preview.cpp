@@ -269,10 +269,12 @@ TEST_F(Preview, InteractiveWorkGetsItsTextScreenBack) {
   EXPECT_EQ(pc::VideoMode(), 3);
 }
 
-// A frontend whose hand presses a key as soon as the machine looks up from drawing.
+// A frontend whose hand presses a key as soon as the machine looks up from
+// drawing (not from reading the file before the first line).
 int presses_left = 0;
 void PressOnce() {
-  if (presses_left > 0 && presses_left--) pc::PressKey(0x1C0D);
+  if (presses_left > 0 && pc::IsGraphicsMode() && pc::DisplayMemoryWrites() > 0 && presses_left--)
+    pc::PressKey(0x1C0D);
 }
 bool NoMoreInput(int) { return false; }
 void Nothing() {}
@@ -288,6 +290,7 @@ TEST_F(Preview, AKeyStopsTheDrawingBeforeTheNextCommand) {
   vdwrite::Line(d, 16000, 0);
   Check(d);
   presses_left = 1;
+  pc::ResetDisplayMemoryCounters();
   pc::SetFrontend(&kImpatient);
   pc::ClearPlayedTones();
   PreviewDrawing();
@@ -301,6 +304,7 @@ TEST_F(Preview, AKeyStopsTheDrawingBeforeTheNextCommand) {
   // Once more without the pause: the picture stays, without its last line.
   ConverterSettings.NoPause = true;
   presses_left = 1;
+  pc::ResetDisplayMemoryCounters();
   pc::SetFrontend(&kImpatient);
   PreviewDrawing();
   pc::SetFrontend(nullptr);
