@@ -16,6 +16,7 @@
 namespace {
 
 constexpr auto kShellPrompt = CP866("\n\n Введите 'Exit' для возврата в конвертер\n");
+constexpr auto kPressAKey = CP866("Нажмите любую клавишу для продолжения\r\n");
 constexpr int kColourText = 3;
 constexpr uint8_t kAttrConsole = 0x07;
 constexpr int kLastRowSaved = 24;  // the shell leaves the status line alone
@@ -30,13 +31,21 @@ void ClearScreenForChild() {
 }
 
 // Runs the child and repairs what it may have changed: the text mode, the
-// character set, the cursor. A failure shows over what the child left.
+// character set, the cursor. A failure shows over what the child left; a
+// program that could not be started has said why on the screen, and that
+// stays until a key is pressed. A shell's status is that of the last command
+// the user typed, so only a shell that could not be started is a failure.
 void RunChild(std::string_view program, const std::vector<std::string>& arguments) {
   const int status = pc::DosRunProgram(program, arguments);
   SetTextMode(kColourText, 0);
   ReloadScreenFont();
   HideCursor();
-  if (status != 0) ShowMessage(5);
+  if (status == pc::kRunNotStarted) {
+    pc::WriteStandardError(kPressAKey.view());
+    if (GetKey() == 0) GetKey();
+  }
+  const bool failed = program.empty() ? status == pc::kRunNotStarted : status != 0;
+  if (failed) ShowMessage(5);
 }
 
 void RunOverWholeScreen(std::string_view program, const std::vector<std::string>& arguments) {

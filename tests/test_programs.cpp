@@ -1,5 +1,6 @@
 // The outside programs and the command interpreter, run for real: small
 // stand-in scripts on the search path record what reaches them.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -183,7 +184,6 @@ TEST_F(Programs, AFailedRunGivesMessage5) {
     void (*run)();
   } cases[] = {
       {"status 3", [](Programs&) { setenv("VD_TEST_STATUS", "3", 1); }, [] { RunWithPlotFile("RV-17 "); }},
-      {"not found", [](Programs& t) { setenv("PATH", t.empty.c_str(), 1); }, [] { RunWithPlotFile("VIEW "); }},
       {"PLOT /I status 3", [](Programs&) { setenv("VD_TEST_STATUS", "3", 1); }, [] { ConfigurePlot(); }},
   };
   for (const Case& c : cases) {
@@ -198,8 +198,53 @@ TEST_F(Programs, AFailedRunGivesMessage5) {
     EXPECT_EQ(WholeScreen(), before) << c.why;
     EXPECT_FALSE(pc::CursorVisible()) << c.why;
     unsetenv("VD_TEST_STATUS");
-    setenv("PATH", (bin + ":" + saved[0].second).c_str(), 1);
   }
+}
+
+std::string Cp866(const char* utf8) {
+  std::string s;
+  EXPECT_TRUE(pc::Utf8ToCp866(utf8, s)) << utf8;
+  return s;
+}
+
+// A program that cannot be started: its name and why stand on the cleared
+// screen, as a command interpreter would say it, until a key; then message 5.
+TEST_F(Programs, AProgramThatCannotStartSaysWhyUntilAKey) {
+  struct Case {
+    const char* why;
+    void (*prepare)(Programs&);
+    void (*run)();
+    int row;  // where the cursor stood when it was said
+    std::string said;
+  } cases[] = {
+      {"not found", [](Programs& t) { setenv("PATH", t.empty.c_str(), 1); }, [] { RunWithPlotFile("VIEW "); }, 2,
+       "VIEW: command not found"},
+      {"not runnable", [](Programs& t) { chmod((t.bin + "/PLOT").c_str(), 0644); }, [] { ConfigurePlot(); }, 2,
+       "PLOT: Permission denied"},
+      {"no shell", [](Programs& t) { setenv("COMSPEC", (t.empty + "/noshell").c_str(), 1); }, [] { RunShell(); },
+       5, ""},
+  };
+  for (Case& c : cases) {
+    if (c.said.empty()) c.said = empty + "/noshell: No such file or directory";
+    c.prepare(*this);
+    Type({"", "F1", "Esc"});  // an extended key is used up whole
+    c.run();
+    ASSERT_EQ(hand.pictures.size(), 2u) << c.why;
+    const Screen& waiting = hand.pictures[0].screen;
+    EXPECT_EQ(TextAt(waiting, 1, c.row, static_cast<int>(c.said.size())), c.said) << c.why;
+    const std::string key = Cp866("Нажмите любую клавишу для продолжения");
+    EXPECT_EQ(TextAt(waiting, 1, c.row + 1, static_cast<int>(key.size())), key) << c.why;
+    EXPECT_EQ(TextAt(waiting, 1, 1, 80), std::string(80, ' ')) << c.why;
+    const Screen& message = hand.pictures[1].screen;
+    EXPECT_EQ(MessageShown(message, 5), MessageText(5)) << c.why;
+    EXPECT_EQ(TextAt(message, 1, c.row, static_cast<int>(c.said.size())), c.said) << c.why << ": under the message";
+    for (int y = 1; y <= 24; ++y) EXPECT_EQ(TextAt(WholeScreen(), 1, y, 80), TextAt(before, 1, y, 80)) << c.why;
+    RestoreRect(1, 25, 80, 25, before.data() + 24 * 160);
+    setenv("PATH", (bin + ":" + saved[0].second).c_str(), 1);
+    chmod((bin + "/PLOT").c_str(), 0755);
+    unsetenv("COMSPEC");
+  }
+  EXPECT_EQ(Log(), "");
 }
 
 // ---- The command interpreter ----
@@ -229,20 +274,34 @@ TEST_F(Programs, TheShellIsTheUsersInterpreterWithoutArguments) {
   }
 }
 
+// Seen where a shell that cannot start stops the converter for a key.
 TEST_F(Programs, TheShellsPromptStandsOnTheClearedScreen) {
-  setenv("VD_TEST_STATUS", "1", 1);
-  Type({"", "Esc"});
+  setenv("COMSPEC", (empty + "/noshell").c_str(), 1);
+  Type({"", "x", "Esc"});
   RunShell();
-  ASSERT_EQ(hand.pictures.size(), 1u);
+  ASSERT_EQ(hand.pictures.size(), 2u);
   const Screen& shown = hand.pictures[0].screen;
-  std::string prompt;
-  ASSERT_TRUE(pc::Utf8ToCp866(" Введите 'Exit' для возврата в конвертер", prompt));
+  const std::string prompt = Cp866(" Введите 'Exit' для возврата в конвертер");
   EXPECT_EQ(TextAt(shown, 1, 4, static_cast<int>(prompt.size())), prompt);
   // Readable: grey on black, on rows of blanks.
-  for (int y : {1, 2, 3, 5}) EXPECT_EQ(TextAt(shown, 1, y, 80), std::string(80, ' ')) << y;
+  for (int y : {1, 2, 3, 7}) EXPECT_EQ(TextAt(shown, 1, y, 80), std::string(80, ' ')) << y;
   EXPECT_TRUE(AllAttributes(shown, 1, 4, static_cast<int>(prompt.size()), 0x07)) << "the prompt in grey";
-  EXPECT_EQ(MessageShown(shown, 5), MessageText(5));
   for (int y = 1; y <= 24; ++y) EXPECT_EQ(TextAt(WholeScreen(), 1, y, 80), TextAt(before, 1, y, 80)) << y;
+  RestoreRect(1, 25, 80, 25, before.data() + 24 * 160);
+}
+
+// A shell ends with the status of the last command typed into it: that is
+// no failure of the converter's.
+TEST_F(Programs, TheShellsOwnStatusIsNoFailure) {
+  for (const char* status : {"1", "127"}) {
+    setenv("VD_TEST_STATUS", status, 1);
+    RunShell();
+    EXPECT_TRUE(hand.pictures.empty()) << status << ": no message, no key wait";
+    EXPECT_EQ(Log(), "fakeshell 0\n");
+    for (int y = 1; y <= 24; ++y) EXPECT_EQ(TextAt(WholeScreen(), 1, y, 80), TextAt(before, 1, y, 80)) << y;
+    RestoreRect(1, 25, 80, 25, before.data() + 24 * 160);
+    ClearLog();
+  }
 }
 
 // ---- The character set ----
@@ -316,7 +375,68 @@ std::string Transcript(int master, const std::string& cue, const std::string& an
   return out;
 }
 
+// The command interpreter in a pseudo-terminal, as a person has it; prints
+// the status that the run gave.
+[[noreturn]] void ShellInTerminal() {
+  const int status = pc::DosRunProgram("", {});
+  std::printf("STATUS=%d\n", status);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 }  // namespace handover
+
+int EntriesIn(const std::string& dir) {
+  int n = 0;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (const dirent* e = readdir(d)) n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(d);
+  }
+  return n;
+}
+
+// "Exit", as the prompt asks, leaves bash and dash; their users' own start-up
+// files are read as ever and left as they were, and nothing of ours is left
+// behind.
+TEST(CommandShell, ExitLeavesBashAndDash) {
+  const struct {
+    const char* shell;
+    const char* user_file;  // in HOME
+    const char* env;        // ENV, as the user set it
+  } cases[] = {
+      {"/bin/bash", ".bashrc", nullptr},
+      {"/bin/dash", ".shrc", "$HOME/.shrc"},
+      {"/bin/sh", ".shrc", "$HOME/.shrc"},
+  };
+  for (const auto& c : cases) {
+    if (access(c.shell, X_OK) != 0) continue;
+    testing_support::ScratchDir home, tmp;
+    const std::string user_file = home / c.user_file;
+    const std::string own = "echo USER-RC-READ\nPS1='$ '\n";
+    WriteFile(user_file, own);
+    int master = -1;
+    winsize size = {};
+    size.ws_col = 80;
+    size.ws_row = 24;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setenv("COMSPEC", c.shell, 1);
+      setenv("HOME", home.path().c_str(), 1);
+      setenv("TMPDIR", tmp.path().c_str(), 1);
+      if (c.env) setenv("ENV", c.env, 1);
+      else unsetenv("ENV");
+      handover::ShellInTerminal();
+    }
+    const std::string out = handover::Transcript(master, "USER-RC-READ", "false\rExit 7\r");
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_NE(out.find("STATUS=7"), std::string::npos) << c.shell << "\n" << out;
+    EXPECT_EQ(ReadFile(user_file), own) << c.shell;
+    EXPECT_EQ(EntriesIn(tmp.path()), 0) << c.shell << ": our start-up file is removed";
+  }
+}
 
 // The program gets the terminal as the user had it (the normal screen, the
 // cursor shown, cooked mode with echo), showing the cleared console up to
