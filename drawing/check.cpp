@@ -27,6 +27,7 @@ struct Scan {
 
   void Progress() const {
     if (Interactive()) show_progress(length, length - remaining);
+    else show_batch_progress("checking", DrawingInfo.f_file, length, length - remaining);
   }
   bool ReadWord(int16_t* w) {
     uint8_t b[2];
@@ -183,6 +184,7 @@ int16_t check_drawing(const std::string& name) {
     DrawingInfo.f_file = name;
     if (Interactive()) show_progress(0, 0);
     result = ReadDrawing(scan);
+    if (!Interactive()) end_batch_progress();
     bfile_read(BF_CLOSE, scan.handle, nullptr);
   }
   bool any_point = scan.max_x >= scan.min_x;

@@ -1,6 +1,7 @@
 #include "drawing/progress.h"
 
 #include "pc/memory.h"
+#include "pc/progressline.h"
 
 namespace {
 
@@ -56,6 +57,12 @@ void DrawTenthsPercent(int32_t e) {
 }
 
 }  // namespace
+
+void show_batch_progress(const char* what, const std::string& name, int32_t total, int32_t done) {
+  pc::ShowWorkProgress(what, name, total, done);
+}
+
+void end_batch_progress() { pc::EndWorkProgress(); }
 
 void show_progress(int32_t total, int32_t done) {
   if (total == 0) {

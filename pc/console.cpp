@@ -10,6 +10,7 @@
 
 #include "pc/biosdata.h"
 #include "pc/codepage.h"
+#include "pc/progressline.h"
 #include "pc/registers.h"
 #include "pc/video.h"
 
@@ -26,6 +27,7 @@ bool holding = false;
 std::vector<std::pair<std::FILE*, std::string>> held;
 
 void WriteTo(std::FILE* stream, std::string_view cp866) {
+  EraseWorkProgress();
   static const bool raw = RawCodePage();
   std::string text = raw ? std::string(cp866) : Cp866ToUtf8(cp866);
   if (holding && isatty(fileno(stream))) {

@@ -9,6 +9,7 @@
 #include "pc/frontend.h"
 #include "pc/frontends.h"
 #include "pc/memory.h"
+#include "pc/progressline.h"
 #include "pc/snapshot.h"
 
 namespace pc {
@@ -37,6 +38,7 @@ void PcExit(int status) {
   if (snapshot && *snapshot) WriteSnapshot(snapshot);
   std::fflush(stdout);
   std::fflush(stderr);
+  EndWorkProgress();
   CloseFrontend();
   std::exit(status);
 }

@@ -30,6 +30,7 @@ bool WriteCharacter(int16_t plot, uint8_t k, int32_t x, int32_t y) {
 bool WriteCommands(PlotSource* source, int16_t plot) {
   while (source->consumed < DrawingInfo.FileSize) {
     if (Interactive()) show_progress(DrawingInfo.FileSize, source->consumed);
+    else show_batch_progress("writing", ConverterSettings.PlotName, DrawingInfo.FileSize, source->consumed);
     PlotCommand c;
     int16_t r = plot_read_command(source, &c);
     if (r != 0) {
@@ -65,6 +66,7 @@ void Convert(PlotSource* source) {
       ShowMessage(8);
     else if (WriteCommands(source, plot))
       ConverterSettings.PlotWritten = true;
+    if (!Interactive()) end_batch_progress();
   }
   if (bfile_write(BF_CLOSE, plot, nullptr) != 0) {
     ConverterSettings.PlotWritten = false;

@@ -205,6 +205,8 @@ bool CollectCommands(PlotSource* source, int16_t* state, int16_t pass_colour, in
 
 void Progress(int pass, int step) {
   if (Interactive()) show_progress(3 * DrawingInfo.f_num_color, 3 * pass + step);
+  else show_batch_progress("optimising into", ConverterSettings.PlotName, 3 * DrawingInfo.f_num_color,
+                           3 * pass + step);
 }
 
 // Pass `pass` writes the paths of the pass-th colour of the drawing.
@@ -239,6 +241,7 @@ void WritePasses() {
   if (ok && Interactive()) show_progress(0, 0);
   plotter = Point{0, 0};
   for (int pass = 0; ok && pass < DrawingInfo.f_num_color; ++pass) ok = WritePass(pass, plot);
+  if (!Interactive()) end_batch_progress();
   if (bfile_write(BF_CLOSE, plot, nullptr) != 0) {
     ok = false;
     ShowMessage(6);
