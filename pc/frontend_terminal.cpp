@@ -24,6 +24,7 @@
 #include "pc/memory.h"
 #include "pc/terminal_keys.h"
 #include "pc/terminal_screen.h"
+#include "pc/timer.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -63,6 +64,7 @@ struct Terminal {
   bool input_closed = false;
   std::vector<uint8_t> colours;
   ColourDepth depth = ColourDepth::kTrue;
+  uint32_t signals_rung = 0;  // pc::SpeakerSignals() when the bell last rang
   int first_text_row = 0;  // on a terminal of 24 rows
 };
 Terminal terminal;
@@ -234,8 +236,17 @@ void SwitchView(View view) {
   terminal.picture_current = false;
 }
 
+// The bell, once for each signal the speaker began since the last look.
+void RingBell(bool showing) {
+  const uint32_t signals = SpeakerSignals();
+  if (signals == terminal.signals_rung) return;
+  terminal.signals_rung = signals;
+  if (showing && SoundWanted()) WriteAll("\a", 1);
+}
+
 // A new size redraws every cell.
 void Present(bool showing) {
+  RingBell(showing);
   View view = WantedView(showing);
   if (view != terminal.view) SwitchView(view);
   if (resized) {
@@ -327,6 +338,7 @@ bool Open(const char*) {
   terminal = Terminal{};
   terminal.open = true;
   terminal.opened = Clock::now();
+  terminal.signals_rung = SpeakerSignals();
   ReadKeyWait();
   terminal.depth = ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"));
   ReadSize();

@@ -406,7 +406,7 @@ bool Open(const char* title) {
 }
 
 void Service(bool showing) {
-  tone_hz = SpeakerFrequency();
+  tone_hz = AudibleFrequency();
   TakeEvents();
   Present(showing);
 }
@@ -414,7 +414,7 @@ void Service(bool showing) {
 WaitResult Wait(int timeout_ms, bool showing) {
   auto start = Clock::now();
   for (;;) {
-    tone_hz = SpeakerFrequency();
+    tone_hz = AudibleFrequency();
     Present(showing);
     if (TakeEvents() > 0) return WaitResult::kInput;
     int left = timeout_ms < 0 ? -1 : std::max(0, timeout_ms - MsSince(start));

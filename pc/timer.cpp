@@ -1,6 +1,8 @@
 #include "pc/timer.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "pc/biosdata.h"
@@ -30,6 +32,9 @@ struct Speaker {
   bool sounding = false;
   uint32_t frequency_hz = 0;
   uint64_t started_ms = 0;
+  uint64_t ended_ms = 0;
+  bool ever_sounded = false;
+  uint32_t signals = 0;
   std::vector<Tone> played;
 };
 Speaker speaker;
@@ -47,6 +52,7 @@ uint32_t FrequencyOf(uint32_t divisor) {
 void EndTone() {
   if (!speaker.sounding) return;
   speaker.sounding = false;
+  speaker.ended_ms = MachineMs();
   if (speaker.played.size() < kMaxTonesKept)
     speaker.played.push_back({speaker.frequency_hz, static_cast<uint32_t>(MachineMs() - speaker.started_ms)});
 }
@@ -60,6 +66,8 @@ void UpdateSpeaker(bool new_divisor) {
     speaker.sounding = true;
     speaker.frequency_hz = FrequencyOf(speaker.divisor);
     speaker.started_ms = MachineMs();
+    if (!speaker.ever_sounded || speaker.started_ms - speaker.ended_ms >= kSignalGapMs) ++speaker.signals;
+    speaker.ever_sounded = true;
   }
 }
 
@@ -166,5 +174,17 @@ uint8_t TimerPortRead(uint16_t port) { return port == 0x61 ? speaker.port61 : 0x
 const std::vector<Tone>& PlayedTones() { return speaker.played; }
 void ClearPlayedTones() { speaker.played.clear(); }
 uint32_t SpeakerFrequency() { return speaker.sounding ? speaker.frequency_hz : 0; }
+
+uint32_t SpeakerSignals() { return speaker.signals; }
+
+bool SoundWanted() {
+  static const bool wanted = [] {
+    const char* setting = std::getenv("VD_SOUND");
+    return !(setting && std::strcmp(setting, "off") == 0);
+  }();
+  return wanted;
+}
+
+uint32_t AudibleFrequency() { return SoundWanted() ? SpeakerFrequency() : 0; }
 
 }  // namespace pc

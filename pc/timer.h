@@ -42,7 +42,19 @@ struct Tone {
 };
 const std::vector<Tone>& PlayedTones();
 void ClearPlayedTones();
-// The frequency sounding now, 0 when silent: what a frontend plays.
+// The frequency sounding now, 0 when silent.
 uint32_t SpeakerFrequency();
+
+// Signals the speaker has begun: a tone after at least kSignalGapMs of
+// silence starts one, so that a sweep or a tune counts once. A frontend
+// without sound rings the terminal's bell once for each.
+constexpr uint32_t kSignalGapMs = 300;
+uint32_t SpeakerSignals();
+
+// VD_SOUND=off silences every frontend (the speaker itself still works, as
+// the programs see it); anything else, or nothing, leaves the sound on.
+bool SoundWanted();
+// What a frontend plays now: SpeakerFrequency(), or 0 when sound is off.
+uint32_t AudibleFrequency();
 
 }  // namespace pc

@@ -201,3 +201,35 @@ TEST_F(Timer, ClosingTheFrontendLeavesTheNoneFrontend) {
 }
 
 }  // namespace
+
+namespace {
+
+// The terminal's bell rings once a signal: a run of tones with no silence of
+// kSignalGapMs between them counts once.
+TEST_F(Timer, TonesCloseTogetherAreOneSignal) {
+  const struct {
+    const char* what;
+    std::vector<uint32_t> pattern;  // tone ms, silence ms, tone ms, ...
+    uint32_t signals;
+  } cases[] = {
+      {"one beep", {50}, 1},
+      {"a sweep of tones without a pause", {4, 0, 4, 0, 4, 0, 4}, 1},
+      {"beeps close together", {30, 100, 30, 299, 30}, 1},
+      {"two beeps apart", {30, 300, 30}, 2},
+      {"three apart", {30, 1000, 30, 500, 30}, 3},
+      {"nothing", {}, 0},
+  };
+  for (const auto& c : cases) {
+    pc::DelayMs(pc::kSignalGapMs);  // silence before
+    const uint32_t before = pc::SpeakerSignals();
+    for (std::size_t i = 0; i < c.pattern.size(); ++i) {
+      if (i % 2 == 0) pc::Sound(440 + static_cast<uint32_t>(i));
+      else pc::NoSound();
+      pc::DelayMs(c.pattern[i]);
+    }
+    pc::NoSound();
+    EXPECT_EQ(pc::SpeakerSignals() - before, c.signals) << c.what;
+  }
+}
+
+}  // namespace
