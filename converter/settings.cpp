@@ -1,7 +1,7 @@
 #include "converter/settings.h"
 
 #include "drawing/records.h"
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 
 namespace {
 

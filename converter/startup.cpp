@@ -1,19 +1,19 @@
 #include "converter/startup.h"
 
-#include "converter/bios.h"
+#include "converter/kit/bios.h"
 #include "converter/criterr.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
 #include "converter/settings.h"
 #include "dosgraphics/video.h"
 #include "drawing/check.h"
 #include "drawing/records.h"
-#include "pc/biosdata.h"
-#include "pc/console.h"
-#include "pc/dos.h"
-#include "pc/farheap.h"
-#include "pc/registers.h"
-#include "pc/video.h"
+#include "pc/machine/biosdata.h"
+#include "pc/machine/console.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/farheap.h"
+#include "pc/machine/registers.h"
+#include "pc/machine/video.h"
 
 std::string ProgramPath;
 int16_t FirstScreenFontResult = kFontNotOpened;

@@ -1,8 +1,8 @@
 #include "dosgraphics/preview.h"
 
-#include "converter/bios.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
+#include "converter/kit/bios.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
 #include "converter/startup.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
@@ -11,9 +11,9 @@
 #include "dosgraphics/viewer.h"
 #include "drawing/bfile.h"
 #include "drawing/records.h"
-#include "pc/ctrlbreak.h"
-#include "pc/keyboard.h"
-#include "pc/timer.h"
+#include "pc/machine/ctrlbreak.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/timer.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "pc/bus.h"
-#include "pc/registers.h"
-#include "pc/video.h"
+#include "pc/machine/bus.h"
+#include "pc/machine/registers.h"
+#include "pc/machine/video.h"
 
 VideoDriverTable VideoDriver = {nullptr, nullptr};
 uint8_t CurrentVideoMode = 3;

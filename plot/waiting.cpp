@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "converter/kit.h"
+#include "converter/kit/kit.h"
 #include "converter/settings.h"
 #include "drawing/records.h"
-#include "pc/codepage.h"
-#include "pc/dos.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/dos.h"
 
 namespace {
 

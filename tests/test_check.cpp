@@ -4,8 +4,8 @@
 #include "drawing/check.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
-#include "pc/farheap.h"
-#include "pc/memory.h"
+#include "pc/machine/farheap.h"
+#include "pc/machine/memory.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 
