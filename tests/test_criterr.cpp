@@ -17,6 +17,7 @@
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "pc/base/codepage.h"
+#include "pc/host/program.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/machine/dos.h"
 #include "pc/machine/frontend.h"
@@ -301,6 +302,7 @@ TEST_F(CriticalErrorsDeathTest, LeaveEndsTheProgram) {
     EXPECT_EXIT(
         {
           setenv("VD_SNAPSHOT", snapshot.c_str(), 1);
+          pc::ConnectHost();
           StartScreen.saved = true;
           for (int i = 0; i < 2000; ++i) StartScreen.cells[i * 2] = 'Z';
           for (int i = 0; i < 2000; ++i) pc::TextMemory()[i * 2] = 'Q';

@@ -24,6 +24,7 @@
 #include "pc/machine/dos.h"
 #include "pc/machine/frontend.h"
 #include "pc/host/devices.h"
+#include "pc/host/program.h"
 #include "pc/machine/video.h"
 #include "tests/kit_harness.h"
 #include "tests/support.h"
@@ -282,6 +283,7 @@ namespace handover {
 [[noreturn]] void ConverterInTerminal() {
   setenv("VD_SCREEN", "terminal", 1);
   pc::SetAdapter(pc::Adapter::kVga);
+  pc::ConnectHost();
   pc::StartFrontends("vdpen");
   PutText("MENU", 1, 1, 0x1F);
   pc::WaitForInput(0);

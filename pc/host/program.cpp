@@ -6,12 +6,19 @@
 #include <cstdlib>
 
 #include "pc/machine/console.h"
-#include "pc/machine/frontend.h"
 #include "pc/host/devices.h"
+#include "pc/machine/frontend.h"
 #include "pc/machine/memory.h"
 #include "pc/host/snapshot.h"
 
 namespace pc {
+namespace {
+
+const HostLink kProgramLink = {PcExit, SuspendFrontends, ResumeFrontends};
+
+}  // namespace
+
+void ConnectHost() { SetHostLink(&kProgramLink); }
 
 std::vector<std::string> PcStart(int argc, char** argv) {
   // An empty text screen: blanks in light grey on black.
@@ -20,6 +27,7 @@ std::vector<std::string> PcStart(int argc, char** argv) {
     cells[i] = ' ';
     cells[i + 1] = 0x07;
   }
+  ConnectHost();
   StartFrontends(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) args.push_back(ArgumentToCp866(argv[i]));

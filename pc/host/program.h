@@ -5,6 +5,11 @@
 
 namespace pc {
 
+// Hands the machine the host's end of a program (PcExit) and the user's
+// screen to lend to the programs it runs. PcStart does it, then starts the
+// frontends.
+void ConnectHost();
+
 // Sets the machine up for a program and gives its command line as the program
 // sees it: CP866 words, the program's own name first.
 std::vector<std::string> PcStart(int argc, char** argv);

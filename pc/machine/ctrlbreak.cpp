@@ -1,7 +1,7 @@
 #include "pc/machine/ctrlbreak.h"
 
 #include "pc/machine/console.h"
-#include "pc/host/program.h"
+#include "pc/machine/frontend.h"
 
 namespace pc {
 namespace {
@@ -16,12 +16,12 @@ void CtrlBreak() {
   if (!handler) EndByCtrlBreak();
   if (handler() != 0) return;
   WriteStandardOutput("^C\r\n");
-  PcExit(0);
+  EndProgram(0);
 }
 
 void EndByCtrlBreak() {
   WriteStandardOutput("^C\r\n");
-  PcExit(3);
+  EndProgram(3);
 }
 
 }  // namespace pc

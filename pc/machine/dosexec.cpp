@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "pc/machine/dos.h"
-#include "pc/host/devices.h"
+#include "pc/machine/frontend.h"
 
 extern char** environ;
 
@@ -79,13 +79,13 @@ int DosRunProgram(std::string_view program, const std::vector<std::string>& argu
   argv.push_back(program.empty() ? Interpreter() : HostName(program));
   for (const std::string& a : arguments) argv.push_back(HostName(a));
   std::fflush(nullptr);
-  SuspendFrontends();
+  LendScreen();
   int status;
   {
     SignalsForChild signals;
     status = Spawn(argv);
   }
-  ResumeFrontends();
+  TakeScreenBack();
   return status;
 }
 

@@ -1,6 +1,8 @@
 #include "pc/machine/frontend.h"
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 namespace pc {
 namespace {
@@ -9,7 +11,15 @@ void ServiceNothing() {}
 bool NoInput(int) { return false; }
 void CloseNothing() {}
 
+void EndBare(int status) {
+  std::fflush(nullptr);
+  std::exit(status);
+}
+
+const HostLink kBareLink = {EndBare, CloseNothing, CloseNothing};
+
 const Frontend* current = &kNoFrontend;
+const HostLink* host = &kBareLink;
 bool servicing = false;
 
 constexpr auto kServiceInterval = std::chrono::milliseconds(5);
@@ -46,5 +56,16 @@ void CloseFrontend() {
   current = &kNoFrontend;
   closing->close();
 }
+
+void SetHostLink(const HostLink* link) { host = link ? link : &kBareLink; }
+
+void EndProgram(int status) {
+  host->end_program(status);
+  EndBare(status);
+}
+
+void LendScreen() { host->lend_screen(); }
+
+void TakeScreenBack() { host->take_screen_back(); }
 
 }  // namespace pc

@@ -40,4 +40,19 @@ bool WaitForInput(int timeout_ms);
 // close() of the current frontend, once; then kNoFrontend takes over.
 void CloseFrontend();
 
+// The host's part beyond the screen: how a program ends, and the user's
+// screen lent to another program while it runs. Installed once by the host
+// (pc/host/program.h); the bare machine's own ends with the status after
+// flushing the output, and has no screen to lend.
+struct HostLink {
+  void (*end_program)(int status);  // does not return
+  void (*lend_screen)();
+  void (*take_screen_back)();
+};
+
+void SetHostLink(const HostLink* link);  // nullptr: the bare machine's
+[[noreturn]] void EndProgram(int status);
+void LendScreen();
+void TakeScreenBack();
+
 }  // namespace pc

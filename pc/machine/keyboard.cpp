@@ -13,7 +13,6 @@
 #include "pc/base/codepage.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/interrupts.h"
-#include "pc/host/program.h"
 
 namespace pc {
 namespace {
@@ -342,7 +341,7 @@ bool TypeScriptedKey() {
 void WaitForKey() {
   while (BufferEmpty()) {
     if (TypeScriptedKey()) continue;
-    if (!WaitForInput(-1)) PcExit(0);
+    if (!WaitForInput(-1)) EndProgram(0);
   }
 }
 
@@ -350,7 +349,7 @@ void WaitForKey() {
 // inside an interrupt handler it is only a look at the buffer.
 void PollForKey() {
   if (!BufferEmpty() || InInterrupt() || TypeScriptedKey()) return;
-  if (!WaitForInput(1)) PcExit(0);
+  if (!WaitForInput(1)) EndProgram(0);
 }
 
 }  // namespace
