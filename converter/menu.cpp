@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "converter/infoscreen.h"
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
+#include "converter/kit/tenths.h"
 #include "converter/programs.h"
 #include "converter/settings.h"
 #include "converter/startup.h"

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "converter/kit/bios.h"
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
 #include "converter/startup.h"
 #include "dosgraphics/video.h"
-#include "drawing/records.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/console.h"
 #include "pc/machine/dos.h"

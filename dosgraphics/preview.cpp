@@ -1,9 +1,10 @@
 #include "dosgraphics/preview.h"
 
 #include "converter/kit/bios.h"
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
-#include "converter/startup.h"
+#include "converter/kit/screenfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"

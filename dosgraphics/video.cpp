@@ -117,13 +117,6 @@ void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step)
 
 }  // namespace
 
-int GetVideoMode() {
-  pc::Registers r;
-  r.ax = 0x0F00;
-  pc::Int10(r);
-  return r.al() & 0x7F;
-}
-
 void SetTextMode(int mode, int force) {
   if (force) {
     BiosSetMode(mode);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"

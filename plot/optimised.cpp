@@ -1,3 +1,4 @@
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
 #include "dosgraphics/fonts/strokefont.h"

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/messages.h"
 #include "drawing/bfile.h"
 #include "drawing/records.h"

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
-#include "converter/settings.h"
+#include "converter/kit/tenths.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/dos.h"

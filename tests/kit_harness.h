@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "pc/base/codepage.h"
-#include "drawing/records.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/keyboard.h"
 #include "pc/machine/memory.h"

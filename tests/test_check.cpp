@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "converter/kit/converter_settings.h"
 #include "drawing/check.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"

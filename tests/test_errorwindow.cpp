@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
 #include "pc/base/codepage.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "converter/infoscreen.h"
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
 #include "drawing/records.h"

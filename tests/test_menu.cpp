@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "converter/kit/bios.h"
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/menu.h"
 #include "converter/kit/messages.h"

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
@@ -10,7 +11,6 @@
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
 #include "drawing/check.h"
-#include "drawing/records.h"
 #include "pc/machine/bus.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/interrupts.h"

@@ -15,11 +15,11 @@
 #include <string>
 
 #include "converter/kit/bios.h"
+#include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
 #include "converter/programs.h"
 #include "converter/startup.h"
-#include "drawing/records.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/dos.h"
 #include "pc/machine/frontend.h"

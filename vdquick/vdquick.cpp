@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "converter/kit/messages.h"
+#include "converter/kit/texts.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"

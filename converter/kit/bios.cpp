@@ -28,7 +28,7 @@ pc::Registers Keyboard(uint8_t function) {
 
 }  // namespace
 
-uint8_t BiosVideoMode() { return Video(0x0F00).al() & 0x7F; }
+int GetVideoMode() { return Video(0x0F00).al() & 0x7F; }
 void SetVideoMode(uint8_t mode) { Video(mode); }
 
 void PutCursor(int x, int y) {

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// The mode without the bit that tells it was set keeping display memory.
-uint8_t BiosVideoMode();
+// The BIOS video mode, without the bit that tells it was set keeping display memory.
+int GetVideoMode();
 void SetVideoMode(uint8_t mode);
 
 void PutCursor(int x, int y);

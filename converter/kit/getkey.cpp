@@ -144,7 +144,7 @@ int GetKey() {
     return key_reader.scan;
   }
   const uint8_t speaker = pc::InByte(kSpeakerPort);
-  if (BiosVideoMode() == kColourTextMode) WaitForKeyWithScreenSaver();
+  if (GetVideoMode() == kColourTextMode) WaitForKeyWithScreenSaver();
   pc::OutByte(kSpeakerPort, speaker ^ kSpeakerData);
   const uint16_t word = ReadKeyWord();
   pc::OutByte(kSpeakerPort, speaker);
