@@ -12,6 +12,8 @@
 #include "winsys/screen.h"
 #include "winviewer/liner.h"
 
+using namespace winsys;
+
 namespace {
 
 double BestSeconds(const std::function<void()>& run) {

@@ -13,7 +13,6 @@
 #include "drawing/bfile.h"
 #include "drawing/records.h"
 #include "pc/machine/ctrlbreak.h"
-#include "pc/machine/keyboard.h"
 #include "pc/machine/timer.h"
 
 namespace {
@@ -83,12 +82,6 @@ bool DrawCommands(Shown& s) {
   return true;
 }
 
-void WaitForKey() {
-  pc::Registers r;
-  r.ax = 0x0000;
-  pc::Int16(r);
-}
-
 }  // namespace
 
 void PlayClosingSignal() {
@@ -124,7 +117,7 @@ void PreviewDrawing() {
   EndGraphics();
   if (error == 0 && !ConverterSettings.NoPause) {
     PlayClosingSignal();
-    WaitForKey();
+    ReadKeyWord();
   }
   if (s.handle >= 0) bfile_read(BF_CLOSE, s.handle, nullptr);
   if (!ConverterSettings.NoPause) SetTextMode(3, 1);

@@ -23,7 +23,7 @@ constexpr uint8_t kEnableSetReset = 1;
 constexpr uint8_t kBitMask = 8;
 constexpr int kScreenWidth = 640;
 constexpr int kBytesPerRow = 80;
-constexpr int kCgaLines = 200;
+constexpr int kCgaLines = ModeLines(CGAHI);
 constexpr uint16_t kCgaOddBank = 0x2000;
 
 // Video service 0: switch to a mode (bit 7 set: keep display memory).
@@ -51,7 +51,7 @@ bool OnScreen(int32_t x, int32_t y, int32_t lines) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < lines;
 }
 
-int EgaLines() { return CurrentVideoMode == VGAHI ? 480 : 350; }
+int EgaLines() { return ModeLines(CurrentVideoMode == VGAHI ? VGAHI : EGAHI); }
 
 uint16_t EgaOffset(int32_t x, int32_t y) { return static_cast<uint16_t>(y * kBytesPerRow + (x >> 3)); }
 

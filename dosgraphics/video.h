@@ -19,6 +19,11 @@ struct VideoDriverTable {
   void (*DrawLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 };
 
+// The lines of a graphics mode: 200, 350 or 480; 0 for any other mode.
+constexpr int32_t ModeLines(int mode) {
+  return mode == CGAHI ? 200 : mode == EGAHI ? 350 : mode == VGAHI ? 480 : 0;
+}
+
 // Filled by SetGraphicsMode for modes 6, 16 and 18.
 extern VideoDriverTable VideoDriver;
 // The mode last set by SetGraphicsMode; 3 at the start.

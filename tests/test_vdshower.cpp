@@ -10,12 +10,15 @@
 #include "tools/vdwrite/vdwrite.h"
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
+#include "winsys/testing.h"
 #include "winviewer/liner.h"
+#include "winviewer/liner_testing.h"
 
 namespace {
 
 using testing_support::ScratchDir;
 using vdwrite::Drawing;
+using namespace winsys;
 
 std::string Bytes(const Drawing& d) { return std::string(d.bytes.begin(), d.bytes.end()); }
 
@@ -406,7 +409,8 @@ TEST_F(Viewer, F10EndsTheProgramThroughTheQuitMessage) {
 // ---- rendering
 
 // A drawing of one colour and the given commands.
-std::string OneColour(int colour, auto add, int ymax = 479) {
+template <typename Add>
+std::string OneColour(int colour, Add add, int ymax = 479) {
   Drawing d = Header(ymax);
   vdwrite::Colour(d, colour);
   add(d);
@@ -461,16 +465,16 @@ TEST_F(Viewer, TheProportionalAreaIsCentredAndTheRestStaysGrey) {
   Command(IDM_PROPOR);
   ResizeClient(hWnd, 640, 400);
   DispatchPending();
-  EXPECT_EQ(dx, 533);
-  EXPECT_EQ(dy, 400);
+  EXPECT_EQ(liner::dx, 533);
+  EXPECT_EQ(liner::dy, 400);
   EXPECT_EQ(Pixel(52, 200), RGB(128, 128, 128));
   EXPECT_EQ(Pixel(53, 200), RGB(0, 0, 0));
   EXPECT_EQ(Pixel(585, 200), RGB(0, 0, 0));
   EXPECT_EQ(Pixel(586, 200), RGB(128, 128, 128));
   ResizeClient(hWnd, 640, 600);
   DispatchPending();
-  EXPECT_EQ(dx, 640);
-  EXPECT_EQ(dy, 480);
+  EXPECT_EQ(liner::dx, 640);
+  EXPECT_EQ(liner::dy, 480);
   EXPECT_EQ(Pixel(320, 59), RGB(128, 128, 128));
   EXPECT_EQ(Pixel(320, 60), RGB(0, 0, 0));
 }
@@ -526,8 +530,8 @@ TEST_F(Viewer, ExtremeWindowSizesPaintWithoutHarm) {
       ResizeClient(hWnd, w, h);
       DispatchPending();
       EXPECT_EQ(cxClient, w);
-      EXPECT_GE(dx, 0);
-      EXPECT_GE(dy, 0);
+      EXPECT_GE(liner::dx, 0);
+      EXPECT_GE(liner::dy, 0);
     }
   }
   // a direct size message with the largest words

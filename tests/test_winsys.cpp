@@ -7,6 +7,7 @@
 
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
+#include "winsys/testing.h"
 
 namespace {
 

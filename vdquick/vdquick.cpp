@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/kit/bios.h"
 #include "converter/kit/texts.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
@@ -9,7 +10,6 @@
 #include "dosgraphics/viewer.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/machine/dos.h"
-#include "pc/machine/keyboard.h"
 #include "pc/host/program.h"
 #include "pc/machine/timer.h"
 
@@ -58,8 +58,7 @@ void ShowDrawing(const std::string& path) {
   graphics_active = false;
   pc::DosClose(handle);
   PlayTones();
-  pc::Registers r;
-  pc::Int16(r);
+  ReadKeyWord();
   SetTextMode(3, 1);
   RestoreKeyVector();
 }

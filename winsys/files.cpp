@@ -11,6 +11,7 @@
 
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
+#include "winsys/testing.h"
 
 namespace winsys {
 

@@ -275,7 +275,6 @@ HGLOBAL GlobalAlloc(UINT flags, long size);
 void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);  // nullptr when freed
-void SetGlobalMemoryLimit(long long bytes);  // < 0: no limit
 long long GlobalMemoryInUse();
 
 // The program's start: picks the screen (VD_SCREEN), runs the entry, and with
@@ -286,7 +285,5 @@ struct Screen;
 int RunProgramOn(Screen* screen, int argc, char** argv, HINSTANCE instance, WinMainFunction entry);
 // The command line as the program receives it: the arguments joined by blanks, in CP1251.
 std::string CommandLineText(int argc, char** argv);
-// Puts the window system back to its first state (no windows, classes, messages).
-void ResetForTests();
 
 }  // namespace winsys

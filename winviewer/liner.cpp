@@ -10,6 +10,11 @@
 #include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/fonts/strokefont.h"
 #include "winsys/cp1251.h"
+#include "winviewer/liner_testing.h"
+
+using namespace winsys;
+using liner::dx;
+using liner::dy;
 
 // Frame.
 HINSTANCE hInst = nullptr;
@@ -39,7 +44,9 @@ char File_[256] = "";
 uint32_t nFilInd = 0;
 
 // Renderer.
+namespace liner {
 int32_t dx = 0, dy = 0;
+}  // namespace liner
 
 // Dialogs.
 int16_t t_lin_tmp = 0;

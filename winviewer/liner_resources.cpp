@@ -3,6 +3,8 @@
 #include "winsys/cp1251.h"
 #include "winviewer/liner.h"
 
+using namespace winsys;
+
 namespace {
 
 const MenuResource kAppMenu[] = {

@@ -11,7 +11,7 @@ void ServiceNothing() {}
 bool NoInput(int) { return false; }
 void CloseNothing() {}
 
-void EndBare(int status) {
+[[noreturn]] void EndBare(int status) {
   std::fflush(nullptr);
   std::exit(status);
 }

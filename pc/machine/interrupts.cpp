@@ -10,9 +10,7 @@ constexpr int kVectorCount = 256;
 
 struct VectorTable {
   InterruptHandler handlers[kVectorCount] = {};
-  VectorTable() { Reset(); }
-  void Reset() {
-    for (auto& h : handlers) h = nullptr;
+  VectorTable() {
     handlers[9] = KeyboardInterrupt;
     handlers[0x1B] = CtrlBreak;  // DOS's own: the runtime's hook decides at once
   }
@@ -29,7 +27,6 @@ VectorTable& Vectors() {
 
 InterruptHandler GetVector(int n) { return Vectors().handlers[n & 0xFF]; }
 void SetVector(int n, InterruptHandler handler) { Vectors().handlers[n & 0xFF] = handler; }
-void ResetVectors() { Vectors().Reset(); }
 void RaiseInterrupt(int n) {
   ++depth;
   CallHandler(GetVector(n));

@@ -10,7 +10,6 @@ using InterruptHandler = void (*)();
 // Vectors at power-on: 9 is the BIOS keyboard handler; the others do nothing.
 InterruptHandler GetVector(int n);
 void SetVector(int n, InterruptHandler handler);
-void ResetVectors();
 
 // Runs a handler as an interrupt; a null handler returns at once.
 inline void CallHandler(InterruptHandler handler) {

@@ -188,11 +188,6 @@ bool AdapterFromName(std::string_view name, Adapter* adapter) {
   return false;
 }
 
-Adapter InstalledAdapter() {
-  EnsureAdapter();
-  return video.info->adapter;
-}
-
 void SetAdapter(Adapter adapter) {
   video.info = &InfoOf(adapter);
   bus::state.planar = video.info->ega_bios;

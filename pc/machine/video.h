@@ -21,7 +21,6 @@ enum class Adapter { kVga, kVgaMono, kEga, kEga64, kCga, kMono, kMcga };
 
 // False when the name is none of those above.
 bool AdapterFromName(std::string_view name, Adapter* adapter);
-Adapter InstalledAdapter();
 // Installs another adapter and starts it as at power-on: its initial mode
 // (7 on mono and vga-mono, else 3) with cleared memory.
 void SetAdapter(Adapter adapter);
