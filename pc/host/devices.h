@@ -17,6 +17,7 @@
 // that ends the program as the signal would.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -56,6 +57,9 @@ extern const Device kWindowDevice;
 
 // stdin and stdout are terminals.
 bool HostHasTerminal();
+
+// Why the window could not be opened last (empty when it could).
+const std::string& WindowOpenFailure();
 
 // The window's picture as the renderer holds it (RGB rows), after drawing
 // the current screen into it; false when no window is open. For tests.
