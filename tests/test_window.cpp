@@ -132,8 +132,11 @@ TEST_F(Window, TextModeIsDrawnWithTheAdaptersSet) {
   auto same_rows = [&](int a, int b) {
     return std::equal(&picture[a * 640], &picture[a * 640 + 640], &picture[b * 640]);
   };
-  for (int py = 1; py + 1 < 400; ++py)
-    if (!same_rows(py, py - 1) && !same_rows(py, py + 1)) EXPECT_TRUE(seen[py]) << "picture row " << py;
+  for (int py = 1; py + 1 < 400; ++py) {
+    if (!same_rows(py, py - 1) && !same_rows(py, py + 1)) {
+      EXPECT_TRUE(seen[py]) << "picture row " << py;
+    }
+  }
 }
 
 TEST_F(Window, AWaitWithoutKeysEndsInItsTime) {
