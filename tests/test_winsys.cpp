@@ -178,6 +178,25 @@ TEST(Cp1251, ConvertsBothWaysAndFromDosText) {
   EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");
 }
 
+TEST(Cp1251, TextFromTheSystemComesBackAsItWas) {
+  struct Case {
+    std::string utf8, cp1251;
+  } cases[] = {
+      {"план дома.vd", "\xEF\xEB\xE0\xED \xE4\xEE\xEC\xE0.vd"},
+      {"日本.vd", "\x98\xE6\x97\xA5\x98\xE6\x9C\xAC.vd"},  // carried, not '?'
+      {"a😀ж", "a\x98\xF0\x9F\x98\x80\xE6"},                  // beyond 16 bits
+      {"\xC2\x98", "\x98\xC2\x98"},                               // the carrier itself
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.utf8;
+    EXPECT_EQ(Cp1251ToUtf8(Utf8ToCp1251(c.utf8)), c.utf8) << c.utf8;
+  }
+  // Not UTF-8: the bytes stay; a carrier before anything but a character shows as U+FFFD.
+  EXPECT_EQ(Utf8ToCp1251("caf\xE9"), "caf\xE9");
+  EXPECT_EQ(Cp1251ToUtf8("\x98" "A\x98"), "\xEF\xBF\xBD" "A\xEF\xBF\xBD");
+}
+
 // ---- menus, accelerators, messages
 
 const MenuResource kMenu[] = {

@@ -30,24 +30,6 @@ const Fl_Labeltype kMenuLabel = FL_FREE_LABELTYPE;
 
 std::string Utf8(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
 
-// UTF-8 from a person into CP1251; characters the code page lacks become '?'.
-std::string FromUtf8(const char* utf8) {
-  std::string_view s(utf8 ? utf8 : "");
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    long c = pc::DecodeUtf8(s, i);
-    int b = c < 0 ? -1 : UnicodeToCp1251(static_cast<char32_t>(c));
-    out += b < 0 ? '?' : static_cast<char>(b);
-  }
-  return out;
-}
-
-// A path keeps its bytes when CP1251 cannot hold it (the file layer tries both).
-std::string PathFromUtf8(const char* utf8) {
-  std::string converted = FromUtf8(utf8);
-  return Utf8(converted) == utf8 ? converted : std::string(utf8);
-}
-
 // Menu item labels: the text, and after a tab the accelerator hint set to the
 // right; a gutter at the left holds the check mark. "\x01" first marks checked.
 constexpr int kGutter = 18;
@@ -316,7 +298,7 @@ bool FltkScreen::AskFileName(const OPENFILENAME& request, std::string& path, uin
   if (!preset.empty()) chooser.preset_file(preset.c_str());
   switch (chooser.show()) {
     case 0:
-      path = PathFromUtf8(chooser.filename());
+      path = Utf8ToCp1251(chooser.filename() ? chooser.filename() : "");
       filter = static_cast<uint32_t>(std::clamp(chooser.filter_value(), 0, std::max(count - 1, 0)) + 1);
       return true;
     case 1:
@@ -335,7 +317,7 @@ void ButtonPressed(Fl_Widget* w, void* data) {
 void FieldChanged(Fl_Widget* w, void* data) {
   auto* d = static_cast<Dialog*>(w->window()->user_data());
   Control& c = d->controls[static_cast<size_t>(reinterpret_cast<intptr_t>(data))];
-  std::string text = FromUtf8(static_cast<Fl_Input*>(w)->value());
+  std::string text = Utf8ToCp1251(static_cast<Fl_Input*>(w)->value());
   if (text != c.text) ControlTyped(*d, c, text);
 }
 

@@ -286,6 +286,11 @@ struct Screen;
 int RunProgramOn(Screen* screen, int argc, char** argv, HINSTANCE instance, WinMainFunction entry);
 // The command line as the program receives it: the arguments joined by blanks, in CP1251.
 std::string CommandLineText(int argc, char** argv);
+// The same arguments kept whole, each in CP1251 (a name may hold blanks).
+std::vector<std::string> CommandLineWords(int argc, char** argv);
+// The arguments of the running program, as RunProgramOn was given them.
+const std::vector<std::string>& CommandLineArguments();
+void SetCommandLineArguments(std::vector<std::string> words);
 // Puts the window system back to its first state (no windows, classes, messages).
 void ResetForTests();
 
