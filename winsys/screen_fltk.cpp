@@ -58,19 +58,8 @@ void MeasureMenuLabel(const Fl_Label* label, int& w, int& h) {
 
 std::unique_ptr<Fl_RGB_Image> IconImage(const IconResource* icon) {
   static std::deque<std::vector<uint8_t>> pixels;  // images do not own their data
-  pixels.emplace_back(32 * 32 * 3);
-  std::vector<uint8_t>& rgb = pixels.back();
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      char digit = icon->rows[y][x];
-      int index = digit >= 'A' ? digit - 'A' + 10 : digit - '0';
-      COLORREF c = kIconPalette[index & 15];
-      uint8_t* p = &rgb[(y * 32 + x) * 3];
-      p[0] = static_cast<uint8_t>(GetRValue(c));
-      p[1] = static_cast<uint8_t>(GetGValue(c));
-      p[2] = static_cast<uint8_t>(GetBValue(c));
-    }
-  return std::make_unique<Fl_RGB_Image>(rgb.data(), 32, 32, 3);
+  pixels.push_back(IconPixels(*icon));
+  return std::make_unique<Fl_RGB_Image>(pixels.back().data(), 32, 32, 4);
 }
 
 // Virtual key of an FLTK key, or 0 for keys left to FLTK (menus, mnemonics).

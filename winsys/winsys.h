@@ -84,6 +84,9 @@ struct Module {
 using HINSTANCE = const Module*;
 // The 16 colours of icon pictures, indexed by their digit.
 extern const COLORREF kIconPalette[16];
+// An icon's 32 x 32 pixels as RGBA, top row first. The background (the colour
+// of the top-left corner, as far as it reaches from the edges) is transparent.
+std::vector<uint8_t> IconPixels(const IconResource& icon);
 
 struct Window;
 using HWND = Window*;
