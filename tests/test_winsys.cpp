@@ -1,6 +1,7 @@
 // The window system without a display: pixel rules, menus, accelerators,
 // dialogs, text conversion, global memory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <set>
@@ -347,6 +348,32 @@ TEST_F(Windows, DialogsFollowTheirTemplateTheLimitAndDisabledButtons) {
   HeadlessScreen().dialog_script = nullptr;
   EXPECT_EQ(DialogBox(&module, 7, hwnd, EchoProc), 0);  // closed with Esc
   EXPECT_EQ(DialogBox(&module, 8, hwnd, EchoProc), -1);
+}
+
+TEST(FileDialog, StartsInTheFolderOfTheLastFileElseTheCurrentOne) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  struct Case {
+    std::string file;
+    const char* initial;
+    std::string folder;
+  } cases[] = {
+      {"", nullptr, here},
+      {"", "/srv/plans", "/srv/plans"},
+      {"/home/a/my plans/house.vd", nullptr, "/home/a/my plans"},
+      {"/home/a/my plans/house.vd", "/srv", "/home/a/my plans"},
+      {"/house.vd", nullptr, "/"},
+      {"plans/house.vd", nullptr, "plans"},
+      {"house.vd", nullptr, here},
+  };
+  for (Case& c : cases) {
+    std::vector<char> buffer(c.file.begin(), c.file.end());
+    buffer.push_back('\0');
+    OPENFILENAME ofn;
+    ofn.lpstrFile = buffer.data();
+    ofn.lpstrInitialDir = c.initial;
+    EXPECT_EQ(DialogStartFolder(ofn), c.folder) << c.file;
+  }
 }
 
 // ---- global memory

@@ -159,6 +159,16 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
 
 uint32_t CommDlgExtendedError() { return last_dialog_error; }
 
+std::string DialogStartFolder(const OPENFILENAME& ofn) {
+  std::string file = ofn.lpstrFile ? ofn.lpstrFile : "";
+  size_t slash = file.find_last_of('/');
+  if (slash == 0) return "/";
+  if (slash != std::string::npos) return file.substr(0, slash);
+  if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir) return ofn.lpstrInitialDir;
+  char here[4096];
+  return getcwd(here, sizeof here) ? Utf8ToCp1251(here) : ".";
+}
+
 std::vector<std::string> CommandLineWords(int argc, char** argv) {
   std::vector<std::string> words;
   for (int i = 1; i < argc; ++i) words.push_back(Utf8ToCp1251(argv[i]));

@@ -283,6 +283,9 @@ bool FltkScreen::AskFileName(const OPENFILENAME& request, std::string& path, uin
   std::string filters = ChooserFilter(request.lpstrFilter, count);
   chooser.filter(filters.c_str());
   if (count > 0) chooser.filter_value(std::clamp<int>(static_cast<int>(request.nFilterIndex) - 1, 0, count - 1));
+  // Without a folder the GTK chooser opens on its recent files.
+  std::string folder = Utf8(DialogStartFolder(request));
+  chooser.directory(folder.c_str());
   std::string preset = Utf8(request.lpstrFile ? request.lpstrFile : "");
   if (!preset.empty()) chooser.preset_file(preset.c_str());
   switch (chooser.show()) {
@@ -434,6 +437,10 @@ int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry)
                  argc > 0 ? argv[0] : "vdshower");
     return 1;
   }
+  // The window class ties the windows to the desktop entry (StartupWMClass).
+  const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
+  static std::string window_class = argc > 0 ? (slash ? slash + 1 : argv[0]) : "vdshower";
+  Fl_Window::default_xclass(window_class.c_str());
   fl_open_display();
   Fl::set_labeltype(kMenuLabel, DrawMenuLabel, MeasureMenuLabel);
   Fl::visual(FL_RGB);

@@ -260,6 +260,9 @@ struct OPENFILENAME {
   uint32_t Flags = 0;
 };
 BOOL GetOpenFileName(OPENFILENAME* ofn);
+// The folder the dialog opens in: that of the file it names, else its initial
+// folder, else the current one.
+std::string DialogStartFolder(const OPENFILENAME& ofn);
 uint32_t CommDlgExtendedError();
 
 // Files: names are CP1251 and reach the file system as UTF-8.
