@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "dosgraphics/strokefont.h"
+#include "dosgraphics/fonts/strokefont.h"
 #include "winsys/screen.h"
 #include "winviewer/liner.h"
 

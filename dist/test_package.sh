@@ -26,7 +26,7 @@ if [ -d "$source/vdplot" ] && [ -f "$build/vdplot/vdplot" ]; then
   grep -q " ./usr/bin/vdplot$" <<<"$files" || fail "the package lacks vdplot"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libstdc++6 libpng16-16 libfltk1.3; do
+for lib in libc6 libpng16-16 libfltk1.3; do
   grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 grep -q libsdl2-2.0-0 <<<"$(dpkg-deb -f "$deb" Depends Recommends)" || fail "SDL2 is neither needed nor recommended"

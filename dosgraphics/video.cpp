@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "pc/bus.h"
-#include "pc/registers.h"
-#include "pc/video.h"
+#include "pc/machine/bus.h"
+#include "pc/machine/registers.h"
+#include "pc/machine/video.h"
 
 VideoDriverTable VideoDriver = {nullptr, nullptr};
 uint8_t CurrentVideoMode = 3;
@@ -116,13 +116,6 @@ void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step)
 }
 
 }  // namespace
-
-int GetVideoMode() {
-  pc::Registers r;
-  r.ax = 0x0F00;
-  pc::Int10(r);
-  return r.al() & 0x7F;
-}
 
 void SetTextMode(int mode, int force) {
   if (force) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "converter/kit/bios.h"  // GetVideoMode
+
 // The graphics modes' BIOS numbers. With text mode 3 they rank the adapters
 // too: 3 < 6 < 16 < 18.
 enum : uint8_t {
@@ -22,8 +24,6 @@ extern VideoDriverTable VideoDriver;
 // The mode last set by SetGraphicsMode; 3 at the start.
 extern uint8_t CurrentVideoMode;
 
-// The BIOS video mode, bit 7 cleared.
-int GetVideoMode();
 // force nonzero: switch and clear the screen. force 0: keep display memory, and
 // do nothing at all when the mode is already set.
 void SetTextMode(int mode, int force);

@@ -3,7 +3,7 @@
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
-#include "pc/timer.h"
+#include "pc/machine/timer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "dosgraphics/strokefont.h"
+#include "dosgraphics/fonts/strokefont.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 #include "winsys/cp1251.h"

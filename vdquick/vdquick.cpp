@@ -2,16 +2,16 @@
 #include <string>
 #include <vector>
 
-#include "converter/messages.h"
+#include "converter/kit/texts.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
-#include "pc/ctrlbreak.h"
-#include "pc/dos.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/timer.h"
+#include "pc/machine/ctrlbreak.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/keyboard.h"
+#include "pc/host/program.h"
+#include "pc/machine/timer.h"
 
 namespace {
 

@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "converter/messages.h"
+#include "converter/kit/texts.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
-#include "pc/codepage.h"
-#include "pc/console.h"
-#include "pc/ctrlbreak.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/seal.h"
-#include "pc/timer.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/console.h"
+#include "pc/machine/ctrlbreak.h"
+#include "pc/machine/keyboard.h"
+#include "pc/host/program.h"
+#include "pc/base/seal.h"
+#include "pc/machine/timer.h"
 #include "vdshow/showfile.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "winsys/cp1251.h"
 
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 
 namespace winsys {
 

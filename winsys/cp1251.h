@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 
 namespace winsys {
 

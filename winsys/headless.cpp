@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/png.h"
+#include "pc/base/png.h"
 #include "winsys/cp1251.h"
 #include "winsys/system.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dosgraphics/rasterfont.h"
-#include "dosgraphics/strokefont.h"
+#include "dosgraphics/fonts/rasterfont.h"
+#include "dosgraphics/fonts/strokefont.h"
 #include "winsys/cp1251.h"
 
 // Frame.

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dosgraphics/strokefont.h"
-#include "pc/codepage.h"
-#include "pc/png.h"
+#include "dosgraphics/fonts/strokefont.h"
+#include "pc/base/codepage.h"
+#include "pc/base/png.h"
 
 namespace {
 
