@@ -283,6 +283,32 @@ TEST_F(Windows, AcceleratorsTurnKeysIntoCommandsButNotForGreyedItems) {
   EXPECT_EQ(received, expected);
 }
 
+TEST_F(Windows, AnAcceleratorFiresOnlyWithTheModifiersItNames) {
+  static const AcceleratorResource table[] = {
+      {FVIRTKEY | FCONTROL, 'O', 10}, {FVIRTKEY, VK_F11, 11}, {FVIRTKEY | FSHIFT, VK_F11, 14},
+      {FVIRTKEY | FALT | FCONTROL, VK_INSERT, 13}};
+  module.accelerators = {{"T", table, 4}};
+  HACCEL keys = LoadAccelerators(&module, "T");
+  struct Case {
+    WPARAM key;
+    LPARAM held;
+    int command;  // 0: none
+  } cases[] = {
+      {'O', kKeyControl, 10},           {'O', kKeyControl | kKeyShift, 0}, {'O', kKeyControl | kKeyAlt, 0},
+      {VK_F11, 0, 11},                  {VK_F11, kKeyShift, 14},           {VK_F11, kKeyAlt, 0},
+      {VK_F11, kKeyControl, 0},         {VK_INSERT, kKeyAlt | kKeyControl, 13},
+      {VK_INSERT, kKeyAlt, 0},
+  };
+  for (const Case& c : cases) {
+    received.clear();
+    MSG m{hwnd, WM_KEYDOWN, c.key, c.held};
+    EXPECT_EQ(TranslateAccelerator(hwnd, keys, &m), c.command ? 1 : 0) << c.key << " " << c.held;
+    std::vector<std::pair<UINT, WPARAM>> expected;
+    if (c.command) expected.push_back({WM_COMMAND, static_cast<WPARAM>(c.command)});
+    EXPECT_EQ(received, expected) << c.key << " " << c.held;
+  }
+}
+
 TEST_F(Windows, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
   UpdateWindow(hwnd);
   received.clear();
@@ -333,6 +359,8 @@ TEST_F(Windows, DialogsFollowTheirTemplateTheLimitAndDisabledButtons) {
     Dialog* dialog = DialogOf(d);
     EXPECT_EQ(dialog->controls[0].x, 6);   // 4 units of a 6-pixel-wide font
     EXPECT_EQ(dialog->controls[0].y, 13);  // 8 units of a 13-pixel-high font
+    EXPECT_EQ(dialog->x, kTemplate.x * 6 / 4);   // placed from the owner's client area
+    EXPECT_EQ(dialog->y, kTemplate.y * 13 / 8);
     SendDlgItemMessage(d, 5, EM_LIMITTEXT, 3, 0);
     TypeDlgItemText(d, 5, "");
     PressDlgButton(d, IDOK);  // disabled: nothing happens
@@ -374,6 +402,35 @@ TEST(FileDialog, StartsInTheFolderOfTheLastFileElseTheCurrentOne) {
     ofn.lpstrInitialDir = c.initial;
     EXPECT_EQ(DialogStartFolder(ofn), c.folder) << c.file;
   }
+}
+
+TEST(WrapText, LongLinesBreakAfterBlanksAndSlashesElseBetweenCharacters) {
+  auto characters = [](const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  struct Case {
+    std::string text, wrapped;
+  } cases[] = {
+      {"short", "short"},
+      {"Файл\n/home/user/планы/дом.vd\nне является", "Файл\n/home/user/\nпланы/дом.vd\nне является"},
+      {"a few words that run on", "a few words\nthat run on"},
+      {"ЖжЖжЖжЖжЖжЖжЖжЖжЖжЖжЖжЖжЖжЖж", "ЖжЖжЖжЖжЖжЖж\nЖжЖжЖжЖжЖжЖж\nЖжЖж"},
+      {"", ""},
+      {"\n\n", "\n\n"},
+  };
+  for (const Case& c : cases) {
+    std::string wrapped = WrapText(c.text, 12, characters);
+    EXPECT_EQ(wrapped, c.wrapped) << c.text;
+    size_t start = 0;
+    for (size_t end; (end = wrapped.find('\n', start)) != std::string::npos || start <= wrapped.size();
+         start = end + 1) {
+      EXPECT_LE(characters(wrapped.substr(start, end - start)), 12) << wrapped;
+      if (end == std::string::npos) break;
+    }
+  }
+  EXPECT_EQ(WrapText("abc", 0, characters), "a\nb\nc");  // one character a line at the least
 }
 
 // ---- global memory

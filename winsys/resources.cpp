@@ -173,11 +173,14 @@ BOOL DeleteMenu(HMENU menu, UINT id, UINT flags) {
 
 // Accelerators: a key turns into its command whether or not a menu is open;
 // a command whose menu item is greyed is not sent.
+// An accelerator fires only with exactly the modifiers it names.
 int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg) {
   if (!table || !msg || msg->message != WM_KEYDOWN) return 0;
-  bool control = msg->lParam & kKeyControl;
+  auto held = [&](LPARAM key) { return (msg->lParam & key) != 0; };
   for (const AcceleratorResource& a : table->entries) {
-    if (a.key != static_cast<int>(msg->wParam) || ((a.flags & FCONTROL) != 0) != control) continue;
+    if (a.key != static_cast<int>(msg->wParam) || ((a.flags & FCONTROL) != 0) != held(kKeyControl) ||
+        ((a.flags & FSHIFT) != 0) != held(kKeyShift) || ((a.flags & FALT) != 0) != held(kKeyAlt))
+      continue;
     HMENU menu = GetMenu(hwnd);
     int state = menu ? GetMenuState(menu, static_cast<UINT>(a.command), MF_BYCOMMAND) : -1;
     if (state >= 0 && (state & MF_GRAYED)) return 1;

@@ -74,7 +74,9 @@ bool PostKey(HWND hwnd) {
   bool control = Fl::event_state(FL_CTRL);
   int vk = VirtualKey(Fl::event_key(), control);
   if (!vk || !hwnd) return false;
-  PostMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), control ? kKeyControl : 0);
+  LPARAM held = (control ? kKeyControl : 0) | (Fl::event_state(FL_SHIFT) ? kKeyShift : 0) |
+                (Fl::event_state(FL_ALT) ? kKeyAlt : 0);
+  PostMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), held);
   return true;
 }
 
@@ -245,10 +247,16 @@ struct FltkScreen : Screen {
     bool error = type & MB_ICONHAND;
     icon->color(error ? FL_RED : FL_WHITE);
     icon->labelcolor(error ? FL_WHITE : FL_BLUE);
+    // Long paths would make the box wider than the screen.
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h);
+    fl_font(FL_HELVETICA, kFontSize);
+    std::string shown = WrapText(Utf8(text), std::max(w * 2 / 3 - 80, 200),
+                                 [](const std::string& piece) { return static_cast<int>(fl_width(piece.c_str())); });
     if (error)
-      fl_alert("%s", Utf8(text).c_str());
+      fl_alert("%s", shown.c_str());
     else
-      fl_message("%s", Utf8(text).c_str());
+      fl_message("%s", shown.c_str());
     return IDOK;
   }
   void Beep(UINT type) override { fl_beep(FL_BEEP_ERROR); }
@@ -359,9 +367,19 @@ void FltkScreen::RunDialog(Dialog& d) {
       case ControlKind::kLText:
       case ControlKind::kRText: {
         auto* box = new Fl_Box(c.x, c.y, c.cx, c.cy);
-        box->copy_label(Utf8(c.text).c_str());
+        std::string text = Utf8(c.text);
+        box->copy_label(text.c_str());
         box->labelsize(kFontSize);
         box->align(TextAlign(c.kind));
+        // A field one line high keeps its text on one line, in a smaller font if need be.
+        fl_font(FL_HELVETICA, kFontSize);
+        if (c.cy < 2 * fl_height() && text.find('\n') == std::string::npos) {
+          box->align(TextAlign(c.kind) & ~FL_ALIGN_WRAP);
+          int size = kFontSize;
+          for (fl_font(FL_HELVETICA, size); size > 8 && fl_width(text.c_str()) > c.cx; fl_font(FL_HELVETICA, size))
+            --size;
+          box->labelsize(size);
+        }
         w = box;
         break;
       }
@@ -380,8 +398,14 @@ void FltkScreen::RunDialog(Dialog& d) {
   }
   window->end();
   window->set_modal();
-  if (MainWindow* owner = Of(d.owner))
-    window->position(owner->x() + (owner->w() - d.width) / 2, owner->y() + (owner->h() - d.height) / 2);
+  // Where the template places it, from the owner's client area, kept on the screen.
+  if (MainWindow* owner = Of(d.owner)) {
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh, owner->x(), owner->y());
+    int x = std::clamp(owner->x() + owner->client->x() + d.x, sx, std::max(sx, sx + sw - d.width));
+    int y = std::clamp(owner->y() + owner->client->y() + d.y, sy, std::max(sy, sy + sh - d.height));
+    window->position(x, y);
+  }
   window->show();
   if (first_field) {
     first_field->take_focus();
@@ -445,6 +469,7 @@ int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry)
   Fl::set_labeltype(kMenuLabel, DrawMenuLabel, MeasureMenuLabel);
   Fl::visual(FL_RGB);
   fl_message_hotspot(0);
+  fl_message_font(FL_HELVETICA, kFontSize);
   fl_close = "OK";
   Fl::add_handler(AcceleratorWhileMenuOpen);
   FltkScreen screen;

@@ -38,7 +38,7 @@ struct MenuResource {
   LPCSTR text;  // CP1251; "\t" starts the right-aligned accelerator hint
   UINT flags;   // MF_CHECKED, MF_GRAYED
 };
-constexpr int FVIRTKEY = 1, FCONTROL = 8, FNOINVERT = 2;
+constexpr int FVIRTKEY = 1, FNOINVERT = 2, FSHIFT = 4, FCONTROL = 8, FALT = 16;
 struct AcceleratorResource {
   int flags;
   int key;  // a virtual key
@@ -116,8 +116,8 @@ constexpr UINT WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_SIZE = 0x0005, WM_SET
 constexpr UINT EN_CHANGE = 0x0300, BN_CLICKED = 0;
 constexpr UINT EM_LIMITTEXT = 0x0415;
 constexpr int IDOK = 1, IDCANCEL = 2;
-// WM_KEYDOWN: wParam the virtual key, lParam kKeyControl when Ctrl is held.
-constexpr LPARAM kKeyControl = 1;
+// WM_KEYDOWN: wParam the virtual key, lParam the modifiers held.
+constexpr LPARAM kKeyControl = 1, kKeyShift = 2, kKeyAlt = 4;
 constexpr int VK_INSERT = 0x2D, VK_F1 = 0x70, VK_F2 = 0x71, VK_F7 = 0x76, VK_F10 = 0x79,
               VK_F11 = 0x7A;
 
