@@ -73,6 +73,35 @@ if command -v xmllint >/dev/null; then
     fail "the type or the icon is not well-formed"
 fi
 
+# The desktop opens a drawing in a folder with a blank in its name through
+# the entry's Exec line and through the type of ".vd" files, as a file
+# manager would; vdshower gets the name whole and draws what it draws when
+# started on the name directly.
+if command -v gio >/dev/null && command -v update-mime-database >/dev/null &&
+   command -v update-desktop-database >/dev/null; then
+  drawing="$work/my plans/house.vd"
+  (cd "$work/elsewhere" && VD_SCREEN=none VD_SNAPSHOT="$work/direct.png" "$usr/bin/vdshower" "$drawing") ||
+    fail "vdshower on a name with a blank"
+  XDG_DATA_DIRS="$usr/share" update-mime-database "$usr/share/mime"
+  update-desktop-database "$usr/share/applications"
+  launched() {
+    for _ in $(seq 100); do
+      [ -s "$1" ] && sleep 0.2 && break
+      sleep 0.1
+    done
+    cmp -s "$1" "$work/direct.png" || fail "$2 did not show the drawing"
+  }
+  desktop() {
+    env -u DISPLAY -u WAYLAND_DISPLAY PATH="$usr/bin:$PATH" XDG_DATA_DIRS="$usr/share" \
+      XDG_DATA_HOME="$work/home/share" XDG_CONFIG_HOME="$work/home/config" HOME="$work/home" \
+      VD_SCREEN=none VD_SNAPSHOT="$1" gio "${@:2}" >/dev/null
+  }
+  desktop "$work/exec.png" launch "$usr/share/applications/vdshower.desktop" "$drawing"
+  launched "$work/exec.png" "the entry's Exec line"
+  desktop "$work/open.png" open "$drawing"
+  launched "$work/open.png" "opening a .vd file"
+fi
+
 # Icons: PNGs of their folder's size, with an alpha channel, the corners clear.
 for size in 16 22 24 32 48 64 128 256; do
   png="$usr/share/icons/hicolor/${size}x${size}/apps/vdshower.png"
