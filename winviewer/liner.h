@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "winsys/winsys.h"
 
@@ -20,6 +21,7 @@ extern winsys::HACCEL hAccTable;
 extern const char* const szClassName;
 extern std::string win_title;
 extern std::string cmd_line;
+extern std::vector<std::string> cmd_words;  // the arguments, each whole
 extern int cxClient, cyClient;  // 0..65535, from the size message's words
 extern int16_t aspx, aspy;
 extern winsys::HICON vdshower_icon, vdshower_icon1;
