@@ -1,7 +1,7 @@
 #include "drawing/progress.h"
 
-#include "pc/memory.h"
-#include "pc/progressline.h"
+#include "pc/base/progressline.h"
+#include "pc/machine/memory.h"
 
 namespace {
 

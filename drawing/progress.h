@@ -8,6 +8,6 @@ void show_progress(int32_t total, int32_t done);
 
 // The same for batch work: a line on the standard error when that is a
 // terminal, telling `what` is done to `name` (CP866); erased by
-// end_batch_progress (pc/progressline.h).
+// end_batch_progress (pc/base/progressline.h).
 void show_batch_progress(const char* what, const std::string& name, int32_t total, int32_t done);
 void end_batch_progress();

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "pc/progressline.h"
+#include "pc/base/progressline.h"
 
 namespace {
 

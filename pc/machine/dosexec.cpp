@@ -1,0 +1,188 @@
+// DOS's "load and execute": a host program run as a child, with its
+// arguments passed one by one, never through a command interpreter's parsing.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pc/machine/console.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/frontend.h"
+
+extern char** environ;
+
+namespace pc {
+namespace {
+
+// The user's command interpreter.
+std::string Interpreter() {
+  for (const char* name : {"COMSPEC", "SHELL"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return "/bin/sh";
+}
+
+// While the child runs, Ctrl+C and Ctrl+\ are its own: the parent ignores
+// them, as DOS leaves them to the running program. The child starts with
+// their default actions and no signal blocked.
+struct SignalsForChild {
+  struct sigaction interrupt, quit;
+  SignalsForChild() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &interrupt);
+    sigaction(SIGQUIT, &ignore, &quit);
+  }
+  ~SignalsForChild() {
+    sigaction(SIGINT, &interrupt, nullptr);
+    sigaction(SIGQUIT, &quit, nullptr);
+  }
+};
+
+// The start-up file given to an interactive shell: the user's own start-up
+// work first, as the shell would have done it, then the word the prompt asks
+// for. The user's own files are read, never written.
+const char kBashStartup[] =
+    "if [ -f ~/.bashrc ]; then . ~/.bashrc; fi\n"
+    "Exit() { exit \"$@\"; }\n"
+    "EXIT() { exit \"$@\"; }\n";
+// For shells that read $ENV (dash, and bash as sh): the user's own ENV,
+// expanded as the shell expands it, is kept in VD_USER_ENV meanwhile.
+const char kShStartup[] =
+    "if [ -n \"${VD_USER_ENV-}\" ]; then\n"
+    "  ENV=$VD_USER_ENV; export ENV\n"
+    "  eval \"vd_user_env=\\\"$ENV\\\"\"\n"
+    "  if [ -r \"$vd_user_env\" ]; then . \"$vd_user_env\"; fi\n"
+    "  unset vd_user_env\n"
+    "else\n"
+    "  unset ENV\n"
+    "fi\n"
+    "unset VD_USER_ENV\n"
+    "Exit() { exit \"$@\"; }\n"
+    "EXIT() { exit \"$@\"; }\n";
+
+enum class ShellKind { kBash, kSh, kOther };
+
+ShellKind KindOf(const std::string& interpreter) {
+  const std::size_t slash = interpreter.find_last_of('/');
+  const std::string name = slash == std::string::npos ? interpreter : interpreter.substr(slash + 1);
+  if (name == "bash") return ShellKind::kBash;
+  for (const char* sh : {"sh", "dash", "ash", "ksh", "mksh", "posh"})
+    if (name == sh) return ShellKind::kSh;
+  return ShellKind::kOther;
+}
+
+// A start-up file of our own for the time the shell runs; removed after.
+struct StartupFile {
+  std::string path;
+  explicit StartupFile(const char* text) {
+    if (!text) return;
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/vdshell.XXXXXX";
+    int fd = mkstemp(name.data());
+    if (fd < 0) return;
+    const std::size_t size = std::strlen(text);
+    const bool written = ::write(fd, text, size) == static_cast<ssize_t>(size);
+    ::close(fd);
+    if (written) path = name;
+    else unlink(name.c_str());
+  }
+  ~StartupFile() {
+    if (!path.empty()) unlink(path.c_str());
+  }
+};
+
+// The environment of the child: ours, with `extra` (NAME=value) replacing
+// or adding entries.
+std::vector<std::string> Environment(const std::vector<std::string>& extra) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string entry = *e;
+    bool replaced = false;
+    for (const std::string& x : extra)
+      replaced |= entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+    if (!replaced) env.push_back(entry);
+  }
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> p;
+  for (std::string& s : strings) p.push_back(s.data());
+  p.push_back(nullptr);
+  return p;
+}
+
+// What a command interpreter says of a program it cannot start.
+void ReportNotStarted(std::string_view program, const std::string& host_name, int error) {
+  const bool searched = host_name.find('/') == std::string::npos;
+  const std::string why = error == ENOENT && searched ? "command not found" : std::strerror(error);
+  WriteStandardError(std::string(program.empty() ? ArgumentToCp866(host_name) : std::string(program)) + ": " +
+                     why + "\r\n");
+}
+
+int Spawn(std::vector<std::string> argv, std::vector<std::string> env, int* error) {
+  std::vector<char*> args = Pointers(argv);
+  std::vector<char*> envp = Pointers(env);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults, none;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t child;
+  int failed = posix_spawnp(&child, args[0], nullptr, &attributes, args.data(), envp.data());
+  posix_spawnattr_destroy(&attributes);
+  if (failed) {
+    *error = failed;
+    return kRunNotStarted;
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return kRunNotStarted;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+int DosRunProgram(std::string_view program, const std::vector<std::string>& arguments) {
+  std::vector<std::string> argv;
+  std::vector<std::string> extra_env;
+  argv.push_back(program.empty() ? Interpreter() : HostName(program));
+  for (const std::string& a : arguments) argv.push_back(HostName(a));
+  const ShellKind kind = program.empty() ? KindOf(argv[0]) : ShellKind::kOther;
+  StartupFile startup(kind == ShellKind::kBash ? kBashStartup : kind == ShellKind::kSh ? kShStartup : nullptr);
+  if (kind == ShellKind::kBash && !startup.path.empty()) argv.insert(argv.begin() + 1, {"--rcfile", startup.path});
+  if (kind == ShellKind::kSh && !startup.path.empty()) {
+    const char* user_env = std::getenv("ENV");
+    extra_env = {"ENV=" + startup.path, std::string("VD_USER_ENV=") + (user_env ? user_env : "")};
+  }
+  std::fflush(nullptr);
+  LendScreen();
+  int status, error = 0;
+  {
+    SignalsForChild signals;
+    status = Spawn(argv, Environment(extra_env), &error);
+  }
+  if (status == kRunNotStarted) ReportNotStarted(program, argv[0], error);
+  TakeScreenBack();
+  return status;
+}
+
+}  // namespace pc
