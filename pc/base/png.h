@@ -6,7 +6,9 @@
 
 namespace pc {
 
-// Rows of RGB triplets, top row first. Returns false when the file cannot be written.
+// Rows of RGB triplets, top row first, as the bytes of a PNG file in `out`.
+bool EncodePng(int width, int height, const std::vector<uint8_t>& rgb, std::string* out);
+// The same written to a file. Returns false when the file cannot be written.
 bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb);
 
 }  // namespace pc

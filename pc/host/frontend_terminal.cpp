@@ -1,6 +1,7 @@
 // The user's terminal as a frontend: raw mode for the keys, and the screen on
-// the alternate screen: a text mode cell for cell, graphics modes in half
-// blocks. A text screen holding nothing but the blanks of power-on leaves the
+// the alternate screen: a text mode cell for cell, graphics modes as a
+// picture where the terminal shows images (pc/host/terminal_image.h), else in
+// half blocks. A text screen holding nothing but the blanks of power-on leaves the
 // normal screen in view, so that what the program printed stays readable.
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "pc/base/png.h"
 #include "pc/host/devices.h"
+#include "pc/host/terminal_image.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/terminal_screen.h"
 #include "pc/machine/biosdata.h"
@@ -33,6 +36,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kGraphicsFrameMs = 33;  // at most about 30 pictures a second
+constexpr int kImageFrameMs = 100;    // at most 10 images a second: each is the whole picture
+constexpr uint32_t kKittyImageId = 1;
+// A terminal that shows images without telling its cell's size in pixels.
+constexpr int kAssumedCellWidth = 8, kAssumedCellHeight = 16;
 constexpr int kTextFrameMs = 16;      // at most about 60 flushes a second
 constexpr int kDrainMs = 200;         // the longest wait for the answer to a status request
 constexpr int kShiftHoldMs = 300;     // how long the modifiers of a key count as held
@@ -49,6 +56,7 @@ enum class View { kNormal, kText, kGraphics };
 struct Terminal {
   bool open = false;
   int columns = 80, rows = 24, cell_width = 1, cell_height = 2;
+  bool cell_pixels_known = false;  // cell_width x cell_height are pixels
   View view = View::kNormal;
   std::vector<TermCell> shown;  // the alternate screen as last sent
   std::vector<TermCell> wanted;
@@ -66,6 +74,13 @@ struct Terminal {
   ColourDepth depth = ColourDepth::kTrue;
   uint32_t signals_rung = 0;  // pc::SpeakerSignals() when the bell last rang
   int first_text_row = 0;  // on a terminal of 24 rows
+  // Images: asked for once, when a graphics mode is first shown.
+  ImageChoice image_choice = ImageChoice::kAsk;
+  bool images_decided = false;
+  ImageProtocol images = ImageProtocol::kBlocks;
+  ImageAnswers answers;
+  bool answers_pending = false;  // late answers are still taken out of the input
+  bool kitty_image_shown = false;
 };
 Terminal terminal;
 
@@ -98,9 +113,106 @@ void ReadSize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
   terminal.columns = ws.ws_col;
   terminal.rows = ws.ws_row;
-  bool pixels_known = ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
+  bool pixels_known = ws.ws_xpixel >= ws.ws_col && ws.ws_ypixel >= ws.ws_row;
+  terminal.cell_pixels_known = pixels_known;
   terminal.cell_width = pixels_known ? ws.ws_xpixel / ws.ws_col : 1;
   terminal.cell_height = pixels_known ? ws.ws_ypixel / ws.ws_row : 2;
+  if (!pixels_known && terminal.answers.cell_width > 0 && terminal.answers.cell_height > 0) {
+    terminal.cell_pixels_known = true;
+    terminal.cell_width = terminal.answers.cell_width;
+    terminal.cell_height = terminal.answers.cell_height;
+  }
+}
+
+bool Readable(int timeout_ms) {
+  pollfd p = {STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, timeout_ms) > 0;
+}
+
+int64_t DisplayMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminal.opened).count();
+}
+
+// ---- Images ----
+
+// Input while the terminal's answers may still come: the answers taken out,
+// the rest kept for the keys.
+void TakeInputBytes(std::string_view bytes, bool more_may_come) {
+  if (!terminal.answers_pending) {
+    AddKeyBytes(terminal.input, bytes, DisplayMs());
+    return;
+  }
+  std::string keys;
+  ReadImageAnswers(terminal.answers, bytes, keys, !more_may_come);
+  if (terminal.answers.done) terminal.answers_pending = false;
+  if (!keys.empty()) AddKeyBytes(terminal.input, keys, DisplayMs());
+}
+
+// Asks the terminal what it shows and waits for the answers a moment.
+void AskForImages() {
+  WriteAll(ImageQuery());
+  terminal.answers_pending = true;
+  auto start = Clock::now();
+  char buffer[256];
+  for (int left = kImageQueryWaitMs; !terminal.answers.done && left > 0 && Readable(left);
+       left = kImageQueryWaitMs - MsSince(start)) {
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    TakeInputBytes(std::string_view(buffer, static_cast<std::size_t>(n)), true);
+  }
+  TakeInputBytes({}, false);  // a sequence begun is a key's now
+}
+
+// The way graphics modes are shown, decided once.
+void DecideImages() {
+  if (terminal.images_decided) return;
+  terminal.images_decided = true;
+  switch (terminal.image_choice) {
+    case ImageChoice::kBlocks: terminal.images = ImageProtocol::kBlocks; return;
+    case ImageChoice::kSixel: terminal.images = ImageProtocol::kSixel; break;
+    case ImageChoice::kKitty: terminal.images = ImageProtocol::kKitty; break;
+    case ImageChoice::kAsk: break;
+  }
+  ReadSize();
+  const bool forced = terminal.image_choice != ImageChoice::kAsk;
+  if (!forced || !terminal.cell_pixels_known) {  // a forced way asks only for the cell's size
+    AskForImages();
+    ReadSize();
+  }
+  if (!forced) {
+    terminal.images = terminal.cell_pixels_known ? ProtocolOf(terminal.answers) : ImageProtocol::kBlocks;
+  } else if (!terminal.cell_pixels_known) {
+    terminal.cell_pixels_known = true;
+    terminal.cell_width = kAssumedCellWidth;
+    terminal.cell_height = kAssumedCellHeight;
+  }
+}
+
+bool ShowsImages() { return terminal.images != ImageProtocol::kBlocks; }
+
+// The graphics picture as an image in columns x rows cells, to be sent with
+// the cursor at its place. A sixel image is kept off the last row, where
+// the terminal would scroll to make room for the cursor below it.
+std::string PictureImage(int columns, int rows, bool move_cursor, ImagePlace* place) {
+  const bool sixel = terminal.images == ImageProtocol::kSixel;
+  *place = PlaceImage(columns, std::max(1, rows - (sixel ? 1 : 0)), terminal.cell_width, terminal.cell_height);
+  int width = 0, height = 0;
+  if (place->width <= 0 || !RenderColours(terminal.colours, &width, &height)) return {};
+  std::vector<uint8_t> scaled;
+  ScalePicture(terminal.colours, width, height, place->width, place->height, scaled);
+  if (sixel) return EncodeSixel(scaled, place->width, place->height);
+  std::vector<uint8_t> rgb(scaled.size() * 3);
+  for (std::size_t i = 0; i < scaled.size(); ++i)
+    for (int k = 0; k < 3; ++k) rgb[i * 3 + static_cast<std::size_t>(k)] = kPalette[scaled[i] & 15][k];
+  std::string png;
+  if (!EncodePng(place->width, place->height, rgb, &png)) return {};
+  return EncodeKitty(png, kKittyImageId, move_cursor);
+}
+
+void DeleteImages(std::string& out) {
+  if (terminal.kitty_image_shown) out += DeleteKittyImage(kKittyImageId);
+  terminal.kitty_image_shown = false;
 }
 
 // ---- Screen ----
@@ -115,23 +227,38 @@ void GraphicsCells(int columns, int rows, const CellArea& area, std::vector<Term
   PictureCells(terminal.colours, width, height, columns, rows, area, cells);
 }
 
+int GraphicsFrameMs() { return ShowsImages() ? kImageFrameMs : kGraphicsFrameMs; }
+
+// The cells cleared to black, then the image over them.
+void DrawImage(std::string& out) {
+  std::vector<TermCell> blank(static_cast<std::size_t>(terminal.columns) * terminal.rows, TermCell{' ', 0, 0});
+  DrawChangedCells(blank, terminal.shown, terminal.columns, out, terminal.depth);
+  ImagePlace place;
+  std::string image = PictureImage(terminal.columns, terminal.rows, false, &place);
+  if (image.empty()) return;
+  out += "\x1B[" + std::to_string(place.row + 1) + ";" + std::to_string(place.column + 1) + "H";
+  out += image;
+  terminal.kitty_image_shown = terminal.images == ImageProtocol::kKitty;
+}
+
 void DrawGraphics() {
+  DecideImages();
   uint64_t changes = ScreenChanges();
   if (terminal.picture_current && changes == terminal.picture_changes) return;
-  if (MsSince(terminal.last_flush) < kGraphicsFrameMs) return;
-  std::vector<TermCell> wanted;
+  if (MsSince(terminal.last_flush) < GraphicsFrameMs()) return;
   std::string out;
-  CellArea area = FitScreen(terminal.columns, terminal.rows, terminal.cell_width, terminal.cell_height);
-  GraphicsCells(terminal.columns, terminal.rows, area, wanted);
-  DrawChangedCells(wanted, terminal.shown, terminal.columns, out, terminal.depth);
+  if (ShowsImages()) {
+    DrawImage(out);
+  } else {
+    std::vector<TermCell> wanted;
+    CellArea area = FitScreen(terminal.columns, terminal.rows, terminal.cell_width, terminal.cell_height);
+    GraphicsCells(terminal.columns, terminal.rows, area, wanted);
+    DrawChangedCells(wanted, terminal.shown, terminal.columns, out, terminal.depth);
+  }
   WriteAll(out);
   terminal.last_flush = Clock::now();
   terminal.picture_changes = changes;
   terminal.picture_current = true;
-}
-
-int64_t DisplayMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminal.opened).count();
 }
 
 bool TextScreenInUse() {
@@ -199,7 +326,7 @@ int FrameDueInMs() {
   switch (terminal.view) {
     case View::kGraphics:
       if (terminal.picture_current && ScreenChanges() == terminal.picture_changes && !resized) return -1;
-      return std::max(0, kGraphicsFrameMs - MsSince(terminal.last_flush));
+      return std::max(0, GraphicsFrameMs() - MsSince(terminal.last_flush));
     case View::kText:
       if (terminal.text_pending || resized) return std::max(0, kTextFrameMs - MsSince(terminal.last_flush));
       return MsToNextBlink(DisplayMs());
@@ -217,16 +344,17 @@ View WantedView(bool showing) {
 // Another view starts on a screen of unknown cells, so everything is sent.
 void SwitchView(View view) {
   std::string out;
+  DeleteImages(out);
   bool leaving = view == View::kNormal && on_alternate;
   if (view == View::kNormal) {
-    out = kLeaveAlternate;
+    out += kLeaveAlternate;
     on_alternate = 0;
   } else if (!on_alternate) {
-    out = kEnterAlternate;
+    out += kEnterAlternate;
     on_alternate = 1;
     HoldTerminalOutput(true);
   } else if (terminal.cursor_shown.look != CursorLook::kHidden) {
-    out = "\x1B[?25l";
+    out += "\x1B[?25l";
   }
   WriteAll(out);
   if (leaving) HoldTerminalOutput(false);
@@ -254,17 +382,17 @@ void Present(bool showing) {
     ReadSize();
     terminal.shown.clear();
     terminal.picture_current = false;
+    if (ShowsImages()) {
+      std::string out = "\x1B[2J";
+      DeleteImages(out);
+      WriteAll(out);
+    }
   }
   if (view == View::kGraphics) DrawGraphics();
   if (view == View::kText) DrawText();
 }
 
 // ---- Keys ----
-
-bool Readable(int timeout_ms) {
-  pollfd p = {STDIN_FILENO, POLLIN, 0};
-  return ::poll(&p, 1, timeout_ms) > 0;
-}
 
 // The terminal tells the modifiers only with a key: they count as held from
 // that key until the next one, or for a moment when none follows.
@@ -289,7 +417,7 @@ int TakeInput() {
       terminal.input_closed = true;
       break;
     }
-    AddKeyBytes(terminal.input, std::string_view(buffer, static_cast<std::size_t>(n)), DisplayMs());
+    TakeInputBytes(std::string_view(buffer, static_cast<std::size_t>(n)), false);
   }
   std::vector<KeyStroke> keys;
   TakeKeys(terminal.input, DisplayMs(), terminal.input_closed, keys);
@@ -321,6 +449,12 @@ void ReadKeyWait() {
                  kLongestSequenceWaitMs, kSequenceWaitMs);
 }
 
+void ReadImageChoice() {
+  const char* setting = std::getenv("VD_TERMINAL_IMAGES");
+  if (!ParseImageChoice(setting, &terminal.image_choice))
+    std::fprintf(stderr, "VD_TERMINAL_IMAGES: %s is not auto, sixel, kitty or blocks; auto is used\n", setting);
+}
+
 bool Open(const char*) {
   if (!HostHasTerminal() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
   termios raw = saved_modes;
@@ -340,6 +474,7 @@ bool Open(const char*) {
   terminal.opened = Clock::now();
   terminal.signals_rung = SpeakerSignals();
   ReadKeyWait();
+  ReadImageChoice();
   terminal.depth = ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"));
   ReadSize();
   return true;
@@ -375,11 +510,18 @@ WaitResult Wait(int timeout_ms, bool showing) {
 void Close() {
   if (!terminal.open) return;
   bool picture = on_alternate && IsGraphicsMode();
-  std::string out = on_alternate ? kLeaveAlternate : "";
+  std::string out;
+  DeleteImages(out);
+  if (on_alternate) out += kLeaveAlternate;
   on_alternate = 0;
   terminal.view = View::kNormal;
-  if (picture) {
-    ReadSize();
+  if (picture) ReadSize();
+  ImagePlace place;
+  std::string image = picture && ShowsImages() ? PictureImage(terminal.columns, terminal.rows - 1, true, &place) : "";
+  if (!image.empty()) {
+    out += image;
+    out += "\r\n";
+  } else if (picture) {
     CellArea area = FitScreen(terminal.columns, std::max(1, terminal.rows - 1), terminal.cell_width,
                               terminal.cell_height);
     std::vector<TermCell> cells;

@@ -1,0 +1,382 @@
+// Graphics modes as terminal images: the sixel and kitty encoders read back
+// by decoders of their own (libsixel's sixel2png, coreutils' base64 and
+// libpng), the reading of the terminal's answers, the place of the picture,
+// and whole programs in a pseudo-terminal that answers as a terminal with
+// images would.
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "pc/base/png.h"
+#include "pc/host/terminal_image.h"
+#include "pc/machine/video.h"
+#include "tests/drawings.h"
+#include "tests/support.h"
+#include "tools/vdwrite/vdwrite.h"
+
+namespace {
+
+using testing_support::Picture;
+using testing_support::ReadPng;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
+
+bool HaveProgram(const char* name) {
+  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A picture of the 16 colours: stripes, single pixels and long runs.
+std::vector<uint8_t> Fixture(int width, int height) {
+  std::vector<uint8_t> colours(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t c = static_cast<uint8_t>((x / 7 + y / 3) % 16);
+      if (y % 5 == 0) c = 0;                  // a black row now and then
+      if (x == y % width) c = 15;             // a diagonal line one pixel thin
+      if (x > width / 2 && y == height / 2) c = 4;  // a long run
+      colours[static_cast<std::size_t>(y) * width + x] = c;
+    }
+  return colours;
+}
+
+// The colours as RGB through the palette.
+std::vector<uint8_t> Rgb(const std::vector<uint8_t>& colours) {
+  std::vector<uint8_t> rgb;
+  for (uint8_t c : colours) rgb.insert(rgb.end(), pc::kPalette[c], pc::kPalette[c] + 3);
+  return rgb;
+}
+
+// Sixel gives colours in percent: each channel within one percent step.
+void ExpectSamePicture(const Picture& p, const std::vector<uint8_t>& colours, int width, int height,
+                       int tolerance, const std::string& what) {
+  ASSERT_EQ(p.width, width) << what;
+  ASSERT_EQ(p.height, height) << what;
+  const std::vector<uint8_t> want = Rgb(colours);
+  int wrong = 0;
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (std::abs(int{p.rgb[i]} - int{want[i]}) > tolerance && wrong++ < 5)
+      ADD_FAILURE() << what << ": pixel " << i / 3 % width << "," << i / 3 / width << " channel " << i % 3
+                    << " is " << int{p.rgb[i]} << ", not " << int{want[i]};
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+TEST(SixelImage, LibsixelReadsBackEveryPixel) {
+  if (!HaveProgram("sixel2png")) GTEST_SKIP() << "sixel2png (Debian's libsixel-bin) is not installed";
+  ScratchDir dir;
+  const struct {
+    int width, height;
+  } sizes[] = {{1, 1}, {37, 23}, {640, 6}, {5, 481}, {640, 480}};
+  for (const auto& s : sizes) {
+    const std::string what = std::to_string(s.width) + "x" + std::to_string(s.height);
+    const std::vector<uint8_t> colours = Fixture(s.width, s.height);
+    WriteFile(dir / "in.six", pc::EncodeSixel(colours, s.width, s.height));
+    const std::string command = "sixel2png -i " + (dir / "in.six") + " -o " + (dir / "out.png");
+    ASSERT_EQ(std::system(command.c_str()), 0) << what;
+    Picture p;
+    ASSERT_TRUE(ReadPng(dir / "out.png", &p)) << what;
+    ExpectSamePicture(p, colours, s.width, s.height, 3, what);
+  }
+}
+
+TEST(SixelImage, RepeatsAreCountedAndNothingIsPaintedPastTheLastPixel) {
+  std::vector<uint8_t> colours(100 * 6, 0);
+  for (int x = 0; x < 10; ++x) colours[x] = 1;  // colour 1 in the top row of the first ten
+  const std::string six = pc::EncodeSixel(colours, 100, 6);
+  EXPECT_NE(six.find("#0!10}!90~$#1!10@\x1B"), std::string::npos) << six;
+  EXPECT_EQ(six.find('-'), std::string::npos) << "one band, no next line";
+  EXPECT_EQ(six.substr(six.size() - 2), "\x1B\\");
+}
+
+TEST(KittyImage, Base64) {
+  const struct {
+    std::string in;
+    const char* out;
+  } cases[] = {{"", ""},          {"f", "Zg=="},          {"fo", "Zm8="},
+               {"foo", "Zm9v"},   {"foob", "Zm9vYg=="},   {"fooba", "Zm9vYmE="},
+               {"foobar", "Zm9vYmFy"}, {std::string("\xFF\xFE\x00", 3), "//4A"}};
+  for (const auto& c : cases) EXPECT_EQ(pc::Base64(c.in), c.out) << c.in;
+}
+
+// The pieces of a kitty image, in order, each "keys;data".
+std::vector<std::string> KittyPieces(const std::string& out) {
+  std::vector<std::string> pieces;
+  for (std::size_t at = 0; (at = out.find("\x1B_G", at)) != std::string::npos;) {
+    const std::size_t end = out.find("\x1B\\", at);
+    if (end == std::string::npos) break;
+    pieces.push_back(out.substr(at + 3, end - at - 3));
+    at = end + 2;
+  }
+  return pieces;
+}
+
+// The PNG carried by the pieces, decoded by coreutils' base64 and libpng.
+bool KittyPicture(const std::vector<std::string>& pieces, ScratchDir& dir, Picture* p) {
+  std::string data;
+  for (const std::string& piece : pieces) data += piece.substr(piece.find(';') + 1);
+  WriteFile(dir / "png.b64", data);
+  const std::string command = "base64 -d " + (dir / "png.b64") + " > " + (dir / "kitty.png");
+  return std::system(command.c_str()) == 0 && ReadPng(dir / "kitty.png", p);
+}
+
+TEST(KittyImage, PiecesCarryThePngWhole) {
+  ScratchDir dir;
+  const int width = 640, height = 480;
+  const std::vector<uint8_t> colours = Fixture(width, height);
+  std::string png;
+  ASSERT_TRUE(pc::EncodePng(width, height, Rgb(colours), &png));
+  const std::vector<std::string> pieces = KittyPieces(pc::EncodeKitty(png, 7, false));
+  ASSERT_GT(pieces.size(), 1u) << "more than one piece of 4096";
+  EXPECT_EQ(pieces[0].substr(0, pieces[0].find(';')), "a=T,f=100,i=7,p=1,q=2,C=1,m=1");
+  for (std::size_t i = 1; i < pieces.size(); ++i) {
+    EXPECT_EQ(pieces[i].substr(0, 4), i + 1 < pieces.size() ? "m=1;" : "m=0;") << i;
+    EXPECT_LE(pieces[i].size() - 4, 4096u);
+  }
+  Picture p;
+  ASSERT_TRUE(KittyPicture(pieces, dir, &p));
+  ExpectSamePicture(p, colours, width, height, 0, "kitty");
+}
+
+TEST(ImageAnswers, TheAnswersDecideAndTheKeysPassThrough) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    pc::ImageProtocol protocol;
+    int cell_width, cell_height;
+    std::string keys;
+    bool done;
+  } cases[] = {
+      {"xterm -ti vt340", "\x1B[6;13;6t\x1B[?63;1;2;4;6;9;15;22c", pc::ImageProtocol::kSixel, 6, 13, "", true},
+      {"kitty", "\x1B_Gi=31;OK\x1B\\\x1B[6;20;10t\x1B[?62;c", pc::ImageProtocol::kKitty, 10, 20, "", true},
+      {"kitty says no", "\x1B_Gi=31;ENOTSUPPORTED:no\x1B\\\x1B[?62;4c", pc::ImageProtocol::kSixel, 0, 0, "", true},
+      {"tmux", "\x1B[?1;2c", pc::ImageProtocol::kBlocks, 0, 0, "", true},
+      {"a VT100 whose 4 is no sixel", "\x1B[?1;4c", pc::ImageProtocol::kBlocks, 0, 0, "", true},
+      {"keys typed meanwhile", "a\x1B[A\x1B[6;16;8tb\x1B[?64;4c\x1B[?62;c\x1B_Gi=31;OK\x1B\\",
+       pc::ImageProtocol::kSixel, 8, 16, "a\x1B[Ab\x1B[?62;c\x1B_Gi=31;OK\x1B\\", true},
+      {"Alt+_ and Alt+x are keys", "\x1B_x\x1Bx", pc::ImageProtocol::kBlocks, 0, 0, "\x1B_x\x1Bx", false},
+      {"an APC that breaks off", "\x1B_Gi=31;OK\r", pc::ImageProtocol::kBlocks, 0, 0, "\x1B_Gi=31;OK\r", false},
+      {"other window reports", "\x1B[4;480;640t", pc::ImageProtocol::kBlocks, 0, 0, "\x1B[4;480;640t", false},
+  };
+  for (const auto& c : cases) {
+    for (bool bytewise : {false, true}) {
+      pc::ImageAnswers answers;
+      std::string keys;
+      if (bytewise) {
+        for (char ch : c.bytes) pc::ReadImageAnswers(answers, std::string_view(&ch, 1), keys);
+      } else {
+        pc::ReadImageAnswers(answers, c.bytes, keys);
+      }
+      const std::string what = std::string(c.what) + (bytewise ? ", byte by byte" : "");
+      EXPECT_EQ(pc::ProtocolOf(answers), c.protocol) << what;
+      EXPECT_EQ(answers.cell_width, c.cell_width) << what;
+      EXPECT_EQ(answers.cell_height, c.cell_height) << what;
+      EXPECT_EQ(keys, c.keys) << what;
+      EXPECT_EQ(answers.done, c.done) << what;
+    }
+  }
+}
+
+TEST(ImageAnswers, ABegunSequenceWaitsUntilTheInputEnds) {
+  pc::ImageAnswers answers;
+  std::string keys;
+  pc::ReadImageAnswers(answers, "x\x1B", keys);
+  EXPECT_EQ(keys, "x");
+  pc::ReadImageAnswers(answers, "", keys, true);
+  EXPECT_EQ(keys, "x\x1B") << "a lone Esc is a key once nothing more comes";
+  EXPECT_TRUE(answers.partial.empty());
+}
+
+TEST(ImageAnswers, TheQueryAsksForKittyTheCellAndTheAttributesLast) {
+  const std::string q = pc::ImageQuery();
+  EXPECT_EQ(q.find("\x1B_Gi=31,"), 0u) << q;
+  EXPECT_NE(q.find("\x1B[16t"), std::string::npos);
+  EXPECT_EQ(q.substr(q.size() - 3), "\x1B[c") << "the answer every terminal gives comes last";
+}
+
+TEST(ImagePlace, TheLargest43AreaCentredToTheCell) {
+  const struct {
+    int columns, rows, cell_width, cell_height;
+    pc::ImagePlace place;
+  } cases[] = {
+      {80, 30, 8, 16, {0, 0, 640, 480}},
+      {80, 24, 10, 20, {8, 0, 640, 480}},
+      {100, 39, 6, 13, {0, 2, 600, 450}},
+      {200, 60, 9, 18, {20, 0, 1440, 1080}},
+      {1, 1, 7, 15, {0, 0, 7, 5}},
+      {0, 24, 8, 16, {0, 0, 0, 0}},
+      {80, 24, 0, 16, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const pc::ImagePlace p = pc::PlaceImage(c.columns, c.rows, c.cell_width, c.cell_height);
+    const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    EXPECT_EQ(p.column, c.place.column) << what;
+    EXPECT_EQ(p.row, c.place.row) << what;
+    EXPECT_EQ(p.width, c.place.width) << what;
+    EXPECT_EQ(p.height, c.place.height) << what;
+  }
+}
+
+TEST(ImageChoice, TheSetting) {
+  const struct {
+    const char* setting;
+    bool valid;
+    pc::ImageChoice choice;
+  } cases[] = {{nullptr, true, pc::ImageChoice::kAsk},     {"", true, pc::ImageChoice::kAsk},
+               {"auto", true, pc::ImageChoice::kAsk},      {"blocks", true, pc::ImageChoice::kBlocks},
+               {"sixel", true, pc::ImageChoice::kSixel},   {"kitty", true, pc::ImageChoice::kKitty},
+               {"Sixel", false, pc::ImageChoice::kAsk},    {"images", false, pc::ImageChoice::kAsk}};
+  for (const auto& c : cases) {
+    pc::ImageChoice choice = pc::ImageChoice::kAsk;
+    EXPECT_EQ(pc::ParseImageChoice(c.setting, &choice), c.valid) << (c.setting ? c.setting : "(none)");
+    if (c.valid) {
+      EXPECT_EQ(choice, c.choice) << c.setting;
+    }
+  }
+}
+
+// ---- A program in a pseudo-terminal that answers as a terminal does ----
+
+struct TerminalRun {
+  std::string out;  // everything the program sent
+  int status = -1;
+};
+
+// vdpen drawing its picture and ending (/D /P) on a terminal of 80 x 32
+// cells of 8 x 16 pixels: the picture printed at the end fills 80 x 30 cells
+// at 640 x 480, pixel for pixel. `answer` is sent once the query has come
+// (nothing: the terminal keeps silent).
+TerminalRun VdpenOnTerminal(const std::string& dir, const std::string& answer, const std::string& setting = "") {
+  TerminalRun run;
+  winsize size = {};
+  size.ws_col = 80;
+  size.ws_row = 32;
+  size.ws_xpixel = 640;
+  size.ws_ypixel = 512;
+  int master = -1;
+  const std::string vdpen = testing_support::BuiltProgram("converter/vdpen");
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  if (child < 0) return run;
+  if (child == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    setenv("VD_SCREEN", "terminal", 1);
+    setenv("VD_SNAPSHOT", "shot.png", 1);
+    setenv("TERM", "xterm-256color", 1);
+    if (setting.empty()) unsetenv("VD_TERMINAL_IMAGES");
+    else setenv("VD_TERMINAL_IMAGES", setting.c_str(), 1);
+    execl(vdpen.c_str(), vdpen.c_str(), "house", "/D", "/P", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  bool answered = false;
+  char buffer[65536];
+  for (;;) {
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) break;
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    run.out.append(buffer, static_cast<std::size_t>(n));
+    if (!answered && run.out.find("\x1B[c") != std::string::npos) {
+      answered = true;
+      if (!answer.empty() && write(master, answer.data(), answer.size()) < 0) break;
+    }
+  }
+  close(master);
+  int status = 0;
+  if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  return run;
+}
+
+// What was printed after the alternate screen was left.
+std::string AfterTheAlternateScreen(const std::string& out) {
+  const std::size_t left = out.rfind("\x1B[?1049l");
+  return left == std::string::npos ? std::string() : out.substr(left);
+}
+
+class ProgramOnTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override { vdwrite::WriteFile(test_drawings::FourCommands(), dir / "house.vd"); }
+  // The snapshot, the screen as the program left it, as palette indices.
+  std::vector<uint8_t> Screen() {
+    Picture shot;
+    EXPECT_TRUE(ReadPng(dir / "shot.png", &shot));
+    EXPECT_EQ(shot.width, 640);
+    EXPECT_EQ(shot.height, 480);
+    std::vector<uint8_t> colours;
+    for (int i = 0; i < shot.width * shot.height; ++i)
+      for (uint8_t c = 0; c < 16; ++c)
+        if (shot.At(i % shot.width, i / shot.width) ==
+            (uint32_t{pc::kPalette[c][0]} << 16 | uint32_t{pc::kPalette[c][1]} << 8 | pc::kPalette[c][2])) {
+          colours.push_back(c);
+          break;
+        }
+    EXPECT_EQ(colours.size(), 640u * 480u);
+    return colours;
+  }
+  ScratchDir dir;
+};
+
+TEST_F(ProgramOnTerminal, ASixelTerminalGetsThePicturePixelForPixel) {
+  if (!HaveProgram("sixel2png")) GTEST_SKIP() << "sixel2png (Debian's libsixel-bin) is not installed";
+  const TerminalRun run = VdpenOnTerminal(dir.path(), "\x1B[?63;1;2;4;6;9;15;22c");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("\x1BP9;1;0q"), std::string::npos) << "the picture on the alternate screen";
+  const std::string after = AfterTheAlternateScreen(run.out);
+  const std::size_t start = after.find("\x1BP");
+  const std::size_t end = after.find("\x1B\\", start);
+  ASSERT_NE(end, std::string::npos) << "the picture left on the normal screen";
+  WriteFile(dir / "left.six", after.substr(start, end + 2 - start));
+  const std::string command = "sixel2png -i " + (dir / "left.six") + " -o " + (dir / "left.png");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  Picture p;
+  ASSERT_TRUE(ReadPng(dir / "left.png", &p));
+  ExpectSamePicture(p, Screen(), 640, 480, 3, "sixel");
+}
+
+TEST_F(ProgramOnTerminal, AKittyTerminalGetsThePicturePixelForPixel) {
+  const TerminalRun run = VdpenOnTerminal(dir.path(), "\x1B_Gi=31;OK\x1B\\\x1B[?62;c");
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::size_t removed = run.out.rfind("\x1B_Ga=d,d=I,i=1,");
+  ASSERT_NE(removed, std::string::npos);
+  EXPECT_LT(removed, run.out.rfind("\x1B[?1049l")) << "the alternate screen's image removed as it is left";
+  const std::vector<std::string> image = KittyPieces(AfterTheAlternateScreen(run.out));
+  ASSERT_FALSE(image.empty()) << "the picture left on the normal screen";
+  EXPECT_EQ(image[0].find("a=T,f=100,i=1,p=1,q=2,m="), 0u) << image[0].substr(0, 40);
+  Picture p;
+  ASSERT_TRUE(KittyPicture(image, dir, &p));
+  ExpectSamePicture(p, Screen(), 640, 480, 0, "kitty");
+}
+
+TEST_F(ProgramOnTerminal, OtherTerminalsGetBlocks) {
+  const struct {
+    const char* what;
+    std::string answer, setting;
+    bool asked;
+  } cases[] = {
+      {"no images", "\x1B[?62;1;6c", "", true},
+      {"silent", "", "", true},
+      {"blocks asked for", "\x1B[?63;4c", "blocks", false},
+  };
+  for (const auto& c : cases) {
+    const TerminalRun run = VdpenOnTerminal(dir.path(), c.answer, c.setting);
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.out.find("\x1B[c") != std::string::npos, c.asked) << c.what;
+    EXPECT_EQ(run.out.find("\x1BP"), std::string::npos) << c.what;
+    EXPECT_EQ(run.out.find("\x1B_Ga=T"), std::string::npos) << c.what;
+    EXPECT_NE(AfterTheAlternateScreen(run.out).find("\u2580"), std::string::npos) << c.what << ": half blocks";
+  }
+}
+
+TEST_F(ProgramOnTerminal, ASettingForcesSixelOnASilentTerminal) {
+  const TerminalRun run = VdpenOnTerminal(dir.path(), "", "sixel");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(AfterTheAlternateScreen(run.out).find("\x1BP9;1;0q\"1;1;640;480"), std::string::npos);
+}
+
+}  // namespace
