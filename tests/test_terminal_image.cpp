@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -248,11 +249,13 @@ struct TerminalRun {
   int status = -1;
 };
 
-// vdpen drawing its picture and ending (/D /P) on a terminal of 80 x 32
-// cells of 8 x 16 pixels: the picture printed at the end fills 80 x 30 cells
-// at 640 x 480, pixel for pixel. `answer` is sent once the query has come
-// (nothing: the terminal keeps silent).
-TerminalRun VdpenOnTerminal(const std::string& dir, const std::string& answer, const std::string& setting = "") {
+// vdpen on a terminal of 80 x 32 cells of 8 x 16 pixels, by default drawing
+// its picture and ending (/D /P): the picture printed at the end fills 80 x 30
+// cells at 640 x 480, pixel for pixel. `answer` is sent once the query has
+// come (nothing: the terminal keeps silent); `env` holds settings "NAME=value".
+TerminalRun VdpenOnTerminal(const std::string& dir, const std::string& answer, const std::string& setting = "",
+                            std::vector<std::string> args = {"house", "/D", "/P"},
+                            const std::vector<std::string>& env = {}) {
   TerminalRun run;
   winsize size = {};
   size.ws_col = 80;
@@ -268,9 +271,15 @@ TerminalRun VdpenOnTerminal(const std::string& dir, const std::string& answer, c
     setenv("VD_SCREEN", "terminal", 1);
     setenv("VD_SNAPSHOT", "shot.png", 1);
     setenv("TERM", "xterm-256color", 1);
+    unsetenv("VD_SOUND");
     if (setting.empty()) unsetenv("VD_TERMINAL_IMAGES");
     else setenv("VD_TERMINAL_IMAGES", setting.c_str(), 1);
-    execl(vdpen.c_str(), vdpen.c_str(), "house", "/D", "/P", static_cast<char*>(nullptr));
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    args.insert(args.begin(), vdpen);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
     _exit(127);
   }
   bool answered = false;
@@ -377,6 +386,20 @@ TEST_F(ProgramOnTerminal, ASettingForcesSixelOnASilentTerminal) {
   const TerminalRun run = VdpenOnTerminal(dir.path(), "", "sixel");
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(AfterTheAlternateScreen(run.out).find("\x1BP9;1;0q\"1;1;640;480"), std::string::npos);
+}
+
+// The bell rings once for a signal of many tones (the closing sweep of a
+// drawing), and not at all with the sound off.
+TEST_F(ProgramOnTerminal, TheClosingSignalRingsTheBellOnce) {
+  const struct {
+    const char* sound;
+    std::size_t bells;
+  } cases[] = {{"VD_SOUND=on", 1}, {"VD_SOUND=off", 0}};
+  for (const auto& c : cases) {
+    const TerminalRun run = VdpenOnTerminal(dir.path(), "\x1B[?1;2c", "", {"house", "/D"}, {c.sound, "VD_KEYS=Space"});
+    EXPECT_EQ(run.status, 0) << c.sound;
+    EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\a')), c.bells) << c.sound;
+  }
 }
 
 }  // namespace
