@@ -37,6 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kGraphicsFrameMs = 33;  // at most about 30 pictures a second
 constexpr int kImageFrameMs = 100;    // at most 10 images a second: each is the whole picture
+constexpr int kImageCostShare = 5;    // and at most a fifth of the time spent making them
 constexpr uint32_t kKittyImageId = 1;
 // A terminal that shows images without telling its cell's size in pixels.
 constexpr int kAssumedCellWidth = 8, kAssumedCellHeight = 16;
@@ -81,6 +82,7 @@ struct Terminal {
   ImageAnswers answers;
   bool answers_pending = false;  // late answers are still taken out of the input
   bool kitty_image_shown = false;
+  int image_cost_ms = 0;  // what making the last image took
 };
 Terminal terminal;
 
@@ -227,14 +229,18 @@ void GraphicsCells(int columns, int rows, const CellArea& area, std::vector<Term
   PictureCells(terminal.colours, width, height, columns, rows, area, cells);
 }
 
-int GraphicsFrameMs() { return ShowsImages() ? kImageFrameMs : kGraphicsFrameMs; }
+int GraphicsFrameMs() {
+  return ShowsImages() ? std::max(kImageFrameMs, kImageCostShare * terminal.image_cost_ms) : kGraphicsFrameMs;
+}
 
 // The cells cleared to black, then the image over them.
 void DrawImage(std::string& out) {
   std::vector<TermCell> blank(static_cast<std::size_t>(terminal.columns) * terminal.rows, TermCell{' ', 0, 0});
   DrawChangedCells(blank, terminal.shown, terminal.columns, out, terminal.depth);
   ImagePlace place;
+  const Clock::time_point start = Clock::now();
   std::string image = PictureImage(terminal.columns, terminal.rows, false, &place);
+  terminal.image_cost_ms = MsSince(start);
   if (image.empty()) return;
   out += "\x1B[" + std::to_string(place.row + 1) + ";" + std::to_string(place.column + 1) + "H";
   out += image;
