@@ -163,6 +163,7 @@ TEST(ImageAnswers, TheAnswersDecideAndTheKeysPassThrough) {
        pc::ImageProtocol::kSixel, 8, 16, "a\x1B[Ab\x1B[?62;c\x1B_Gi=31;OK\x1B\\", true},
       {"Alt+_ and Alt+x are keys", "\x1B_x\x1Bx", pc::ImageProtocol::kBlocks, 0, 0, "\x1B_x\x1Bx", false},
       {"an APC that breaks off", "\x1B_Gi=31;OK\r", pc::ImageProtocol::kBlocks, 0, 0, "\x1B_Gi=31;OK\r", false},
+      {"a cell too large to be true", "\x1B[6;99999;99999t\x1B[?62;4c", pc::ImageProtocol::kSixel, 0, 0, "", true},
       {"other window reports", "\x1B[4;480;640t", pc::ImageProtocol::kBlocks, 0, 0, "\x1B[4;480;640t", false},
   };
   for (const auto& c : cases) {
@@ -211,6 +212,7 @@ TEST(ImagePlace, TheLargest43AreaCentredToTheCell) {
       {100, 39, 6, 13, {0, 2, 600, 450}},
       {200, 60, 9, 18, {20, 0, 1440, 1080}},
       {1, 1, 7, 15, {0, 0, 7, 5}},
+      {65535, 65535, 512, 512, {32763, 32764, 4096, 3072}},
       {0, 24, 8, 16, {0, 0, 0, 0}},
       {80, 24, 0, 16, {0, 0, 0, 0}},
   };

@@ -27,6 +27,7 @@ namespace {
 
 constexpr uint32_t kProbeId = 31;
 constexpr std::size_t kLongestAnswer = 256;
+constexpr int kLargestCell = 512;  // pixels; a larger answer is taken for no answer
 
 // The numbers of a CSI sequence's parameters ("62;4" -> {62, 4}).
 std::vector<int> Parameters(std::string_view text) {
@@ -74,9 +75,11 @@ std::size_t SequenceLength(std::string_view s, ImageAnswers& answers, bool* answ
       } else if (c == 't') {
         std::vector<int> n = Parameters(params);
         if (n.size() == 3 && n[0] == 6) {  // the cell: 6 ; height ; width
-          answers.cell_height = n[1];
-          answers.cell_width = n[2];
           *answer = true;
+          if (n[1] > 0 && n[1] <= kLargestCell && n[2] > 0 && n[2] <= kLargestCell) {
+            answers.cell_height = n[1];
+            answers.cell_width = n[2];
+          }
         }
       }
       return i + 1;
@@ -132,7 +135,7 @@ ImagePlace PlaceImage(int columns, int rows, int cell_width, int cell_height) {
   const int64_t down = int64_t{rows} * cell_height;
   ImagePlace place;
   if (across <= 0 || down <= 0 || cell_width <= 0 || cell_height <= 0) return place;
-  int64_t width = std::min(across, down * 4 / 3);
+  int64_t width = std::min({across, down * 4 / 3, int64_t{kLargestImageWidth}});
   int64_t height = width * 3 / 4;
   place.width = static_cast<int>(width);
   place.height = static_cast<int>(height);

@@ -53,7 +53,9 @@ struct ImagePlace {
 };
 
 // The largest 4:3 area of whole pixels in columns x rows cells of
-// cell_width x cell_height pixels, centred to the cell.
+// cell_width x cell_height pixels, at most kLargestImageWidth wide, centred
+// to the cell.
+constexpr int kLargestImageWidth = 4096;
 ImagePlace PlaceImage(int columns, int rows, int cell_width, int cell_height);
 
 // A picture of indices of the standard 16 colours (pc::kPalette), width x
