@@ -54,7 +54,7 @@ struct Window {
   SDL_AudioDeviceID audio = 0;
   PictureBox box;                // where the picture stands in the window
   std::vector<uint8_t> colours;  // the screen's picture, palette indices
-  std::vector<uint8_t> scaled;   // that picture in the box, when not at whole factors
+  std::vector<uint8_t> scaled;   // that picture shrunk, for a box smaller than it
   std::vector<uint8_t> rgb;
 };
 Window win;
@@ -310,21 +310,8 @@ void ToRgb(const std::vector<uint8_t>& colours, std::vector<uint8_t>& rgb) {
   for (std::size_t i = 0; i < colours.size(); ++i) std::memcpy(&rgb[i * 3], kPalette[colours[i] & 15], 3);
 }
 
-// The texture holds the picture itself when the renderer scales it by whole
-// factors, else the picture already scaled to its box.
-void FillTexture() {
-  int width = 0, height = 0, window_width = 0, window_height = 0;
-  RenderPicture(win.colours, &width, &height);
-  sdl->SDL_GetRendererOutputSize(win.renderer, &window_width, &window_height);
-  win.box = PlacePicture(width, height, window_width, window_height);
-  if (win.box.whole) {
-    ToRgb(win.colours, win.rgb);
-  } else {
-    ScalePicture(win.colours, width, height, win.box.width, win.box.height, win.scaled);
-    ToRgb(win.scaled, win.rgb);
-    width = win.box.width;
-    height = win.box.height;
-  }
+// Puts win.rgb (width x height) into the texture, made anew for a new size.
+void LoadTexture(int width, int height) {
   if (!win.texture || width != win.texture_width || height != win.texture_height) {
     if (win.texture) sdl->SDL_DestroyTexture(win.texture);
     win.texture = nullptr;
@@ -334,6 +321,23 @@ void FillTexture() {
     win.texture_height = height;
   }
   if (win.texture) sdl->SDL_UpdateTexture(win.texture, nullptr, win.rgb.data(), width * 3);
+}
+
+// The texture holds the picture, shrunk where its box is smaller; the
+// renderer enlarges it into the box.
+void FillTexture() {
+  int width = 0, height = 0, window_width = 0, window_height = 0;
+  RenderPicture(win.colours, &width, &height);
+  sdl->SDL_GetRendererOutputSize(win.renderer, &window_width, &window_height);
+  win.box = PlacePicture(width, height, window_width, window_height);
+  int texture_width = std::min(width, win.box.width), texture_height = std::min(height, win.box.height);
+  const std::vector<uint8_t>* texture_colours = &win.colours;
+  if (texture_width != width || texture_height != height) {
+    ScalePicture(win.colours, width, height, texture_width, texture_height, win.scaled);
+    texture_colours = &win.scaled;
+  }
+  ToRgb(*texture_colours, win.rgb);
+  LoadTexture(texture_width, texture_height);
   win.picture_changes = ScreenChanges();
   win.picture_current = true;
 }
