@@ -383,9 +383,9 @@ int FrameDueInMs() {
 void InitialSize(int* width, int* height) {
   int picture_width = 0, picture_height = 0;
   RenderPicture(win.colours, &picture_width, &picture_height);
-  SDL_Rect free;
-  PictureBox box = sdl->SDL_GetDisplayUsableBounds(0, &free) == 0
-                       ? OpeningSize(picture_width, picture_height, free.w, free.h)
+  SDL_Rect usable;
+  PictureBox box = sdl->SDL_GetDisplayUsableBounds(0, &usable) == 0
+                       ? OpeningSize(picture_width, picture_height, usable.w, usable.h)
                        : PlacePicture(picture_width, picture_height, kAreaWidth, kAreaHeight);
   *width = std::max(box.width, 1);
   *height = std::max(box.height, 1);
