@@ -11,7 +11,7 @@
 
 #include "pc/base/png.h"
 #include "pc/host/terminal_image.h"
-#include "pc/host/terminal_screen.h"
+#include "pc/host/picture_scale.h"
 #include "pc/machine/video.h"
 
 namespace {

@@ -202,23 +202,27 @@ TEST(ImageAnswers, TheQueryAsksForKittyTheCellAndTheAttributesLast) {
   EXPECT_EQ(q.substr(q.size() - 3), "\x1B[c") << "the answer every terminal gives comes last";
 }
 
-TEST(ImagePlace, TheLargest43AreaCentredToTheCell) {
+TEST(ImagePlace, AsTheWindowPlacesItCentredToTheCell) {
   const struct {
-    int columns, rows, cell_width, cell_height;
+    int picture_width, picture_height, columns, rows, cell_width, cell_height;
     pc::ImagePlace place;
   } cases[] = {
-      {80, 30, 8, 16, {0, 0, 640, 480}},
-      {80, 24, 10, 20, {8, 0, 640, 480}},
-      {100, 39, 6, 13, {0, 2, 600, 450}},
-      {200, 60, 9, 18, {20, 0, 1440, 1080}},
-      {1, 1, 7, 15, {0, 0, 7, 5}},
-      {65535, 65535, 512, 512, {32763, 32764, 4096, 3072}},
-      {0, 24, 8, 16, {0, 0, 0, 0}},
-      {80, 24, 0, 16, {0, 0, 0, 0}},
+      {640, 480, 80, 30, 8, 16, {0, 0, 640, 480}},
+      {640, 480, 80, 24, 10, 20, {8, 0, 640, 480}},
+      {640, 480, 100, 39, 6, 13, {0, 2, 600, 450}},  // shrunk into the largest 4:3 area
+      {640, 480, 200, 60, 9, 18, {28, 3, 1280, 960}},  // twice
+      {640, 350, 200, 60, 9, 18, {28, 0, 1280, 1050}},  // twice across, three times down
+      {640, 480, 1, 1, 7, 15, {0, 0, 7, 5}},
+      {640, 480, 65535, 65535, 512, 512, {32763, 32764, 3840, 2880}},  // within 4096 x 3072
+      {640, 480, 0, 24, 8, 16, {0, 0, 0, 0}},
+      {640, 480, 80, 24, 0, 16, {0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
-    const pc::ImagePlace p = pc::PlaceImage(c.columns, c.rows, c.cell_width, c.cell_height);
-    const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    const pc::ImagePlace p =
+        pc::PlaceImage(c.picture_width, c.picture_height, c.columns, c.rows, c.cell_width, c.cell_height);
+    const std::string what = std::to_string(c.picture_height) + " in " + std::to_string(c.columns) + "x" +
+                             std::to_string(c.rows) + " of " + std::to_string(c.cell_width) + "x" +
+                             std::to_string(c.cell_height);
     EXPECT_EQ(p.column, c.place.column) << what;
     EXPECT_EQ(p.row, c.place.row) << what;
     EXPECT_EQ(p.width, c.place.width) << what;

@@ -20,6 +20,7 @@
 
 #include "pc/base/png.h"
 #include "pc/host/devices.h"
+#include "pc/host/picture_scale.h"
 #include "pc/host/terminal_image.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/terminal_screen.h"
@@ -198,9 +199,11 @@ bool ShowsImages() { return terminal.images != ImageProtocol::kBlocks; }
 // the terminal would scroll to make room for the cursor below it.
 std::string PictureImage(int columns, int rows, bool move_cursor, ImagePlace* place) {
   const bool sixel = terminal.images == ImageProtocol::kSixel;
-  *place = PlaceImage(columns, std::max(1, rows - (sixel ? 1 : 0)), terminal.cell_width, terminal.cell_height);
   int width = 0, height = 0;
-  if (place->width <= 0 || !RenderColours(terminal.colours, &width, &height)) return {};
+  if (!RenderColours(terminal.colours, &width, &height)) return {};
+  *place = PlaceImage(width, height, columns, std::max(1, rows - (sixel ? 1 : 0)), terminal.cell_width,
+                      terminal.cell_height);
+  if (place->width <= 0 || place->height <= 0) return {};
   std::vector<uint8_t> scaled;
   ScalePicture(terminal.colours, width, height, place->width, place->height, scaled);
   if (sixel) return EncodeSixel(scaled, place->width, place->height);

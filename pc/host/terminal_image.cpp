@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "pc/host/window_layout.h"
 #include "pc/machine/video.h"
 
 namespace pc {
@@ -130,17 +131,19 @@ ImageProtocol ProtocolOf(const ImageAnswers& answers) {
   return ImageProtocol::kBlocks;
 }
 
-ImagePlace PlaceImage(int columns, int rows, int cell_width, int cell_height) {
+ImagePlace PlaceImage(int picture_width, int picture_height, int columns, int rows, int cell_width,
+                      int cell_height) {
+  ImagePlace place;
+  if (columns <= 0 || rows <= 0 || cell_width <= 0 || cell_height <= 0) return place;
   const int64_t across = int64_t{columns} * cell_width;
   const int64_t down = int64_t{rows} * cell_height;
-  ImagePlace place;
-  if (across <= 0 || down <= 0 || cell_width <= 0 || cell_height <= 0) return place;
-  int64_t width = std::min({across, down * 4 / 3, int64_t{kLargestImageWidth}});
-  int64_t height = width * 3 / 4;
-  place.width = static_cast<int>(width);
-  place.height = static_cast<int>(height);
-  place.column = static_cast<int>((across - width) / 2 / cell_width);
-  place.row = static_cast<int>((down - height) / 2 / cell_height);
+  const PictureBox box = PlacePicture(picture_width, picture_height,
+                                      static_cast<int>(std::min<int64_t>(across, kLargestImageWidth)),
+                                      static_cast<int>(std::min<int64_t>(down, kLargestImageHeight)));
+  place.width = box.width;
+  place.height = box.height;
+  place.column = static_cast<int>((across - box.width) / 2 / cell_width);
+  place.row = static_cast<int>((down - box.height) / 2 / cell_height);
   return place;
 }
 

@@ -52,11 +52,14 @@ struct ImagePlace {
   int width = 0, height = 0;
 };
 
-// The largest 4:3 area of whole pixels in columns x rows cells of
-// cell_width x cell_height pixels, at most kLargestImageWidth wide, centred
-// to the cell.
-constexpr int kLargestImageWidth = 4096;
-ImagePlace PlaceImage(int columns, int rows, int cell_width, int cell_height);
+// A picture of picture_width x picture_height pixels in columns x rows cells
+// of cell_width x cell_height pixels, placed as the window places it
+// (pc/host/window_layout.h: whole-number factors where they fit, else the
+// largest 4:3 area) within at most kLargestImageWidth x kLargestImageHeight
+// pixels, centred to the cell.
+constexpr int kLargestImageWidth = 4096, kLargestImageHeight = 3072;
+ImagePlace PlaceImage(int picture_width, int picture_height, int columns, int rows, int cell_width,
+                      int cell_height);
 
 // A picture of indices of the standard 16 colours (pc::kPalette), width x
 // height, top row first, as a sixel image: every pixel painted, colour
