@@ -65,11 +65,8 @@ int main(int argc, char** argv) {
     const std::size_t sixel_bytes = sent.size();
     const double kitty_ms = MedianMs([&] {
       pc::ScalePicture(colours, width, height, out_width, out_height, scaled);
-      std::vector<uint8_t> rgb;
-      rgb.reserve(scaled.size() * 3);
-      for (uint8_t c : scaled) rgb.insert(rgb.end(), pc::kPalette[c & 15], pc::kPalette[c & 15] + 3);
       std::string png;
-      pc::EncodePng(out_width, out_height, rgb, &png);
+      pc::EncodePalettePng(out_width, out_height, scaled, pc::kPalette, &png);
       sent = pc::EncodeKitty(png, 1, false);
     });
     const std::string size = std::to_string(out_width) + "x" + std::to_string(out_height);

@@ -129,10 +129,10 @@ bool KittyPicture(const std::vector<std::string>& pieces, ScratchDir& dir, Pictu
 
 TEST(KittyImage, PiecesCarryThePngWhole) {
   ScratchDir dir;
-  const int width = 640, height = 480;
+  const int width = 641, height = 480;  // an odd width: the last byte of a row holds one pixel
   const std::vector<uint8_t> colours = Fixture(width, height);
   std::string png;
-  ASSERT_TRUE(pc::EncodePng(width, height, Rgb(colours), &png));
+  ASSERT_TRUE(pc::EncodePalettePng(width, height, colours, pc::kPalette, &png));
   const std::vector<std::string> pieces = KittyPieces(pc::EncodeKitty(png, 7, false));
   ASSERT_GT(pieces.size(), 1u) << "more than one piece of 4096";
   EXPECT_EQ(pieces[0].substr(0, pieces[0].find(';')), "a=T,f=100,i=7,p=1,q=2,C=1,m=1");

@@ -207,11 +207,8 @@ std::string PictureImage(int columns, int rows, bool move_cursor, ImagePlace* pl
   std::vector<uint8_t> scaled;
   ScalePicture(terminal.colours, width, height, place->width, place->height, scaled);
   if (sixel) return EncodeSixel(scaled, place->width, place->height);
-  std::vector<uint8_t> rgb(scaled.size() * 3);
-  for (std::size_t i = 0; i < scaled.size(); ++i)
-    for (int k = 0; k < 3; ++k) rgb[i * 3 + static_cast<std::size_t>(k)] = kPalette[scaled[i] & 15][k];
   std::string png;
-  if (!EncodePng(place->width, place->height, rgb, &png)) return {};
+  if (!EncodePalettePng(place->width, place->height, scaled, kPalette, &png)) return {};
   return EncodeKitty(png, kKittyImageId, move_cursor);
 }
 
