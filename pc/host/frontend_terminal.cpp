@@ -37,14 +37,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kGraphicsFrameMs = 33;  // at most about 30 pictures a second
+constexpr int kTextFrameMs = 16;      // at most about 60 flushes a second
+constexpr int kDrainMs = 200;         // the longest wait for the answer to a status request
+constexpr int kShiftHoldMs = 300;     // how long the modifiers of a key count as held
 constexpr int kImageFrameMs = 100;    // at most 10 images a second: each is the whole picture
 constexpr int kImageCostShare = 5;    // and at most a fifth of the time spent making them
 constexpr uint32_t kKittyImageId = 1;
 // A terminal that shows images without telling its cell's size in pixels.
 constexpr int kAssumedCellWidth = 8, kAssumedCellHeight = 16;
-constexpr int kTextFrameMs = 16;      // at most about 60 flushes a second
-constexpr int kDrainMs = 200;         // the longest wait for the answer to a status request
-constexpr int kShiftHoldMs = 300;     // how long the modifiers of a key count as held
 
 // The alternate screen, with the cursor hidden and no automatic wrap; and
 // back. Leaving it also restores the cursor and its shape, so they are sent
