@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <map>
 
 #include "dosgraphics/strokefont.h"
@@ -285,6 +288,25 @@ TEST_F(Viewer, DialogFailuresAndCancelsChangeNothingButTheirBox) {
   EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
 }
 
+TEST_F(Viewer, AFolderADeviceOrAFifoCannotBeReadFromTheCommandLineOrTheDialog) {
+  std::filesystem::create_directory(dir / "folder.vd");
+  std::string fifo = dir / "fifo.vd";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string held = File("held.vd", Bytes(Header()));
+  for (std::string path : {std::string(dir / "folder.vd"), fifo, std::string("/dev/zero")}) {
+    ResetForTests();
+    ResetViewer();
+    Start(path);
+    EXPECT_EQ(LastBox(), "Не могу прочитать файл\n" + path);
+    EXPECT_EQ(GetWindowTitle(hWnd), "VdShower");
+    ChooseInDialog(held);
+    ChooseInDialog(path);
+    EXPECT_EQ(LastBox(), "Не могу прочитать файл\n" + path.substr(path.find_last_of('/') + 1));
+    EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
+    EXPECT_NE(Buffer, nullptr);
+  }
+}
+
 TEST_F(Viewer, RepeatedOpeningHoldsOneBlockOnly) {
   std::string house = std::string(VD_SOURCE_DIR) + "/samples/house.vd";
   Start();
@@ -406,7 +428,8 @@ TEST_F(Viewer, F10EndsTheProgramThroughTheQuitMessage) {
 // ---- rendering
 
 // A drawing of one colour and the given commands.
-std::string OneColour(int colour, auto add, int ymax = 479) {
+template <typename Add>
+std::string OneColour(int colour, Add add, int ymax = 479) {
   Drawing d = Header(ymax);
   vdwrite::Colour(d, colour);
   add(d);
