@@ -2,10 +2,12 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
 #include "pc/console.h"
+#include "pc/dos.h"
 #include "pc/frontend.h"
 #include "pc/frontends.h"
 #include "pc/memory.h"
@@ -20,6 +22,8 @@ std::vector<std::string> PcStart(int argc, char** argv) {
     cells[i] = ' ';
     cells[i + 1] = 0x07;
   }
+  // A write past the file-size limit fails and is reported, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   StartFrontends(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> args;
   for (int i = 0; i < argc; ++i) args.push_back(ArgumentToCp866(argv[i]));
@@ -33,6 +37,7 @@ std::vector<std::string> PcStart(int argc, char** argv) {
 void PcExit(int status) {
   const char* snapshot = std::getenv("VD_SNAPSHOT");
   if (snapshot && *snapshot) WriteSnapshot(snapshot);
+  DosCloseAll();
   std::fflush(stdout);
   std::fflush(stderr);
   CloseFrontend();
