@@ -1,6 +1,5 @@
 // A window as a frontend (SDL2): the whole PC screen scaled into the window
 // at 4:3, keys from the window, the speaker on the sound device.
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/memory.h"
+#include "pc/sdl_library.h"
 #include "pc/textpicture.h"
 #include "pc/textscreen.h"
 #include "pc/timer.h"
@@ -52,6 +52,8 @@ struct Window {
   std::vector<uint8_t> colours;
 };
 Window win;
+const SdlLibrary* sdl = nullptr;  // loaded by the first Open
+std::string open_failure;
 
 // Read by the audio thread: the tone the speaker sounds now (0: silent).
 std::atomic<uint32_t> tone_hz{0};
@@ -81,7 +83,7 @@ void FillAudio(void* userdata, Uint8* stream, int length) {
 
 void StartAudio() {
   static uint32_t phase = 0;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  if (sdl->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec want = {}, have = {};
   want.freq = kAudioRate;
   want.format = AUDIO_S16SYS;
@@ -89,13 +91,13 @@ void StartAudio() {
   want.samples = 512;
   want.callback = FillAudio;
   want.userdata = &phase;
-  win.audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  win.audio = sdl->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (win.audio == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
   audio_rate = have.freq;
-  SDL_PauseAudioDevice(win.audio, 0);
+  sdl->SDL_PauseAudioDevice(win.audio, 0);
 }
 
 // The sound libraries report a missing sound card on stderr, which is the
@@ -229,7 +231,7 @@ bool KeyDown(const SDL_KeyboardEvent& e) {
 
 // Typed text, in the user's own layout; Ctrl and Alt combinations come as keys.
 int TextInput(const char* utf8) {
-  if (SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return 0;
+  if (sdl->SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) return 0;
   std::string text(utf8);
   int pressed = 0;
   for (std::size_t i = 0; i < text.size();) {
@@ -244,7 +246,7 @@ int TextInput(const char* utf8) {
 int TakeEvents() {
   int pressed = 0;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sdl->SDL_PollEvent(&e)) {
     switch (e.type) {
       case SDL_QUIT:
         PcExit(0);  // closed by its user
@@ -303,29 +305,29 @@ void FillTexture() {
   int width = 0, height = 0;
   RenderScreen(win.rgb, &width, &height);
   if (!win.texture || width != win.texture_width || height != win.texture_height) {
-    if (win.texture) SDL_DestroyTexture(win.texture);
-    win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (win.texture) sdl->SDL_DestroyTexture(win.texture);
+    win.texture = sdl->SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
     win.texture_width = width;
     win.texture_height = height;
   }
-  if (win.texture) SDL_UpdateTexture(win.texture, nullptr, win.rgb.data(), width * 3);
+  if (win.texture) sdl->SDL_UpdateTexture(win.texture, nullptr, win.rgb.data(), width * 3);
   win.picture_changes = ScreenChanges();
   win.picture_current = true;
 }
 
 void DrawFrame() {
-  SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(win.renderer);
-  if (win.texture) SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+  sdl->SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
+  sdl->SDL_RenderClear(win.renderer);
+  if (win.texture) sdl->SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
 }
 
 void Present(bool showing) {
   if (showing != win.visible) {
     if (showing) {
-      SDL_ShowWindow(win.window);
-      SDL_RaiseWindow(win.window);
+      sdl->SDL_ShowWindow(win.window);
+      sdl->SDL_RaiseWindow(win.window);
     } else {
-      SDL_HideWindow(win.window);
+      sdl->SDL_HideWindow(win.window);
     }
     win.visible = showing;
     win.needs_present = showing;
@@ -335,7 +337,7 @@ void Present(bool showing) {
   if (!changed && !win.needs_present) return;
   if (changed) FillTexture();
   DrawFrame();
-  SDL_RenderPresent(win.renderer);
+  sdl->SDL_RenderPresent(win.renderer);
   win.needs_present = false;
   win.last_present = Clock::now();
 }
@@ -353,7 +355,7 @@ int FrameDueInMs() {
 void InitialSize(int* width, int* height) {
   SDL_DisplayMode desktop;
   int scale = 1;
-  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+  if (sdl->SDL_GetDesktopDisplayMode(0, &desktop) == 0)
     while ((scale + 1) * kAreaWidth * 5 <= desktop.w * 4 && (scale + 1) * kAreaHeight * 5 <= desktop.h * 4) ++scale;
   *width = scale * kAreaWidth;
   *height = scale * kAreaHeight;
@@ -369,30 +371,36 @@ void ChooseVideoDrivers() {
   const char* x11 = std::getenv("DISPLAY");
   if (wayland && *wayland) drivers += "wayland,";
   if (x11 && *x11) drivers += "x11,";
-  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (!drivers.empty()) sdl->SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
 void Close();
 
 bool Open(const char* title) {
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl = LoadSdl(&open_failure);
+  if (!sdl) return false;
+  sdl->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   ChooseVideoDrivers();
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  sdl->SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    open_failure = sdl->SDL_GetError();
+    return false;
+  }
   int width, height;
   InitialSize(&width, &height);
   win = Window{};
   win.opened = Clock::now();
-  win.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+  win.window = sdl->SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-  if (win.window && !win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+  if (win.window) win.renderer = sdl->SDL_CreateRenderer(win.window, -1, 0);
+  if (win.window && !win.renderer) win.renderer = sdl->SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
   if (!win.renderer) {
+    open_failure = sdl->SDL_GetError();
     Close();
     return false;
   }
-  SDL_RenderSetLogicalSize(win.renderer, kAreaWidth, kAreaHeight);  // letterboxed 4:3
-  SDL_StartTextInput();
+  sdl->SDL_RenderSetLogicalSize(win.renderer, kAreaWidth, kAreaHeight);  // letterboxed 4:3
+  sdl->SDL_StartTextInput();
   OpenAudio();
   return true;
 }
@@ -413,18 +421,18 @@ WaitResult Wait(int timeout_ms, bool showing) {
     if (left == 0) return WaitResult::kTimeout;
     int due = FrameDueInMs();
     int wait = due >= 0 && (left < 0 || due < left) ? due : left;
-    if (wait != 0) SDL_WaitEventTimeout(nullptr, wait);
+    if (wait != 0) sdl->SDL_WaitEventTimeout(nullptr, wait);
   }
 }
 
 void Close() {
   tone_hz = 0;
-  if (win.audio) SDL_CloseAudioDevice(win.audio);
-  if (win.texture) SDL_DestroyTexture(win.texture);
-  if (win.renderer) SDL_DestroyRenderer(win.renderer);
-  if (win.window) SDL_DestroyWindow(win.window);
+  if (win.audio) sdl->SDL_CloseAudioDevice(win.audio);
+  if (win.texture) sdl->SDL_DestroyTexture(win.texture);
+  if (win.renderer) sdl->SDL_DestroyRenderer(win.renderer);
+  if (win.window) sdl->SDL_DestroyWindow(win.window);
   win = Window{};
-  SDL_Quit();
+  sdl->SDL_Quit();
 }
 
 // The window system cleans up after a process that dies; nothing to do here.
@@ -434,13 +442,15 @@ void CloseFromSignal() {}
 
 const Device kWindowDevice = {Open, Service, Wait, Close, CloseFromSignal};
 
+const std::string& WindowOpenFailure() { return open_failure; }
+
 bool ReadWindowPixels(std::vector<uint8_t>& rgb, int* width, int* height) {
   if (!win.renderer) return false;
   FillTexture();
   DrawFrame();
-  if (SDL_GetRendererOutputSize(win.renderer, width, height) != 0) return false;
+  if (sdl->SDL_GetRendererOutputSize(win.renderer, width, height) != 0) return false;
   rgb.resize(static_cast<std::size_t>(*width) * *height * 3);
-  return SDL_RenderReadPixels(win.renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), *width * 3) == 0;
+  return sdl->SDL_RenderReadPixels(win.renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), *width * 3) == 0;
 }
 
 }  // namespace pc

@@ -101,7 +101,11 @@ bool EnsureOpen(const Device* d) {
   slot.open = d->open(frontends.title.c_str());
   slot.failed = !slot.open;
   if (slot.failed && frontends.routes.explicit_choice)
-    std::fprintf(stderr, "VD_SCREEN: the %s cannot be opened\n", d == &kWindowDevice ? "window" : "terminal");
+  {
+    std::string why = d == &kWindowDevice ? WindowOpenFailure() : std::string();
+    std::fprintf(stderr, "VD_SCREEN: the %s cannot be opened%s%s\n", d == &kWindowDevice ? "window" : "terminal",
+                 why.empty() ? "" : ": ", why.c_str());
+  }
   return slot.open;
 }
 

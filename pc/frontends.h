@@ -17,6 +17,7 @@
 // that ends the program as the signal would.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace pc {
@@ -59,6 +60,9 @@ bool HostHasTerminal();
 
 // The window's picture as the renderer holds it (RGB rows), after drawing
 // the current screen into it; false when no window is open. For tests.
+// Why the window could not be opened last (empty when it could).
+const std::string& WindowOpenFailure();
+
 bool ReadWindowPixels(std::vector<uint8_t>& rgb, int* width, int* height);
 
 }  // namespace pc
