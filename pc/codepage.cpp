@@ -22,6 +22,17 @@ std::string Cp866ToUtf8(std::string_view cp866) {
   return out;
 }
 
+std::string Cp866ToTerminal(std::string_view cp866) {
+  std::string out;
+  out.reserve(cp866.size() * 2);
+  for (char ch : cp866) {
+    const auto b = static_cast<uint8_t>(ch);
+    const char32_t symbol = TerminalControlSymbol(b);
+    AppendUtf8(out, symbol ? symbol : Cp866ToUnicode(b));
+  }
+  return out;
+}
+
 bool Utf8ToCp866(std::string_view utf8, std::string& out) {
   std::string result;
   result.reserve(utf8.size());

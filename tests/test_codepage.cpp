@@ -27,6 +27,17 @@ TEST(CodePage, ConvertsBothWays) {
   }
 }
 
+TEST(CodePage, TheTerminalGetsNoControlCodeButItsConsoleOnes) {
+  struct { std::string cp866; const char* shown; } cases[] = {
+      {std::string("\0\x01\x02\x03\x04\x05\x06", 7), " ☺☻♥♦♣♠"},
+      {"\x07\x08\x09\x0A\x0D", "\a\b\t\n\r"},
+      {"\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17", "♂♀♫☼►◄↕‼¶§▬↨"},
+      {"\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F", "↑↓→←∟↔▲▼⌂"},
+      {"\x84\xAE\xAC 1", "Дом 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::Cp866ToTerminal(c.cp866), c.shown) << c.shown;
+}
+
 TEST(CodePage, EveryByteSurvivesTheRoundTrip) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);

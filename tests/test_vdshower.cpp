@@ -643,6 +643,12 @@ TEST_F(Program, AnUnreadableDrawingEndsWithStatusOneAndTheBoxOnStandardError) {
   EXPECT_EQ(missing.err, "Не могу прочитать файл\nmissing.vd\n");
 }
 
+TEST_F(Program, ControlBytesOfANameInABoxReachTheTerminalAsThePcShowsThem) {
+  auto r = Show({"\x1B]52;c;aGk=\x07\x1B[2J\x7F.vd"}, "m.png");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Не могу прочитать файл\n←]52;c;aGk=\x07←[2J⌂.vd\n");
+}
+
 TEST_F(Program, TheViewSetDrawsTheHouseInverseWithTheRasterFont) {
   auto r = Show({Sample("house.vd"), "x"}, "inverse.png");
   ASSERT_EQ(r.status, 0) << r.err;

@@ -185,6 +185,26 @@ TEST_F(Program, VdshowInformationPage) {
             " Open file new.vd\n\n System name: SYS\n\n Picture name: PIC");
 }
 
+TEST_F(Program, ControlBytesOfTheNamesReachTheTerminalAsThePcShowsThem) {
+  struct { const char* name; const char* shown; } cases[] = {
+      {"\x1B]52;c;aGk=\x07", "←]52;c;aGk=\x07"},  // the clipboard: no escape left
+      {"\x1B[2J\x1B]0;title\x9C", "←[2J←]0;titleЬ"},
+      {"\x01\x1F\x7F\x0C\x0E", "☺▼⌂♀♫"},
+      {"a\tb\bc\rd", "a\tb\bc\rd"},  // console meanings kept
+  };
+  for (const auto& c : cases) {
+    vdwrite::Drawing d;
+    vdwrite::NewHeader(d, 479, 2, "SYS", c.name);
+    vdwrite::Colour(d, 1);
+    Write(d, "names.vd");
+    RunResult r = Vd(kVdshow, {"names", "/I", "/P"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(r.out.find(" Open file")),
+              std::string(" Open file names.vd\n\n System name: SYS\n\n Picture name: ") + c.shown)
+        << c.name;
+  }
+}
+
 TEST_F(Program, BrokenDrawingsEndWithStatus3) {
   testing_support::WriteFile(dir / "two.vd", std::string(2, '\0'));
   testing_support::WriteFile(dir / "one.vd", std::string(1, '\0'));

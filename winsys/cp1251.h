@@ -43,6 +43,8 @@ constexpr int UnicodeToCp1251(char32_t c) {
 
 // Text for the screen; a byte the code page leaves empty shows as U+FFFD.
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// The same for the user's terminal: control codes as pc::TerminalControlSymbol shows them.
+std::string Cp1251ToTerminal(std::string_view cp1251);
 // OEM (CP866) to the window system's set, byte for byte; a CP866 character that
 // CP1251 lacks (box drawing, shades) becomes '?'.
 std::string OemToAnsi(std::string_view cp866);
