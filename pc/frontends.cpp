@@ -72,9 +72,17 @@ void OnInterrupt(int sig) {
     return;
   }
   interrupt_pending = 1;
+  RequestService();
 }
 
 void AtExit() { CloseFrontend(); }
+
+void InstallInterruptHandler() {
+  struct sigaction interrupt = {};
+  interrupt.sa_handler = OnInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, nullptr);
+}
 
 void InstallHandlers() {
   if (frontends.handlers_installed) return;
@@ -85,10 +93,7 @@ void InstallHandlers() {
   sigemptyset(&fatal.sa_mask);
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
     sigaction(sig, &fatal, nullptr);
-  struct sigaction interrupt = {};
-  interrupt.sa_handler = OnInterrupt;
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, &interrupt, nullptr);
+  InstallInterruptHandler();
   std::atexit(AtExit);
 }
 
@@ -185,6 +190,16 @@ void CloseAll() {
 
 const Frontend kHostFrontend = {"host", ServiceAll, WaitAll, CloseAll, true};
 
+// Without a screen: nothing shown, no keys, a virtual clock; an interrupt
+// signal is still Ctrl+Break.
+void ServiceNone() { TakeInterrupt(); }
+bool WaitNone(int) {
+  TakeInterrupt();
+  return false;
+}
+void CloseNone() {}
+const Frontend kScreenlessFrontend = {"none", ServiceNone, WaitNone, CloseNone, false};
+
 bool HostHasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -270,7 +285,12 @@ void StartFrontends(const char* program) {
   if (slash != std::string::npos) frontends.title.erase(0, slash + 1);
   frontends.routes = ChooseRoutes(std::getenv("VD_SCREEN"));
   const Routes& r = frontends.routes;
-  SetFrontend(r.text || r.graphics ? &kHostFrontend : nullptr);
+  if (r.text || r.graphics) {
+    SetFrontend(&kHostFrontend);
+  } else {
+    InstallInterruptHandler();
+    SetFrontend(&kScreenlessFrontend);
+  }
 }
 
 }  // namespace pc

@@ -1,7 +1,13 @@
 // vdshow and vdquick: their shared reading and drawing, and the programs as run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <cstring>
 
@@ -202,6 +208,55 @@ TEST_F(Program, ControlBytesOfTheNamesReachTheTerminalAsThePcShowsThem) {
     EXPECT_EQ(r.out.substr(r.out.find(" Open file")),
               std::string(" Open file names.vd\n\n System name: SYS\n\n Picture name: ") + c.shown)
         << c.name;
+  }
+}
+
+// Starts `argv` in `dir` without a screen, interrupts it after `ms`, and
+// gives its exit status and standard output.
+RunResult InterruptAfter(int ms, const std::vector<std::string>& argv, const std::string& dir,
+                         const std::string& snapshot) {
+  RunResult result;
+  const std::string out = dir + "/interrupted.out";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    setenv("VD_SCREEN", "none", 1);
+    setenv("VD_SNAPSHOT", snapshot.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  usleep(static_cast<useconds_t>(ms) * 1000);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = testing_support::ReadFile(out);
+  return result;
+}
+
+TEST_F(Program, AnInterruptWithoutAScreenIsCtrlBreak) {
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  for (int i = 0; i < 3000; ++i) vdwrite::Line(d, (i * 7919) % 32000 + 1, (i * 104729) % 24000 + 1);
+  Write(d, "slow.vd");
+  struct { const char* program; std::vector<std::string> args; } cases[] = {
+      {kVdshow, {"slow", "/C:60", "/P", "/S"}},
+      {"converter/vdpen", {"slow", "/D++++++++++++++++++++++++++++++", "/P"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {testing_support::BuiltProgram(c.program)};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::remove((dir / "shot.png").c_str());
+    RunResult r = InterruptAfter(300, argv, dir.path(), dir / "shot.png");
+    EXPECT_EQ(r.status, 0) << c.program;
+    EXPECT_EQ(r.out, "^C\r\n") << c.program;
+    testing_support::Picture shot;
+    EXPECT_TRUE(testing_support::ReadPng(dir / "shot.png", &shot)) << c.program;
   }
 }
 
