@@ -11,6 +11,7 @@
 #include "pc/ctrlbreak.h"
 #include "pc/frontend.h"
 #include "pc/memory.h"
+#include "pc/settings.h"
 #include "pc/video.h"
 
 namespace pc {
@@ -212,14 +213,13 @@ Routes ChooseRoutes(const char* choice) {
   Routes r;
   const Device* terminal = HostHasTerminal() ? &kTerminalDevice : nullptr;
   std::string screen = choice ? choice : "";
-  if (screen == "none") return r;
-  if (screen == "terminal") {
+  if (SameLetters(screen, "none")) return r;
+  if (SameLetters(screen, "terminal")) {
     if (!terminal) std::fprintf(stderr, "VD_SCREEN: stdin and stdout are not a terminal\n");
     r.text = r.graphics = terminal;
-  } else if (screen == "window") {
+  } else if (SameLetters(screen, "window")) {
     r.text = r.graphics = &kWindowDevice;
   } else {
-    if (!screen.empty()) std::fprintf(stderr, "VD_SCREEN: no screen is called %s\n", screen.c_str());
     r.text = terminal;
     r.graphics = HostHasDisplay() ? &kWindowDevice : terminal;
     r.graphics_fallback = r.graphics == terminal ? nullptr : terminal;

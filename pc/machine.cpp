@@ -11,6 +11,7 @@
 #include "pc/frontend.h"
 #include "pc/frontends.h"
 #include "pc/memory.h"
+#include "pc/settings.h"
 #include "pc/snapshot.h"
 
 namespace pc {
@@ -22,6 +23,7 @@ std::vector<std::string> PcStart(int argc, char** argv) {
     cells[i] = ' ';
     cells[i + 1] = 0x07;
   }
+  CheckPcSettings();
   // A write past the file-size limit fails and is reported, instead of ending the program.
   std::signal(SIGXFSZ, SIG_IGN);
   StartFrontends(argc > 0 ? argv[0] : nullptr);

@@ -7,6 +7,7 @@
 #include "pc/biosdata.h"
 #include "pc/bus.h"
 #include "pc/memory.h"
+#include "pc/settings.h"
 #include "pc/teletype.h"
 #include "pc/vga.h"
 
@@ -181,7 +182,7 @@ void DisplayCombination(Registers& r) {
 
 bool AdapterFromName(std::string_view name, Adapter* adapter) {
   for (const AdapterInfo& a : kAdapters)
-    if (name == a.name) {
+    if (SameLetters(name, a.name)) {
       *adapter = a.adapter;
       return true;
     }
