@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "drawing/bfile.h"
-#include "pc/dos.h"
-#include "pc/farheap.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/farheap.h"
 #include "tests/support.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "pc/dos.h"
-#include "pc/farheap.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/farheap.h"
 #include "tests/support.h"
 
 namespace {

@@ -6,10 +6,11 @@
 #include <deque>
 #include <memory>
 
-#include "pc/settings.h"
+#include "pc/base/settings.h"
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
 #include "winsys/system.h"
+#include "winsys/testing.h"
 
 namespace winsys {
 
