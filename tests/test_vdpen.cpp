@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -65,6 +66,45 @@ TEST_F(Vdpen, FindsFilesWhateverTheirCase) {
   r = Vd({dir.path() + "/pics/HOUSE.vd", "/B", dir.path() + "/PICS/abs.plt"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(Read("Pics/abs.plt").empty());
+}
+
+// Long names, names in another case beside the one written, and names that
+// are not UTF-8 name the files they are written as.
+TEST_F(Vdpen, NamesReachTheFileSystemAsWritten) {
+  const std::string plot = "SC .03937,.03937\r\nSP 2\r\nMA 40,90\r\nPA 80,90\r\nPA 80,30\r\n";
+  const std::string deep(100, 'd'), stem(68, 'p');
+  for (const std::string& folder : {deep, std::string("CaseA"), std::string("casea")})
+    ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  Write(FourCommands(), deep + "/house.vd");
+  Write(FourCommands(), "CaseA/house.vd");
+  Write(ManyLines(), "casea/house.vd");
+  Write(FourCommands(), "house.vd");
+  Write(FourCommands(), "caf\xE9.vd");
+  Write(FourCommands(), "Upper.VD");
+  Write(ManyLines(), "upper.vd");
+  testing_support::WriteFile(dir / stem, "unrelated");
+  struct { std::vector<std::string> args; std::string made; } cases[] = {
+      {{deep + "/house.vd", "/B"}, deep + "/house.plt"},
+      {{"house.vd", stem + "-final.plt", "/B"}, stem + "-final.plt"},
+      {{"CaseA/house.vd", "/B"}, "CaseA/house.plt"},
+      {{"Upper.VD", "/B"}, "upper.plt"},
+      {{"house.vd", "o\xE9.plt", "/B"}, "o\xE9.plt"},
+      {{"caf\xE9.vd", "/B"}, "caf\xE9.plt"},
+      {{"caf\xE9", "caf\xE9-\xD0\xB4\xFF", "/B"}, "caf\xE9-\xD0\xB4\xFF.plt"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Vd(c.args);
+    EXPECT_EQ(r.status, 0) << c.made << r.out;
+    EXPECT_EQ(Read(c.made), plot) << c.made;
+    std::filesystem::remove(dir / c.made);
+  }
+  EXPECT_EQ(Read(stem), "unrelated");
+  EXPECT_FALSE(std::filesystem::exists(dir / "casea/house.plt"));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"CaseA", "Upper.VD", "caf\xE9.vd", "casea", deep, "house.vd", stem,
+                                             "upper.vd"}));
 }
 
 TEST_F(Vdpen, RefusedDrawingsEndWithTheirMessageAndStatus3) {

@@ -312,13 +312,19 @@ TEST_F(Viewer, DialogFailuresAndCancelsChangeNothingButTheirBox) {
   EXPECT_EQ(LastBox(), "GetOpenFileName returned Error 0xFFFF");
   EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
   EXPECT_NE(Buffer, nullptr);
-  // A path longer than the dialog's buffer is the dialog's own failure.
-  ChooseInDialog("/" + std::string(300, 'p'));
+  // A path longer than the system allows is the dialog's own failure.
+  ChooseInDialog("/" + std::string(PATH_MAX, 'p'));
   EXPECT_EQ(LastBox(), "GetOpenFileName returned Error 0x3003");
   EXPECT_EQ(nFilInd, 2u);
   ChooseInDialog(dir / "missing.vd");
   EXPECT_EQ(LastBox(), "Не могу прочитать файл\nmissing.vd");
   EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
+  // Up to that, names are taken whole.
+  std::filesystem::create_directories(dir / (std::string(200, 'a') + "/" + std::string(200, 'b')));
+  ChooseInDialog(File(std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') + ".vd",
+                      Bytes(Header())));
+  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - " + std::string(200, 'c') + ".vd");
+  EXPECT_EQ(nFilInd, 1u);
 }
 
 TEST_F(Viewer, AFolderADeviceOrAFifoCannotBeReadFromTheCommandLineOrTheDialog) {

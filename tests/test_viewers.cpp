@@ -320,6 +320,27 @@ TEST_F(Program, VdquickTakesTheNameAsGiven) {
   EXPECT_EQ(Vd(kVdquick, {"House.vd", "ignored"}).status, 0);
 }
 
+TEST_F(Program, NamesReachTheFileSystemAsWritten) {
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  const std::string deep(100, 'd'), long_name = std::string(90, 'p') + ".vd";
+  for (const std::string& folder : {deep, std::string("CaseA"), std::string("casea")})
+    ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  for (const std::string& name : {deep + "/house.vd", long_name, std::string("CaseA/house.vd"),
+                                  std::string("Upper.VD"), std::string("caf\xE9.vd")})
+    Write(d, name);
+  for (const std::string& broken : {std::string("casea/house.vd"), std::string("upper.vd"), long_name.substr(0, 68),
+                                    long_name.substr(0, 77), std::string("caf\xD1\x89.vd")})
+    testing_support::WriteFile(dir / broken, std::string("\0\0", 2));
+  for (const char* program : {kVdshow, kVdquick}) {
+    for (const std::string& name : {deep + "/house.vd", long_name, std::string("CaseA/house.vd"),
+                                    std::string("Upper.VD"), std::string("caf\xE9.vd")}) {
+      RunResult r = Vd(program, {name});
+      EXPECT_EQ(r.status, 0) << program << " " << name << r.out;
+    }
+  }
+}
+
 TEST_F(Program, NoGraphicsAdapterIsMessage13) {
   vdwrite::Drawing d = Header();
   vdwrite::Colour(d, 1);

@@ -91,6 +91,16 @@ std::string Cp866ToTerminal(std::string_view cp866);
 // False when the text is not valid UTF-8 or holds a character CP866 lacks.
 bool Utf8ToCp866(std::string_view utf8, std::string& out);
 
+// A name from the host that is not UTF-8 carries each of its bytes from 0x80
+// up as this byte (a control code no DOS name holds) and the byte itself.
+constexpr char kRawNameByte = '\x10';
+// A host name (a command-line word, a path) as the DOS programs hold it:
+// CP866; a name with a character CP866 lacks passes unchanged; a name that is
+// not UTF-8 carries its high bytes as above.
+std::string HostNameToCp866(std::string_view host);
+// The reverse: the bytes the host spells a DOS name with.
+std::string Cp866NameToHost(std::string_view name);
+
 // A program text written in UTF-8 source and held as CP866 bytes, made at
 // compile time: CP866("Ошибка") is a constant of the CP866 bytes.
 template <std::size_t N>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "pc/base/codepage.h"
 #include "pc/base/settings.h"
 #include "pc/machine/console.h"
 #include "pc/machine/dos.h"
@@ -43,11 +44,11 @@ std::vector<std::string> PcStart(int argc, char** argv) {
   ConnectHost();
   StartFrontends(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(ArgumentToCp866(argv[i]));
+  for (int i = 0; i < argc; ++i) args.push_back(HostNameToCp866(argv[i]));
   // As on DOS, the program's own word is its full path, wherever it was found.
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0 && !args.empty()) args[0] = ArgumentToCp866(std::string(self, static_cast<std::size_t>(n)));
+  if (n > 0 && !args.empty()) args[0] = HostNameToCp866(std::string(self, static_cast<std::size_t>(n)));
   return args;
 }
 

@@ -73,15 +73,6 @@ void WriteStandardError(std::string_view cp866) {
   WriteTo(stderr, cp866);
 }
 
-std::string ArgumentToCp866(std::string_view utf8) {
-  std::string cp866;
-  return Utf8ToCp866(utf8, cp866) ? cp866 : std::string(utf8);
-}
-
-}  // namespace pc
-
-namespace pc {
-
 void HoldTerminalOutput(bool hold) {
   holding = hold;
   if (hold) return;

@@ -48,19 +48,6 @@ int FdOf(int16_t handle) {
   return host_fd[handle];
 }
 
-// A name that is valid UTF-8 holding characters CP866 lacks came from the
-// command line unchanged; any other name is CP866.
-std::string NameToUtf8(std::string_view name) {
-  bool has_high = false;
-  for (char c : name) has_high |= static_cast<uint8_t>(c) >= 0x80;
-  if (!has_high) return std::string(name);
-  std::string cp866;
-  bool valid_utf8 = true;
-  for (std::size_t i = 0; i < name.size() && valid_utf8;) valid_utf8 = DecodeUtf8(name, i) >= 0;
-  if (valid_utf8 && !Utf8ToCp866(name, cp866)) return std::string(name);
-  return Cp866ToUtf8(name);
-}
-
 bool Exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
@@ -287,7 +274,7 @@ uint16_t OpenHost(std::string_view name, int flags, DosOperation operation, int1
 }  // namespace
 
 std::string HostPath(std::string_view dos_name) {
-  std::string name = NameToUtf8(dos_name);
+  std::string name = Cp866NameToHost(dos_name);
   for (char& c : name) if (c == '\\') c = '/';
   // `path` is empty or ends with "/" before each part is added.
   std::string path = !name.empty() && name[0] == '/' ? "/" : "";
@@ -309,7 +296,9 @@ std::string HostPath(std::string_view dos_name) {
   return path;
 }
 
-std::string HostName(std::string_view dos_name) { return NameToUtf8(dos_name); }
+bool DosFileExists(std::string_view dos_name) { return Exists(HostPath(dos_name)); }
+
+std::string HostName(std::string_view dos_name) { return Cp866NameToHost(dos_name); }
 
 void SetCriticalErrorHandler(CriticalErrorHook handler) { critical_handler = handler; }
 

@@ -50,6 +50,8 @@ uint16_t DosGetFileTime(int16_t handle, uint16_t* date, uint16_t* time);
 
 // The host path that a DOS name stands for (UTF-8).
 std::string HostPath(std::string_view dos_name);
+// A file or folder of that name exists (found whatever the case, as HostPath finds it).
+bool DosFileExists(std::string_view dos_name);
 // A DOS name spelt as the host spells it (UTF-8), without looking at the disk.
 std::string HostName(std::string_view dos_name);
 
