@@ -55,6 +55,23 @@ TEST(CodePage, RefusesWhatItCannotHold) {
   }
 }
 
+TEST(CodePage, HostNamesKeepTheirBytesBothWays) {
+  struct { std::string host, held; } cases[] = {
+      {"house.vd", "house.vd"},
+      {"дом.vd", "\xA4\xAE\xAC.vd"},
+      {"日本.vd", "日本.vd"},                                  // CP866 lacks it: held unchanged
+      {"caf\xE9.vd", "caf\x10\xE9.vd"},                        // not UTF-8: each high byte carried
+      {"\xFF\xD0\xB4/\xC3", "\x10\xFF\x10\xD0\x10\xB4/\x10\xC3"},  // valid parts too
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::HostNameToCp866(c.host), c.held) << c.host;
+    EXPECT_EQ(pc::Cp866NameToHost(c.held), c.host) << c.host;
+  }
+  // A name typed in CP866 beside carried bytes, and a marker without a high byte.
+  EXPECT_EQ(pc::Cp866NameToHost("\x10\xE9-\xA4"), "\xE9-д");
+  EXPECT_EQ(pc::Cp866NameToHost("\x10" "a\x10"), "\x10" "a\x10");
+}
+
 TEST(CodePage, CompileTimeTextsAreCp866Bytes) {
   constexpr auto text = CP866("Мало памяти для буфеpа диска");
   static_assert(text.size == 28, "one byte per character");

@@ -39,13 +39,8 @@ std::string Cp866ToUtf8(std::string_view cp866) {
 std::string Cp866ToTerminal(std::string_view cp866) {
   std::string out;
   out.reserve(cp866.size() * 2);
-  for (std::size_t i = 0; i < cp866.size(); ++i) {
-    const auto b = static_cast<uint8_t>(cp866[i]);
-    if (IsRawNameByte(cp866, i)) {
-      AppendUtf8(out, 0xFFFD);  // a byte of a name that is not text
-      ++i;
-      continue;
-    }
+  for (char ch : cp866) {
+    const auto b = static_cast<uint8_t>(ch);
     const char32_t symbol = TerminalControlSymbol(b);
     AppendUtf8(out, symbol ? symbol : Cp866ToUnicode(b));
   }
