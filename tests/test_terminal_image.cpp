@@ -238,7 +238,8 @@ TEST(ImageChoice, TheSetting) {
   } cases[] = {{nullptr, true, pc::ImageChoice::kAsk},     {"", true, pc::ImageChoice::kAsk},
                {"auto", true, pc::ImageChoice::kAsk},      {"blocks", true, pc::ImageChoice::kBlocks},
                {"sixel", true, pc::ImageChoice::kSixel},   {"kitty", true, pc::ImageChoice::kKitty},
-               {"Sixel", false, pc::ImageChoice::kAsk},    {"images", false, pc::ImageChoice::kAsk}};
+               {"Sixel", true, pc::ImageChoice::kSixel},   {"KITTY", true, pc::ImageChoice::kKitty},
+               {"images", false, pc::ImageChoice::kAsk},   {"sixel ", false, pc::ImageChoice::kAsk}};
   for (const auto& c : cases) {
     pc::ImageChoice choice = pc::ImageChoice::kAsk;
     EXPECT_EQ(pc::ParseImageChoice(c.setting, &choice), c.valid) << (c.setting ? c.setting : "(none)");

@@ -455,14 +455,22 @@ void ReadKeyWait() {
                  kLongestSequenceWaitMs, kSequenceWaitMs);
 }
 
+// VD_TERMINAL_IMAGES's value was checked at the start (pc/host/program.h).
 void ReadImageChoice() {
-  const char* setting = std::getenv("VD_TERMINAL_IMAGES");
-  if (!ParseImageChoice(setting, &terminal.image_choice))
-    std::fprintf(stderr, "VD_TERMINAL_IMAGES: %s is not auto, sixel, kitty or blocks; auto is used\n", setting);
+  if (!ParseImageChoice(std::getenv("VD_TERMINAL_IMAGES"), &terminal.image_choice))
+    terminal.image_choice = ImageChoice::kAsk;
+}
+
+// The modes are the user's as found at the first opening: a program the
+// terminal was lent to may leave it otherwise, and the end puts back these.
+bool TakeModesOnce() {
+  static bool taken = false;
+  if (!taken) taken = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+  return taken;
 }
 
 bool Open(const char*) {
-  if (!HostHasTerminal() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
+  if (!HostHasTerminal() || !TakeModesOnce()) return false;
   termios raw = saved_modes;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | PARMRK);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);

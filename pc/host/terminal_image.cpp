@@ -4,19 +4,21 @@
 #include <array>
 #include <cstring>
 
+#include "pc/base/settings.h"
 #include "pc/host/window_layout.h"
 #include "pc/machine/video.h"
 
 namespace pc {
 
 bool ParseImageChoice(const char* setting, ImageChoice* choice) {
-  if (!setting || !*setting || std::strcmp(setting, "auto") == 0) {
+  const std::string_view value = setting ? setting : "";
+  if (value.empty() || SameLetters(value, "auto")) {
     *choice = ImageChoice::kAsk;
-  } else if (std::strcmp(setting, "blocks") == 0) {
+  } else if (SameLetters(value, "blocks")) {
     *choice = ImageChoice::kBlocks;
-  } else if (std::strcmp(setting, "sixel") == 0) {
+  } else if (SameLetters(value, "sixel")) {
     *choice = ImageChoice::kSixel;
-  } else if (std::strcmp(setting, "kitty") == 0) {
+  } else if (SameLetters(value, "kitty")) {
     *choice = ImageChoice::kKitty;
   } else {
     return false;

@@ -19,7 +19,8 @@ namespace pc {
 enum class ImageProtocol { kBlocks, kSixel, kKitty };
 
 // VD_TERMINAL_IMAGES: "blocks", "sixel" or "kitty" forces that way without
-// asking; "auto", or nothing, asks. False for anything else.
+// asking; "auto", or nothing, asks; the letters in either case. False for
+// anything else.
 enum class ImageChoice { kAsk, kBlocks, kSixel, kKitty };
 bool ParseImageChoice(const char* setting, ImageChoice* choice);
 

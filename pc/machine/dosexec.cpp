@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/base/codepage.h"
 #include "pc/machine/console.h"
 #include "pc/machine/dos.h"
 #include "pc/machine/frontend.h"
@@ -127,7 +128,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 void ReportNotStarted(std::string_view program, const std::string& host_name, int error) {
   const bool searched = host_name.find('/') == std::string::npos;
   const std::string why = error == ENOENT && searched ? "command not found" : std::strerror(error);
-  WriteStandardError(std::string(program.empty() ? ArgumentToCp866(host_name) : std::string(program)) + ": " +
+  WriteStandardError(std::string(program.empty() ? HostNameToCp866(host_name) : std::string(program)) + ": " +
                      why + "\r\n");
 }
 

@@ -1,6 +1,7 @@
 #include "pc/machine/frontend.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +22,7 @@ const HostLink kBareLink = {EndBare, CloseNothing, CloseNothing};
 const Frontend* current = &kNoFrontend;
 const HostLink* host = &kBareLink;
 bool servicing = false;
+volatile std::sig_atomic_t service_requested = 0;
 
 constexpr auto kServiceInterval = std::chrono::milliseconds(5);
 constexpr auto kWorkServiceInterval = std::chrono::milliseconds(16);
@@ -28,14 +30,25 @@ constexpr auto kWorkServiceInterval = std::chrono::milliseconds(16);
 // that memory accesses are due.
 std::chrono::steady_clock::time_point last_service, last_work_service;
 
-void ServiceAfter(std::chrono::milliseconds interval, std::chrono::steady_clock::time_point& last) {
-  if (!current->real_time || servicing) return;
-  auto now = std::chrono::steady_clock::now();
-  if (now - last < interval) return;
-  last = now;
+void RunService() {
   servicing = true;
   current->service();
   servicing = false;
+}
+
+// On a virtual clock only when asked for (RequestService).
+void ServiceAfter(std::chrono::milliseconds interval, std::chrono::steady_clock::time_point& last) {
+  if (servicing) return;
+  if (!current->real_time) {
+    if (!service_requested) return;
+    service_requested = 0;
+    RunService();
+    return;
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (now - last < interval) return;
+  last = now;
+  RunService();
 }
 
 }  // namespace
@@ -45,6 +58,8 @@ const Frontend kNoFrontend = {"none", ServiceNothing, NoInput, CloseNothing, fal
 void SetFrontend(const Frontend* frontend) { current = frontend ? frontend : &kNoFrontend; }
 
 const Frontend& CurrentFrontend() { return *current; }
+
+void RequestService() { service_requested = 1; }
 
 void ServiceFrontend() { ServiceAfter(kServiceInterval, last_service); }
 

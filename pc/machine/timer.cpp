@@ -1,10 +1,9 @@
 #include "pc/machine/timer.h"
 
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <thread>
 
+#include "pc/base/settings.h"
 #include "pc/machine/biosdata.h"
 #include "pc/machine/bus.h"
 #include "pc/machine/frontend.h"
@@ -178,10 +177,7 @@ uint32_t SpeakerFrequency() { return speaker.sounding ? speaker.frequency_hz : 0
 uint32_t SpeakerSignals() { return speaker.signals; }
 
 bool SoundWanted() {
-  static const bool wanted = [] {
-    const char* setting = std::getenv("VD_SOUND");
-    return !(setting && std::strcmp(setting, "off") == 0);
-  }();
+  static const bool wanted = !SameLetters(SettingValue("VD_SOUND"), "off");
   return wanted;
 }
 

@@ -52,7 +52,7 @@ constexpr uint32_t kSignalGapMs = 300;
 uint32_t SpeakerSignals();
 
 // VD_SOUND=off silences every frontend (the speaker itself still works, as
-// the programs see it); anything else, or nothing, leaves the sound on.
+// the programs see it); "on", or nothing, leaves the sound on.
 bool SoundWanted();
 // What a frontend plays now: SpeakerFrequency(), or 0 when sound is off.
 uint32_t AudibleFrequency();
