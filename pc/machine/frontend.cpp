@@ -63,7 +63,11 @@ void RequestService() { service_requested = 1; }
 
 void ServiceFrontend() { ServiceAfter(kServiceInterval, last_service); }
 
-void ServiceFrontendWhileWorking() { ServiceAfter(kWorkServiceInterval, last_work_service); }
+// File work on a virtual clock shows nothing and takes no requests: they
+// wait for the program's next touch of the machine.
+void ServiceFrontendWhileWorking() {
+  if (current->real_time) ServiceAfter(kWorkServiceInterval, last_work_service);
+}
 
 bool WaitForInput(int timeout_ms) {
   if (servicing) return true;

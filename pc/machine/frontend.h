@@ -38,7 +38,8 @@ const Frontend& CurrentFrontend();
 void ServiceFrontend();
 // The same while a program works without touching the machine otherwise
 // (reading and writing files): at most about 60 times a second, so that
-// what it shows stays current and costs the work next to nothing.
+// what it shows stays current and costs the work next to nothing. Nothing
+// on a virtual clock.
 void ServiceFrontendWhileWorking();
 // The next ServiceFrontend calls service() even on a virtual clock. Safe in a
 // signal handler.
