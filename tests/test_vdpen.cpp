@@ -248,7 +248,9 @@ TEST_F(Vdpen, RefusesToRunWhenItsFileIsDamaged) {
   chmod(copy.c_str(), 0755);
   Write(FourCommands(), "house.vd");
   EXPECT_EQ(testing_support::Run({copy, "house", "/B"}, dir.path()).status, 0) << "an intact copy runs";
-  image[image.size() / 2] ^= 0x01;
+  // The last byte before the 16-byte seal: the section headers, which nothing
+  // reads while the program starts, so that the check itself must find it.
+  image[image.size() - 16 - 1] ^= 0x01;
   unlink(copy.c_str());
   testing_support::WriteFile(copy, image);
   chmod(copy.c_str(), 0755);
