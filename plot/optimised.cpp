@@ -1,7 +1,6 @@
 #include "converter/kit.h"
 #include "converter/messages.h"
 #include "dosgraphics/strokefont.h"
-#include "drawing/bfile.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "pc/codepage.h"
@@ -114,7 +113,7 @@ int16_t NearestEnd(int32_t* far_out) {
 }
 
 // Writes the path whose end `start` is nearest, walking to its other end.
-bool WritePath(int16_t start, int32_t far, int16_t plot) {
+bool WritePath(int16_t start, int32_t far, BfileWriter* plot) {
   int16_t target = static_cast<int16_t>(start ^ 1);
   int16_t slot = PathTable[start], target_slot = PathTable[target];
   int16_t step = slot == target_slot ? 0 : (start % 2 == 0 ? 2 : -2);
@@ -131,7 +130,7 @@ bool WritePath(int16_t start, int32_t far, int16_t plot) {
   return true;
 }
 
-int16_t Flush(int16_t plot) {
+int16_t Flush(BfileWriter* plot) {
   DropRepeatedDots();
   for (;;) {
     int32_t far;
@@ -148,7 +147,7 @@ int16_t Flush(int16_t plot) {
 }  // namespace
 
 int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t pass_colour,
-                      int16_t current_colour, int16_t plot) {
+                      int16_t current_colour, BfileWriter* plot) {
   if (*state == -1) return Flush(plot);
   if (*state == 0) {
     collector = Collector{};
@@ -170,7 +169,7 @@ int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t
 namespace {
 
 // Hands every pen movement of the drawing to collect_point; false after a message.
-bool CollectCommands(PlotSource* source, int16_t* state, int16_t pass_colour, int16_t plot) {
+bool CollectCommands(VdSource* source, int16_t* state, int16_t pass_colour, BfileWriter* plot) {
   int16_t current = -1;
   while (source->consumed < DrawingInfo.FileSize) {
     PlotCommand c;
@@ -179,16 +178,16 @@ bool CollectCommands(PlotSource* source, int16_t* state, int16_t pass_colour, in
       plot_report_read_failure(r);
       return false;
     }
-    if (c.kind == PlotCommand::kColour) {
-      current = static_cast<int16_t>(c.w - 32001);
+    if (c.kind == VdKind::kColour) {
+      current = static_cast<int16_t>(vd_colour(c.w));
       continue;
     }
-    int32_t x = plot_x((c.w < 0 ? -static_cast<int32_t>(c.w) : c.w) - 1);
+    int32_t x = plot_x(vd_coordinate(c.w));
     int32_t y = plot_y(c.y);
     int16_t failed = 0;
-    if (c.kind != PlotCommand::kCharacter) {
-      failed = collect_point(x, y, c.kind == PlotCommand::kLine, state, pass_colour, current, plot);
-    } else if (c.k != 32) {
+    if (c.kind != VdKind::kCharacter) {
+      failed = collect_point(x, y, c.kind == VdKind::kLine, state, pass_colour, current, plot);
+    } else if (c.k != kVdSpace) {
       for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0 && !failed; ++b) {
         int32_t dx, dy;
         plot_glyph_offset(*b, DrawingInfo.f_ymax, &dx, &dy);
@@ -208,12 +207,12 @@ void Progress(int pass, int step) {
 }
 
 // Pass `pass` writes the paths of the pass-th colour of the drawing.
-bool WritePass(int pass, int16_t plot) {
+bool WritePass(int pass, BfileWriter* plot) {
   int16_t pass_colour = DrawingInfo.f_colors[pass];
   int16_t state = 0;
-  PlotSource source;
+  VdSource source;
   if (!plot_open_source(&source)) return false;
-  bool ok = plot_skip_header(&source);
+  bool ok = vd_skip_header(&source);
   if (!ok) ShowMessage(1);
   if (ok) {
     Progress(pass, 1);
@@ -226,20 +225,20 @@ bool WritePass(int pass, int16_t plot) {
     if (!ok) ShowMessage(8);
   }
   if (ok) Progress(pass, 3);
-  if (bfile_read(BF_CLOSE, source.handle, nullptr) != 0) ShowMessage(6);
+  if (vd_close(&source) != 0) ShowMessage(6);
   return ok;
 }
 
 void WritePasses() {
   ConverterSettings.PlotWritten = false;
-  int16_t plot = plot_create();
-  if (plot < 0) return;
+  BfileWriter* plot = plot_create();
+  if (!plot) return;
   bool ok = plot_write_scale(plot);
   if (!ok) ShowMessage(8);
   if (ok && Interactive()) show_progress(0, 0);
   plotter = Point{0, 0};
   for (int pass = 0; ok && pass < DrawingInfo.f_num_color; ++pass) ok = WritePass(pass, plot);
-  if (bfile_write(BF_CLOSE, plot, nullptr) != 0) {
+  if (!plot_close(plot)) {
     ok = false;
     ShowMessage(6);
   }
