@@ -15,18 +15,17 @@ constexpr auto kWaitForConversion = CP866("Ж Д И Т Е !\nИдет преоб
 bool Interactive() { return ConverterSettings.BatchMode == 0; }
 
 // The strokes of character k at plot (x, y); false when writing fails.
-bool WriteCharacter(BfileWriter* plot, uint8_t k, int32_t x, int32_t y) {
+bool WriteCharacter(BfileWriter* plot, const PlotScale& scale, uint8_t k, int32_t x, int32_t y) {
   if (k == kVdSpace) return true;
-  for (const int8_t* b = StrokeGlyph(symbset, k); *b != 0; ++b) {
-    int32_t dx, dy;
-    plot_glyph_offset(*b, DrawingInfo.f_ymax, &dx, &dy);
-    if (!plot_write_point(plot, *b > 0, x + dx, y + dy)) return false;
-  }
+  for (const int8_t* b = StrokeGlyph(symbset, k); *b != 0; ++b)
+    if (!plot_write_point(plot, *b > 0, x + scale.GlyphDx(*b), y + scale.GlyphDy(*b))) return false;
   return true;
 }
 
 // Writes every command; false after a message.
 bool WriteCommands(VdSource* source, BfileWriter* plot) {
+  PlotScale scale;
+  plot_scale(&scale);
   while (source->consumed < DrawingInfo.FileSize) {
     if (Interactive()) show_progress(DrawingInfo.FileSize, source->consumed);
     PlotCommand c;
@@ -39,9 +38,9 @@ bool WriteCommands(VdSource* source, BfileWriter* plot) {
     if (c.kind == VdKind::kColour) {
       written = plot_write_pen(plot, static_cast<int16_t>(vd_colour(c.w)));
     } else {
-      int32_t x = plot_x(vd_coordinate(c.w));
-      int32_t y = plot_y(c.y);
-      written = c.kind == VdKind::kCharacter ? WriteCharacter(plot, c.k, x, y)
+      int32_t x = scale.X(vd_coordinate(c.w));
+      int32_t y = scale.Y(c.y);
+      written = c.kind == VdKind::kCharacter ? WriteCharacter(plot, scale, c.k, x, y)
                                              : plot_write_point(plot, c.kind == VdKind::kLine, x, y);
     }
     if (!written) {

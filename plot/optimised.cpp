@@ -170,6 +170,8 @@ namespace {
 
 // Hands every pen movement of the drawing to collect_point; false after a message.
 bool CollectCommands(VdSource* source, int16_t* state, int16_t pass_colour, BfileWriter* plot) {
+  PlotScale scale;
+  plot_scale(&scale);
   int16_t current = -1;
   while (source->consumed < DrawingInfo.FileSize) {
     PlotCommand c;
@@ -182,17 +184,14 @@ bool CollectCommands(VdSource* source, int16_t* state, int16_t pass_colour, Bfil
       current = static_cast<int16_t>(vd_colour(c.w));
       continue;
     }
-    int32_t x = plot_x(vd_coordinate(c.w));
-    int32_t y = plot_y(c.y);
+    int32_t x = scale.X(vd_coordinate(c.w));
+    int32_t y = scale.Y(c.y);
     int16_t failed = 0;
     if (c.kind != VdKind::kCharacter) {
       failed = collect_point(x, y, c.kind == VdKind::kLine, state, pass_colour, current, plot);
     } else if (c.k != kVdSpace) {
-      for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0 && !failed; ++b) {
-        int32_t dx, dy;
-        plot_glyph_offset(*b, DrawingInfo.f_ymax, &dx, &dy);
-        failed = collect_point(x + dx, y + dy, *b > 0, state, pass_colour, current, plot);
-      }
+      for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0 && !failed; ++b)
+        failed = collect_point(x + scale.GlyphDx(*b), y + scale.GlyphDy(*b), *b > 0, state, pass_colour, current, plot);
     }
     if (failed) {
       ShowMessage(8);

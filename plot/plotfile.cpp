@@ -122,13 +122,6 @@ bool plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y) {
   return plot_write_text(plot, std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
-int32_t plot_x(int32_t canvas_x) { return canvas_x * ConverterSettings.ScreenWidth / 320; }
-
-int32_t plot_y(int16_t y_word) {
-  int32_t up = y_word > 0 ? 24001 - y_word : y_word + 24001;
-  return up * ConverterSettings.ScreenHeight / 240;
-}
-
 void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t* dx, int32_t* dy) {
   int32_t n = (b < 0 ? -b : b) - 1;
   int32_t column = n % 8, row = n / 8;
@@ -140,6 +133,13 @@ void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t* dx, int32_t* dy) {
     *dy = (row - 15) * height * 32 / 105;
   else
     *dy = (row - 15) * height * 4 / 15;
+}
+
+void plot_scale(PlotScale* scale) {
+  scale->width = ConverterSettings.ScreenWidth;
+  scale->height = ConverterSettings.ScreenHeight;
+  for (int b = -128; b < 128; ++b)
+    plot_glyph_offset(static_cast<int8_t>(b), DrawingInfo.f_ymax, &scale->glyph_dx[b + 128], &scale->glyph_dy[b + 128]);
 }
 
 bool plot_open_source(VdSource* source) {

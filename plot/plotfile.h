@@ -25,12 +25,26 @@ bool plot_write_scale(BfileWriter* plot);
 bool plot_write_pen(BfileWriter* plot, int16_t colour);
 bool plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y);
 
-// Canvas to plot coordinates, by the settings' screen size.
-int32_t plot_x(int32_t canvas_x);
-// From the file's second word (positive or negative) to plot Y.
-int32_t plot_y(int16_t y_word);
 // Plot offsets of a stroke-glyph byte from its character's position.
 void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t* dx, int32_t* dy);
+
+// Canvas to plot coordinates for one conversion, by the settings' screen size
+// and the drawing's f_ymax, with every glyph byte's offsets worked out once.
+struct PlotScale {
+  int32_t width = 0, height = 0;  // tenths of a millimetre
+  int32_t glyph_dx[256] = {}, glyph_dy[256] = {};  // by glyph byte + 128
+
+  int32_t X(int32_t canvas_x) const { return canvas_x * width / 320; }
+  // From the file's second word (positive or negative).
+  int32_t Y(int16_t y_word) const {
+    int32_t up = y_word > 0 ? 24001 - y_word : y_word + 24001;
+    return up * height / 240;
+  }
+  int32_t GlyphDx(int8_t b) const { return glyph_dx[b + 128]; }
+  int32_t GlyphDy(int8_t b) const { return glyph_dy[b + 128]; }
+};
+// The scale of the settings and DrawingInfo now.
+void plot_scale(PlotScale* scale);
 
 // One command of the drawing as the conversions read it.
 struct PlotCommand {
