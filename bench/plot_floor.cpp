@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dosgraphics/strokefont.h"
+#include "dosgraphics/fonts/strokefont.h"
 
 namespace {
 

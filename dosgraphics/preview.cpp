@@ -1,9 +1,10 @@
 #include "dosgraphics/preview.h"
 
-#include "converter/bios.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
-#include "converter/startup.h"
+#include "converter/kit/bios.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
+#include "converter/kit/screenfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
@@ -12,9 +13,8 @@
 #include "drawing/source.h"
 #include "drawing/vdformat.h"
 #include "drawing/records.h"
-#include "pc/ctrlbreak.h"
-#include "pc/keyboard.h"
-#include "pc/timer.h"
+#include "pc/machine/ctrlbreak.h"
+#include "pc/machine/timer.h"
 
 namespace {
 
@@ -52,12 +52,6 @@ bool DrawCommands(Shown& s) {
   return true;
 }
 
-void WaitForKey() {
-  pc::Registers r;
-  r.ax = 0x0000;
-  pc::Int16(r);
-}
-
 }  // namespace
 
 void PlayClosingSignal() {
@@ -92,7 +86,7 @@ void PreviewDrawing() {
   EndGraphics();
   if (error == 0 && !ConverterSettings.NoPause) {
     PlayClosingSignal();
-    WaitForKey();
+    ReadKeyWord();
   }
   vd_close(&s.source);
   if (!ConverterSettings.NoPause) SetTextMode(3, 1);
