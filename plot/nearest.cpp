@@ -4,68 +4,86 @@
 
 namespace {
 
-constexpr int32_t kLeafPoints = 8;
+constexpr int32_t kLeafPoints = 32;
 constexpr int kStackDepth = 128;  // the tree's depth is below 64 for any count
 
-int64_t Distance(int32_t a, int32_t b) { return a > b ? int64_t{a} - b : int64_t{b} - a; }
+// |a - b|, which always fits in 32 bits without a sign.
+uint32_t Distance(int32_t a, int32_t b) {
+  return a > b ? static_cast<uint32_t>(a) - static_cast<uint32_t>(b) : static_cast<uint32_t>(b) - static_cast<uint32_t>(a);
+}
+
+// The larger, then the smaller, axis distance as one number that orders both.
+uint64_t DistanceKey(uint32_t dx, uint32_t dy) {
+  return dx > dy ? uint64_t{dx} << 32 | dy : uint64_t{dy} << 32 | dx;
+}
 
 // The larger axis distance from (x, y) to the node's box; 0 inside it.
-int64_t BoxFar(const NearestNode& n, int32_t x, int32_t y) {
-  int64_t dx = x < n.min_x ? int64_t{n.min_x} - x : x > n.max_x ? int64_t{x} - n.max_x : 0;
-  int64_t dy = y < n.min_y ? int64_t{n.min_y} - y : y > n.max_y ? int64_t{y} - n.max_y : 0;
+uint32_t BoxFar(const NearestNode& n, int32_t x, int32_t y) {
+  uint32_t dx = x < n.min_x ? Distance(n.min_x, x) : x > n.max_x ? Distance(x, n.max_x) : 0;
+  uint32_t dy = y < n.min_y ? Distance(n.min_y, y) : y > n.max_y ? Distance(y, n.max_y) : 0;
   return dx > dy ? dx : dy;
 }
 
-int32_t Build(NearestSet* set, int32_t first, int32_t last, int32_t parent) {
-  NearestNode n{};
-  n.first = first;
-  n.last = last;
-  n.parent = parent;
-  n.left = last - first;
-  n.low = n.high = -1;
-  n.min_x = n.min_y = INT32_MAX;
-  n.max_x = n.max_y = INT32_MIN;
+struct Box {
+  int32_t min_x, min_y, max_x, max_y;
+};
+
+Box BoxOf(const std::vector<NearestPoint>& points, int32_t first, int32_t last) {
+  Box b{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   for (int32_t i = first; i < last; ++i) {
-    const NearestPoint& p = set->points[i];
-    n.min_x = std::min(n.min_x, p.x);
-    n.max_x = std::max(n.max_x, p.x);
-    n.min_y = std::min(n.min_y, p.y);
-    n.max_y = std::max(n.max_y, p.y);
+    b.min_x = std::min(b.min_x, points[i].x);
+    b.max_x = std::max(b.max_x, points[i].x);
+    b.min_y = std::min(b.min_y, points[i].y);
+    b.max_y = std::max(b.max_y, points[i].y);
   }
+  return b;
+}
+
+// Builds the node of points[first .. last), split across the longer side of
+// `around` (a box that holds them, maybe loosely); its own box is the tight one.
+int32_t Build(NearestSet* set, int32_t first, int32_t last, int32_t parent, Box around) {
   const auto index = static_cast<int32_t>(set->nodes.size());
-  set->nodes.push_back(n);
+  set->nodes.push_back(NearestNode{});
   if (last - first <= kLeafPoints) {
+    const Box box = BoxOf(set->points, first, last);
     for (int32_t i = first; i < last; ++i) set->leaf[i] = index;
+    set->nodes[index] = NearestNode{box.min_x, box.min_y, box.max_x, box.max_y, first, -1, -1, parent, last - first};
     return index;
   }
   const int32_t middle = first + (last - first) / 2;
   auto begin = set->points.begin();
-  if (int64_t{n.max_x} - n.min_x >= int64_t{n.max_y} - n.min_y)
+  Box low_box = around, high_box = around;
+  if (int64_t{around.max_x} - around.min_x >= int64_t{around.max_y} - around.min_y) {
     std::nth_element(begin + first, begin + middle, begin + last,
                      [](const NearestPoint& a, const NearestPoint& b) { return a.x < b.x; });
-  else
+    low_box.max_x = high_box.min_x = set->points[middle].x;
+  } else {
     std::nth_element(begin + first, begin + middle, begin + last,
                      [](const NearestPoint& a, const NearestPoint& b) { return a.y < b.y; });
-  const int32_t low = Build(set, first, middle, index);
-  const int32_t high = Build(set, middle, last, index);
-  set->nodes[index].low = low;
-  set->nodes[index].high = high;
+    low_box.max_y = high_box.min_y = set->points[middle].y;
+  }
+  const int32_t low = Build(set, first, middle, index, low_box);
+  const int32_t high = Build(set, middle, last, index, high_box);
+  const NearestNode& l = set->nodes[low];
+  const NearestNode& h = set->nodes[high];
+  set->nodes[index] = NearestNode{std::min(l.min_x, h.min_x), std::min(l.min_y, h.min_y), std::max(l.max_x, h.max_x),
+                                  std::max(l.max_y, h.max_y), first, low, high, parent, 2};
   return index;
 }
 
 struct Best {
-  int64_t far = INT64_MAX, near = INT64_MAX;
-  int32_t number = -1;
+  uint64_t key = UINT64_MAX;
+  int32_t number = INT32_MAX;  // none yet
 
   void Consider(const NearestPoint& p, int32_t x, int32_t y) {
-    int64_t dx = Distance(p.x, x), dy = Distance(p.y, y);
-    int64_t f = dx > dy ? dx : dy, n = dx > dy ? dy : dx;
-    if (f < far || (f == far && (n < near || (n == near && p.number < number)))) {
-      far = f;
-      near = n;
+    const uint64_t k = DistanceKey(Distance(p.x, x), Distance(p.y, y));
+    if (k < key || (k == key && p.number < number)) {
+      key = k;
       number = p.number;
     }
   }
+  // No point nearer than `far` can lie beyond it.
+  bool Excludes(uint32_t far) const { return uint64_t{far} << 32 > key; }
 };
 
 }  // namespace
@@ -73,22 +91,29 @@ struct Best {
 void nearest_build(NearestSet* set, const std::vector<NearestPoint>& points) {
   set->points = points;
   set->nodes.clear();
-  set->nodes.reserve(2 * points.size() / kLeafPoints + 2);
+  set->nodes.reserve(4 * points.size() / kLeafPoints + 2);
   set->leaf.assign(points.size(), -1);
-  if (!points.empty()) Build(set, 0, static_cast<int32_t>(points.size()), -1);
+  const auto count = static_cast<int32_t>(points.size());
+  if (count > 0) Build(set, 0, count, -1, BoxOf(set->points, 0, count));
   int32_t numbers = 0;
   for (const NearestPoint& p : points) numbers = std::max(numbers, p.number + 1);
   set->place.assign(static_cast<size_t>(numbers), -1);
-  for (size_t i = 0; i < set->points.size(); ++i) set->place[set->points[i].number] = static_cast<int32_t>(i);
+  for (int32_t i = 0; i < count; ++i) set->place[set->points[i].number] = i;
 }
 
 void nearest_remove(NearestSet* set, int32_t number) {
   if (number < 0 || static_cast<size_t>(number) >= set->place.size()) return;
-  int32_t& place = set->place[number];
+  const int32_t place = set->place[number];
   if (place < 0) return;
-  for (int32_t n = set->leaf[place]; n >= 0; n = set->nodes[n].parent) --set->nodes[n].left;
-  set->points[place].number = -1;
-  place = -1;
+  int32_t n = set->leaf[place];
+  NearestNode& leaf = set->nodes[n];
+  // The leaf's last point still in takes the place.
+  const int32_t last = leaf.first + --leaf.left;
+  set->points[place] = set->points[last];
+  set->place[set->points[place].number] = place;
+  set->place[number] = -1;
+  // An emptied node no longer counts in its parent.
+  while (set->nodes[n].left == 0 && (n = set->nodes[n].parent) >= 0) --set->nodes[n].left;
 }
 
 int32_t nearest_find(const NearestSet& set, int32_t x, int32_t y, int32_t* far) {
@@ -97,17 +122,16 @@ int32_t nearest_find(const NearestSet& set, int32_t x, int32_t y, int32_t* far) 
     // Nodes still to search, with the least larger distance of their boxes.
     struct Pending {
       int32_t node;
-      int64_t bound;
+      uint32_t bound;
     } stack[kStackDepth];
     int depth = 0;
     stack[depth++] = Pending{0, BoxFar(set.nodes[0], x, y)};
     while (depth > 0) {
       const Pending top = stack[--depth];
       const NearestNode& n = set.nodes[top.node];
-      if (n.left == 0 || top.bound > best.far) continue;
+      if (n.left == 0 || best.Excludes(top.bound)) continue;
       if (n.low < 0) {
-        for (int32_t i = n.first; i < n.last; ++i)
-          if (set.points[i].number >= 0) best.Consider(set.points[i], x, y);
+        for (int32_t i = n.first; i < n.first + n.left; ++i) best.Consider(set.points[i], x, y);
         continue;
       }
       // The nearer child goes on top, to be searched first.
@@ -117,6 +141,11 @@ int32_t nearest_find(const NearestSet& set, int32_t x, int32_t y, int32_t* far) 
       stack[depth++] = low_first ? low : high;
     }
   }
-  *far = best.number < 0 ? INT32_MAX : static_cast<int32_t>(best.far);
+  if (best.number == INT32_MAX) {
+    *far = INT32_MAX;
+    return -1;
+  }
+  const uint32_t best_far = static_cast<uint32_t>(best.key >> 32);
+  *far = best_far > INT32_MAX ? INT32_MAX : static_cast<int32_t>(best_far);
   return best.number;
 }
