@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "drawing/bfile.h"
@@ -7,6 +8,9 @@
 void convert_direct();
 // Writes it colour by colour, joining strokes into paths drawn nearest-first.
 void convert_optimised();
+// For tests: the most colour stretches that the first pass notes (past that,
+// every pass reads the whole file); 0 notes none. Returns the limit before.
+size_t optimised_set_run_limit(size_t runs);
 
 // State word of collect_point: 0 the first call of a pass, 1 later calls, -1 flush.
 // Returns 0, or 1 when writing to the plot file failed.

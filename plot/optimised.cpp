@@ -237,6 +237,7 @@ struct ColourRun {
 };
 
 constexpr size_t kMostRuns = size_t{1} << 18;
+size_t most_runs = kMostRuns;
 
 struct RunTable {
   std::vector<ColourRun> runs;
@@ -262,7 +263,7 @@ struct Pass {
 
 void NoteRun(Pass& p, int32_t offset) {
   if (!run_table.complete) return;
-  if (run_table.runs.size() == kMostRuns) {
+  if (run_table.runs.size() >= most_runs) {
     run_table.complete = false;
     run_table.runs = std::vector<ColourRun>();
     return;
@@ -411,6 +412,12 @@ void ConvertWithTables() {
 }
 
 }  // namespace
+
+size_t optimised_set_run_limit(size_t runs) {
+  const size_t before = most_runs;
+  most_runs = runs;
+  return before;
+}
 
 void convert_optimised() {
   if (!ConverterSettings.DrawingChecked) return ShowMessage(14);
