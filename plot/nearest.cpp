@@ -76,7 +76,9 @@ struct Best {
   int32_t number = INT32_MAX;  // none yet
 
   void Consider(const NearestPoint& p, int32_t x, int32_t y) {
-    const uint64_t k = DistanceKey(Distance(p.x, x), Distance(p.y, y));
+    const uint32_t dx = Distance(p.x, x), dy = Distance(p.y, y);
+    if (uint64_t{dx > dy ? dx : dy} << 32 > key) return;  // farther on one axis alone
+    const uint64_t k = DistanceKey(dx, dy);
     if (k < key || (k == key && p.number < number)) {
       key = k;
       number = p.number;

@@ -279,6 +279,33 @@ int16_t HandIn(Pass& p, int32_t x, int32_t y, int16_t pen) {
   return collect_point(x, y, pen, &p.state, p.pass_colour, p.current, p.plot);
 }
 
+// The pass begun at the first point handed in, of whatever colour. 1 when
+// writing fails.
+int16_t BeginPass(Pass& p) {
+  if (p.state != 0) return 0;
+  p.state = 1;
+  return StartPass(p.pass_colour, p.plot);
+}
+
+// A command of another colour than the pass's: of its points only the last
+// one matters to the collector, as the previous point.
+int16_t PassOver(Pass& p, const PlotCommand& c, int32_t x, int32_t y) {
+  if (c.kind == VdKind::kCharacter) {
+    if (c.k == kVdSpace) return 0;
+    const int8_t* b = StrokeGlyph(symbset, c.k);
+    if (*b == 0) return 0;
+    while (b[1] != 0) ++b;
+    x += p.scale.GlyphDx(*b);
+    y += p.scale.GlyphDy(*b);
+  }
+  p.has_last = true;
+  p.last = Point{x, y};
+  p.last_colour = p.current;
+  if (BeginPass(p) != 0) return 1;
+  LeaveOtherColour(p.last);
+  return 0;
+}
+
 enum class Extent { kToTheEnd, kOneRun };
 
 // Hands the pen movements of the commands from where the source stands to
@@ -306,7 +333,9 @@ bool CollectCommands(Pass& p, Extent extent) {
     int32_t x = p.scale.X(vd_coordinate(c.w));
     int32_t y = p.scale.Y(c.y);
     int16_t failed = 0;
-    if (c.kind != VdKind::kCharacter) {
+    if (p.current != p.pass_colour) {
+      failed = PassOver(p, c, x, y);
+    } else if (c.kind != VdKind::kCharacter) {
       failed = HandIn(p, x, y, c.kind == VdKind::kLine);
     } else if (c.k != kVdSpace) {
       for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0 && !failed; ++b)
@@ -323,13 +352,10 @@ bool CollectCommands(Pass& p, Extent extent) {
 // The pass colour's runs alone, each begun as the whole file's reading would
 // have left the collector there. False after a message.
 bool CollectRuns(Pass& p) {
-  if (run_table.any_point) {
-    // The first point of the file, of whatever colour, would have begun the pass.
-    if (StartPass(p.pass_colour, p.plot) != 0) {
-      ShowMessage(8);
-      return false;
-    }
-    p.state = 1;
+  // The first point of the file would have begun the pass.
+  if (run_table.any_point && BeginPass(p) != 0) {
+    ShowMessage(8);
+    return false;
   }
   for (const ColourRun& run : run_table.runs) {
     if (run.colour != p.pass_colour) continue;
