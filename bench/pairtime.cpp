@@ -1,8 +1,9 @@
 // pairtime RUNS COMMAND_A... -- COMMAND_B...: runs the two commands in turn
 // (A, B, A, B ...) RUNS times each, their standard output to /dev/null, and
 // prints for each the median and the range of the whole-process times in
-// milliseconds, then B's median over A's; the same for the processor time
-// (user and system), which the other work on a shared machine disturbs less:
+// milliseconds, then the median of B over A in each pair; the same for the
+// processor time (user and system), which the other work on a shared machine
+// disturbs less:
 //   A 41.2 (40.8-43.0)  B 52.1 (51.7-53.9)  B/A 1.26
 //   cpu A 40.1 (39.9-41.0)  B 50.3 (50.0-51.2)  B/A 1.25
 // A command that fails ends the run with status 1.
@@ -60,7 +61,9 @@ void PrintPair(const char* prefix, const std::vector<double>& a, const std::vect
   std::printf("%s", prefix);
   Print("A", a);
   Print("B", b);
-  std::printf("B/A %.2f\n", Median(b) / Median(a));
+  std::vector<double> ratios;
+  for (size_t i = 0; i < a.size(); ++i) ratios.push_back(b[i] / a[i]);
+  std::printf("B/A %.2f\n", Median(ratios));
 }
 
 }  // namespace

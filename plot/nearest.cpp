@@ -9,7 +9,8 @@ constexpr int kStackDepth = 128;  // the tree's depth is below 64 for any count
 
 // |a - b|, which always fits in 32 bits without a sign.
 uint32_t Distance(int32_t a, int32_t b) {
-  return a > b ? static_cast<uint32_t>(a) - static_cast<uint32_t>(b) : static_cast<uint32_t>(b) - static_cast<uint32_t>(a);
+  const int64_t d = int64_t{a} - b;
+  return static_cast<uint32_t>(d < 0 ? -d : d);
 }
 
 // The larger, then the smaller, axis distance as one number that orders both.
@@ -19,9 +20,9 @@ uint64_t DistanceKey(uint32_t dx, uint32_t dy) {
 
 // The larger axis distance from (x, y) to the node's box; 0 inside it.
 uint32_t BoxFar(const NearestNode& n, int32_t x, int32_t y) {
-  uint32_t dx = x < n.min_x ? Distance(n.min_x, x) : x > n.max_x ? Distance(x, n.max_x) : 0;
-  uint32_t dy = y < n.min_y ? Distance(n.min_y, y) : y > n.max_y ? Distance(y, n.max_y) : 0;
-  return dx > dy ? dx : dy;
+  const int64_t dx = std::max({int64_t{n.min_x} - x, int64_t{x} - n.max_x, int64_t{0}});
+  const int64_t dy = std::max({int64_t{n.min_y} - y, int64_t{y} - n.max_y, int64_t{0}});
+  return static_cast<uint32_t>(std::max(dx, dy));
 }
 
 struct Box {
