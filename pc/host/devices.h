@@ -65,4 +65,8 @@ const std::string& WindowOpenFailure();
 // the current screen into it; false when no window is open. For tests.
 bool ReadWindowPixels(std::vector<uint8_t>& rgb, int* width, int* height);
 
+// Gives the open window another inner size, as its user would; false when
+// no window is open. For tests.
+bool ResizeWindow(int width, int height);
+
 }  // namespace pc
