@@ -5,7 +5,10 @@
 namespace {
 
 constexpr int32_t kLeafPoints = 32;
-constexpr int kStackDepth = 128;  // the tree's depth is below 64 for any count
+// A split halves the longer side of its box, or else the count of points:
+// for 32-bit coordinates and counts the depth stays below 100, and the search
+// holds at most one node more than that.
+constexpr int kStackDepth = 128;
 
 // |a - b|, which always fits in 32 bits without a sign.
 uint32_t Distance(int32_t a, int32_t b) {
@@ -51,18 +54,24 @@ int32_t Build(NearestSet* set, int32_t first, int32_t last, int32_t parent, Box 
     set->nodes[index] = NearestNode{box.min_x, box.min_y, box.max_x, box.max_y, first, -1, -1, parent, last - first};
     return index;
   }
-  const int32_t middle = first + (last - first) / 2;
+  // Split at the middle of the longer side; at the median point when all
+  // would fall on one side.
+  const bool across_x = int64_t{around.max_x} - around.min_x >= int64_t{around.max_y} - around.min_y;
   auto begin = set->points.begin();
-  Box low_box = around, high_box = around;
-  if (int64_t{around.max_x} - around.min_x >= int64_t{around.max_y} - around.min_y) {
+  const int32_t low_end = across_x ? around.min_x : around.min_y, high_end = across_x ? around.max_x : around.max_y;
+  int32_t split = static_cast<int32_t>((int64_t{low_end} + high_end) / 2);
+  auto coordinate = [across_x](const NearestPoint& p) { return across_x ? p.x : p.y; };
+  int32_t middle = static_cast<int32_t>(
+      std::partition(begin + first, begin + last, [&](const NearestPoint& p) { return coordinate(p) <= split; }) - begin);
+  if (middle == first || middle == last) {
+    middle = first + (last - first) / 2;
     std::nth_element(begin + first, begin + middle, begin + last,
-                     [](const NearestPoint& a, const NearestPoint& b) { return a.x < b.x; });
-    low_box.max_x = high_box.min_x = set->points[middle].x;
-  } else {
-    std::nth_element(begin + first, begin + middle, begin + last,
-                     [](const NearestPoint& a, const NearestPoint& b) { return a.y < b.y; });
-    low_box.max_y = high_box.min_y = set->points[middle].y;
+                     [&](const NearestPoint& a, const NearestPoint& b) { return coordinate(a) < coordinate(b); });
+    split = coordinate(set->points[middle]);
   }
+  Box low_box = around, high_box = around;
+  (across_x ? low_box.max_x : low_box.max_y) = split;
+  (across_x ? high_box.min_x : high_box.min_y) = split;
   const int32_t low = Build(set, first, middle, index, low_box);
   const int32_t high = Build(set, middle, last, index, high_box);
   const NearestNode& l = set->nodes[low];

@@ -259,6 +259,8 @@ struct Pass {
   bool has_last = false;
   int16_t last_colour = -1;
   Point last{0, 0};
+  bool passing_over = false;  // through commands of another colour
+  PlotCommand passed_over{};  // the last of them that hands in a point
 };
 
 void NoteRun(Pass& p, int32_t offset) {
@@ -287,22 +289,41 @@ int16_t BeginPass(Pass& p) {
   return StartPass(p.pass_colour, p.plot);
 }
 
-// A command of another colour than the pass's: of its points only the last
-// one matters to the collector, as the previous point.
-int16_t PassOver(Pass& p, const PlotCommand& c, int32_t x, int32_t y) {
+// A command of another colour than the pass's. Of a stretch of them only the
+// last point matters to the collector, as the previous point: it is handed
+// over when the stretch ends. 1 when writing fails.
+int16_t PassOver(Pass& p, const PlotCommand& c) {
+  if (c.kind == VdKind::kCharacter && (c.k == kVdSpace || *StrokeGlyph(symbset, c.k) == 0)) return 0;
+  p.passed_over = c;
+  p.passing_over = true;
+  return BeginPass(p);
+}
+
+void EndPassingOver(Pass& p) {
+  if (!p.passing_over) return;
+  p.passing_over = false;
+  const PlotCommand& c = p.passed_over;
+  Point last{p.scale.X(vd_coordinate(c.w)), p.scale.Y(c.y)};
   if (c.kind == VdKind::kCharacter) {
-    if (c.k == kVdSpace) return 0;
     const int8_t* b = StrokeGlyph(symbset, c.k);
-    if (*b == 0) return 0;
     while (b[1] != 0) ++b;
-    x += p.scale.GlyphDx(*b);
-    y += p.scale.GlyphDy(*b);
+    last.x += p.scale.GlyphDx(*b);
+    last.y += p.scale.GlyphDy(*b);
   }
   p.has_last = true;
-  p.last = Point{x, y};
+  p.last = last;
   p.last_colour = p.current;
-  if (BeginPass(p) != 0) return 1;
-  LeaveOtherColour(p.last);
+  LeaveOtherColour(last);
+}
+
+// A command of the pass's colour: each of its points. 1 when writing fails.
+int16_t HandInCommand(Pass& p, const PlotCommand& c) {
+  const int32_t x = p.scale.X(vd_coordinate(c.w));
+  const int32_t y = p.scale.Y(c.y);
+  if (c.kind != VdKind::kCharacter) return HandIn(p, x, y, c.kind == VdKind::kLine);
+  if (c.k == kVdSpace) return 0;
+  for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0; ++b)
+    if (HandIn(p, x + p.scale.GlyphDx(*b), y + p.scale.GlyphDy(*b), *b > 0) != 0) return 1;
   return 0;
 }
 
@@ -321,6 +342,7 @@ bool CollectCommands(Pass& p, Extent extent) {
       return false;
     }
     if (c.kind == VdKind::kColour) {
+      EndPassingOver(p);
       if (extent == Extent::kOneRun) return true;
       p.current = static_cast<int16_t>(vd_colour(c.w));
       p.run_pending = true;
@@ -330,22 +352,13 @@ bool CollectCommands(Pass& p, Extent extent) {
       p.run_pending = false;
       if (p.noting_runs) NoteRun(p, offset);
     }
-    int32_t x = p.scale.X(vd_coordinate(c.w));
-    int32_t y = p.scale.Y(c.y);
-    int16_t failed = 0;
-    if (p.current != p.pass_colour) {
-      failed = PassOver(p, c, x, y);
-    } else if (c.kind != VdKind::kCharacter) {
-      failed = HandIn(p, x, y, c.kind == VdKind::kLine);
-    } else if (c.k != kVdSpace) {
-      for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0 && !failed; ++b)
-        failed = HandIn(p, x + p.scale.GlyphDx(*b), y + p.scale.GlyphDy(*b), *b > 0);
-    }
+    const int16_t failed = p.current != p.pass_colour ? PassOver(p, c) : HandInCommand(p, c);
     if (failed) {
       ShowMessage(8);
       return false;
     }
   }
+  EndPassingOver(p);
   return true;
 }
 

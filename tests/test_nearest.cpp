@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "plot/nearest.h"
@@ -13,18 +14,19 @@ namespace {
 // taken only when strictly nearer by the larger, then the smaller, distance.
 int32_t ScanNearest(const std::vector<NearestPoint>& points, const std::vector<bool>& out, int32_t x, int32_t y,
                     int32_t* far_out) {
-  int32_t best_far = INT32_MAX, best_near = INT32_MAX, best = -1;
+  int64_t best_far = INT64_MAX, best_near = INT64_MAX;
+  int32_t best = -1;
   for (size_t i = 0; i < points.size(); ++i) {
     if (out[i]) continue;
-    int32_t dx = std::abs(points[i].x - x), dy = std::abs(points[i].y - y);
-    int32_t far = std::max(dx, dy), near = std::min(dx, dy);
+    int64_t dx = std::abs(int64_t{points[i].x} - x), dy = std::abs(int64_t{points[i].y} - y);
+    int64_t far = std::max(dx, dy), near = std::min(dx, dy);
     if (far < best_far || (far == best_far && near < best_near)) {
       best = static_cast<int32_t>(i);
       best_far = far;
       best_near = near;
     }
   }
-  *far_out = best_far;
+  *far_out = best < 0 ? INT32_MAX : static_cast<int32_t>(std::min<int64_t>(best_far, INT32_MAX));
   return best;
 }
 
@@ -46,9 +48,7 @@ std::vector<NearestPoint> MakePoints(const Layout& layout, std::mt19937& random)
 // Walks as the optimised conversion does: numbers 2k and 2k + 1 are the two
 // ends of one path; the nearest end is taken, both ends go, and the search
 // goes on from the other end. Each step must pick what the scan picks.
-void ExpectWalkAgrees(const Layout& layout, uint32_t seed) {
-  std::mt19937 random(seed);
-  std::vector<NearestPoint> points = MakePoints(layout, random);
+void ExpectWalkAgrees(const std::vector<NearestPoint>& points, const std::string& label, std::mt19937& random) {
   std::vector<NearestPoint> shuffled = points;
   std::shuffle(shuffled.begin(), shuffled.end(), random);  // the set takes them in any order
   NearestSet set;
@@ -59,8 +59,8 @@ void ExpectWalkAgrees(const Layout& layout, uint32_t seed) {
     int32_t scan_far = 0, set_far = 0;
     const int32_t expected = ScanNearest(points, out, x, y, &scan_far);
     const int32_t got = nearest_find(set, x, y, &set_far);
-    ASSERT_EQ(got, expected) << layout.name << " seed " << seed << " step " << step;
-    ASSERT_EQ(set_far, scan_far) << layout.name << " seed " << seed << " step " << step;
+    ASSERT_EQ(got, expected) << label << " step " << step;
+    ASSERT_EQ(set_far, scan_far) << label << " step " << step;
     if (got < 0) break;
     const int32_t other = got ^ 1;
     for (int32_t n : {got, other}) {
@@ -86,7 +86,26 @@ TEST(NearestSet, PicksWhatTheScanPicksTiesIncluded) {
       {"a single point", 1, 10, 1},
   };
   for (const Layout& layout : layouts)
-    for (uint32_t seed : {1u, 2u, 3u}) ExpectWalkAgrees(layout, seed);
+    for (uint32_t seed : {1u, 2u, 3u}) {
+      std::mt19937 random(seed);
+      ExpectWalkAgrees(MakePoints(layout, random), std::string(layout.name) + " seed " + std::to_string(seed), random);
+    }
+}
+
+TEST(NearestSet, PointsSpreadOverEveryPowerOfTwo) {
+  // Splits at the middle of the box meet one power of two after another: the
+  // deepest tree that 32-bit coordinates give, and the largest distances.
+  std::vector<NearestPoint> points;
+  for (int copy = 0; copy < 3; ++copy)
+    for (int k = 0; k < 31; ++k)
+      for (int32_t sign : {1, -1}) {
+        const int32_t v = sign * (int32_t{1} << k);
+        points.push_back(NearestPoint{v, copy == 2 ? -v : v, static_cast<int32_t>(points.size())});
+      }
+  points.push_back(NearestPoint{INT32_MAX, INT32_MIN, static_cast<int32_t>(points.size())});
+  points.push_back(NearestPoint{INT32_MIN, INT32_MAX, static_cast<int32_t>(points.size())});
+  std::mt19937 random(7);
+  ExpectWalkAgrees(points, "powers of two", random);
 }
 
 TEST(NearestSet, TheSmallerDistanceThenTheLowestNumberDecide) {

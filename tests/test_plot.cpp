@@ -219,7 +219,7 @@ TEST_F(Convert, OptimisedWritesBigColoursInChunks) {
 
 // A drawing of a few colours met again and again, on a coarse lattice so
 // that dots, repeated points and equal distances are common; characters
-// include spaces, which hand in no point.
+// include spaces and glyphs without strokes, which hand in no point.
 Drawing ManyStretches(uint32_t seed, int commands) {
   std::mt19937 random(seed);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
@@ -234,7 +234,7 @@ Drawing ManyStretches(uint32_t seed, int commands) {
     else if (choice < 85)
       vdwrite::Line(d, x, y);
     else
-      vdwrite::Character(d, x, y, pick(0, 2) == 0 ? ' ' : pick(33, 126));
+      vdwrite::Character(d, x, y, pick(0, 2) == 0 ? ' ' : pick(33, 255));
   }
   return d;
 }
@@ -279,6 +279,15 @@ TEST_F(Convert, OptimisedPathsGoOnAcrossStretchesOfTheirColour) {
   vdwrite::Line(d, 3200, 6000);  // starts at colour 2's point
   EXPECT_EQ(Optimised(d), (Plot{"SC .03937,.03937", "SP 5", "MA 80,60", "PA 80,60", "SP 1", "MA 0,0", "PA 16,0", "PA 32,0",
                                 "PA 48,0", "MA 16,60", "PA 16,90", "SP 2", "SP 3"}));
+}
+
+TEST_F(Convert, OptimisedColoursWithoutPointsGetTheirPenWhenTheOnlyPointsComeLast) {
+  Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  vdwrite::Colour(d, 2);
+  vdwrite::Colour(d, 3);
+  vdwrite::Move(d, 3200, 24000);
+  EXPECT_EQ(Optimised(d), (Plot{"SC .03937,.03937", "SP 1", "SP 2", "SP 3"}));
 }
 
 // A drawing that changes after its check is refused, never converted as garbage.
