@@ -8,7 +8,7 @@
 #   bash bench/plot_speed.sh          RUNS=11 pairs by default
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD:-$root/build-release}
+build=$(realpath -m "${BUILD:-$root/build-release}")
 runs=${RUNS:-11}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target vdpen gen_drawing plot_floor pairtime >/dev/null
