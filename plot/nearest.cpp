@@ -5,10 +5,12 @@
 namespace {
 
 constexpr int32_t kLeafPoints = 32;
-// A split halves the longer side of its box, or else the count of points:
-// for 32-bit coordinates and counts the depth stays below 100, and the search
-// holds at most one node more than that.
-constexpr int kStackDepth = 128;
+// Down to this depth a node splits at the middle of its box's longer side,
+// below it (or when all would fall on one side) at the median point.
+constexpr int kMiddleSplitDepth = 48;
+// Medians halve the count: the depth stays below 48 + 32, and the search
+// holds at most one node more than the depth.
+constexpr int kStackDepth = 96;
 
 // |a - b|, which always fits in 32 bits without a sign.
 uint32_t Distance(int32_t a, int32_t b) {
@@ -43,9 +45,10 @@ Box BoxOf(const std::vector<NearestPoint>& points, int32_t first, int32_t last) 
   return b;
 }
 
-// Builds the node of points[first .. last), split across the longer side of
-// `around` (a box that holds them, maybe loosely); its own box is the tight one.
-int32_t Build(NearestSet* set, int32_t first, int32_t last, int32_t parent, Box around) {
+// Builds the node of points[first .. last) at `depth`, split across the
+// longer side of `around` (a box that holds them, maybe loosely); its own box
+// is the tight one.
+int32_t Build(NearestSet* set, int32_t first, int32_t last, int32_t parent, Box around, int depth) {
   const auto index = static_cast<int32_t>(set->nodes.size());
   set->nodes.push_back(NearestNode{});
   if (last - first <= kLeafPoints) {
@@ -54,15 +57,16 @@ int32_t Build(NearestSet* set, int32_t first, int32_t last, int32_t parent, Box 
     set->nodes[index] = NearestNode{box.min_x, box.min_y, box.max_x, box.max_y, first, -1, -1, parent, last - first};
     return index;
   }
-  // Split at the middle of the longer side; at the median point when all
-  // would fall on one side.
   const bool across_x = int64_t{around.max_x} - around.min_x >= int64_t{around.max_y} - around.min_y;
   auto begin = set->points.begin();
   const int32_t low_end = across_x ? around.min_x : around.min_y, high_end = across_x ? around.max_x : around.max_y;
   int32_t split = static_cast<int32_t>((int64_t{low_end} + high_end) / 2);
   auto coordinate = [across_x](const NearestPoint& p) { return across_x ? p.x : p.y; };
-  int32_t middle = static_cast<int32_t>(
-      std::partition(begin + first, begin + last, [&](const NearestPoint& p) { return coordinate(p) <= split; }) - begin);
+  int32_t middle = first;
+  if (depth < kMiddleSplitDepth)
+    middle = static_cast<int32_t>(
+        std::partition(begin + first, begin + last, [&](const NearestPoint& p) { return coordinate(p) <= split; }) -
+        begin);
   if (middle == first || middle == last) {
     middle = first + (last - first) / 2;
     std::nth_element(begin + first, begin + middle, begin + last,
@@ -72,8 +76,8 @@ int32_t Build(NearestSet* set, int32_t first, int32_t last, int32_t parent, Box 
   Box low_box = around, high_box = around;
   (across_x ? low_box.max_x : low_box.max_y) = split;
   (across_x ? high_box.min_x : high_box.min_y) = split;
-  const int32_t low = Build(set, first, middle, index, low_box);
-  const int32_t high = Build(set, middle, last, index, high_box);
+  const int32_t low = Build(set, first, middle, index, low_box, depth + 1);
+  const int32_t high = Build(set, middle, last, index, high_box, depth + 1);
   const NearestNode& l = set->nodes[low];
   const NearestNode& h = set->nodes[high];
   set->nodes[index] = NearestNode{std::min(l.min_x, h.min_x), std::min(l.min_y, h.min_y), std::max(l.max_x, h.max_x),
@@ -106,7 +110,7 @@ void nearest_build(NearestSet* set, const std::vector<NearestPoint>& points) {
   set->nodes.reserve(4 * points.size() / kLeafPoints + 2);
   set->leaf.assign(points.size(), -1);
   const auto count = static_cast<int32_t>(points.size());
-  if (count > 0) Build(set, 0, count, -1, BoxOf(set->points, 0, count));
+  if (count > 0) Build(set, 0, count, -1, BoxOf(set->points, 0, count), 0);
   int32_t numbers = 0;
   for (const NearestPoint& p : points) numbers = std::max(numbers, p.number + 1);
   set->place.assign(static_cast<size_t>(numbers), -1);

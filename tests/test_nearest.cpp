@@ -93,14 +93,15 @@ TEST(NearestSet, PicksWhatTheScanPicksTiesIncluded) {
 }
 
 TEST(NearestSet, PointsSpreadOverEveryPowerOfTwo) {
-  // Splits at the middle of the box meet one power of two after another: the
-  // deepest tree that 32-bit coordinates give, and the largest distances.
+  // Points at every power of two of both signs, many times over: splits at
+  // the middle of a box peel them one by one, medians take over where that
+  // splits nothing, and the distances are the largest that 32 bits hold.
   std::vector<NearestPoint> points;
-  for (int copy = 0; copy < 3; ++copy)
+  for (int copy = 0; copy < 40; ++copy)
     for (int k = 0; k < 31; ++k)
       for (int32_t sign : {1, -1}) {
         const int32_t v = sign * (int32_t{1} << k);
-        points.push_back(NearestPoint{v, copy == 2 ? -v : v, static_cast<int32_t>(points.size())});
+        points.push_back(NearestPoint{v, copy % 3 == 2 ? -v : v, static_cast<int32_t>(points.size())});
       }
   points.push_back(NearestPoint{INT32_MAX, INT32_MIN, static_cast<int32_t>(points.size())});
   points.push_back(NearestPoint{INT32_MIN, INT32_MAX, static_cast<int32_t>(points.size())});
