@@ -13,8 +13,8 @@
 // Once one is open, the user's terminal is put back at every end: PcExit,
 // exit(), abort and the termination and fatal signals. An interrupt signal
 // (SIGINT; in the terminal Ctrl+C is a key) stands for Ctrl+Break and is
-// taken at the next service or wait (pc/ctrlbreak.h); a second one before
-// that ends the program as the signal would.
+// taken at the next service or wait (pc/ctrlbreak.h), also when nothing is
+// shown; a second one before that ends the program as the signal would.
 #pragma once
 #include <cstdint>
 #include <string>
