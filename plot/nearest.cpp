@@ -9,7 +9,7 @@ constexpr int32_t kLeafPoints = 32;
 // below it (or when all would fall on one side) at the median point.
 constexpr int kMiddleSplitDepth = 48;
 // Medians halve the count: the depth stays below 48 + 32, and the search
-// holds at most one node more than the depth.
+// holds at most one node a level.
 constexpr int kStackDepth = 96;
 
 // |a - b|, which always fits in 32 bits without a sign.
@@ -134,7 +134,7 @@ void nearest_remove(NearestSet* set, int32_t number) {
 
 int32_t nearest_find(const NearestSet& set, int32_t x, int32_t y, int32_t* far) {
   Best best;
-  if (!set.nodes.empty()) {
+  if (!set.nodes.empty() && set.nodes[0].left > 0) {
     // Nodes still to search, with the least larger distance of their boxes.
     struct Pending {
       int32_t node;
@@ -144,17 +144,27 @@ int32_t nearest_find(const NearestSet& set, int32_t x, int32_t y, int32_t* far) 
     stack[depth++] = Pending{0, BoxFar(set.nodes[0], x, y)};
     while (depth > 0) {
       const Pending top = stack[--depth];
-      const NearestNode& n = set.nodes[top.node];
-      if (n.left == 0 || best.Excludes(top.bound)) continue;
-      if (n.low < 0) {
-        for (int32_t i = n.first; i < n.first + n.left; ++i) best.Consider(set.points[i], x, y);
-        continue;
+      if (best.Excludes(top.bound)) continue;
+      // Down the nearer side, the farther one kept for later.
+      for (int32_t node = top.node;;) {
+        const NearestNode& n = set.nodes[node];
+        if (n.low < 0) {
+          for (int32_t i = n.first; i < n.first + n.left; ++i) best.Consider(set.points[i], x, y);
+          break;
+        }
+        const NearestNode& low = set.nodes[n.low];
+        const NearestNode& high = set.nodes[n.high];
+        if (low.left == 0 || high.left == 0) {  // one of them holds every point left
+          node = low.left > 0 ? n.low : n.high;
+          if (best.Excludes(BoxFar(set.nodes[node], x, y))) break;
+          continue;
+        }
+        Pending nearer{n.low, BoxFar(low, x, y)}, farther{n.high, BoxFar(high, x, y)};
+        if (farther.bound < nearer.bound) std::swap(nearer, farther);
+        if (!best.Excludes(farther.bound)) stack[depth++] = farther;
+        if (best.Excludes(nearer.bound)) break;
+        node = nearer.node;
       }
-      // The nearer child goes on top, to be searched first.
-      Pending low{n.low, BoxFar(set.nodes[n.low], x, y)}, high{n.high, BoxFar(set.nodes[n.high], x, y)};
-      const bool low_first = low.bound <= high.bound;
-      stack[depth++] = low_first ? high : low;
-      stack[depth++] = low_first ? low : high;
     }
   }
   if (best.number == INT32_MAX) {
