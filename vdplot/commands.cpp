@@ -31,9 +31,6 @@ const std::string* Option(const CommandLine& line, const std::string& name) {
   return nullptr;
 }
 
-bool HasFlag(const CommandLine& line, const std::string& name) {
-  return Option(line, name) != nullptr;
-}
 
 const std::vector<std::string> kSpeedOptions = {"--draw-speed", "--travel-speed", "--lift-time"};
 
@@ -43,6 +40,10 @@ std::vector<std::string> With(std::vector<std::string> a, const std::vector<std:
 }
 
 }  // namespace
+
+bool HasOption(const CommandLine& line, const std::string& name) {
+  return Option(line, name) != nullptr;
+}
 
 bool ParseCommandLine(const char* command, const Args& args,
                       const std::vector<std::string>& with_value,
@@ -127,7 +128,7 @@ int RunStats(const Args& args) {
     return 2;
   }
   std::string text;
-  if (HasFlag(line, "--json"))
+  if (HasOption(line, "--json"))
     WriteFiguresJson(reader.Name(), figures, settings, &text);
   else
     WriteFiguresText(reader.Name(), figures, settings, &text);

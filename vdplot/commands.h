@@ -34,6 +34,8 @@ bool ParseCommandLine(const char* command, const Args& args,
                       const std::vector<std::string>& with_value,
                       const std::vector<std::string>& flags, CommandLine* line);
 
+bool HasOption(const CommandLine& line, const std::string& name);
+
 // The settings file read, then the options of `line` that name settings
 // (--baud 19200 sets baud). False with a message printed.
 bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings);

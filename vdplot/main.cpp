@@ -17,7 +17,7 @@ struct Command {
 const Command kCommands[] = {
     {"stats", vdplot::RunStats},   {"svg", vdplot::RunSvg},
     {"hpgl", vdplot::RunHpgl},     {"gcode", vdplot::RunGcode},
-    {"optimise", vdplot::RunOptimiseCommand},
+    {"send", vdplot::RunSend},     {"optimise", vdplot::RunOptimiseCommand},
 };
 
 }  // namespace
