@@ -15,7 +15,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"stats", vdplot::RunStats},   {"svg", vdplot::RunSvg},
+    {"view", vdplot::RunView},     {"stats", vdplot::RunStats},   {"svg", vdplot::RunSvg},
     {"hpgl", vdplot::RunHpgl},     {"gcode", vdplot::RunGcode},
     {"send", vdplot::RunSend},     {"optimise", vdplot::RunOptimiseCommand},
 };
