@@ -99,6 +99,15 @@ TEST(VdplotView, PensInTheirColoursUprightOnTheSheet) {
     EXPECT_GT(status.top, green.bottom);
     EXPECT_EQ(status.bottom, p.height - 1);
   }
+  // CGA's two colours: the status line light on black, readable.
+  Shown cga = View(dir, "", "cga");
+  ASSERT_TRUE(cga.has_picture);
+  ASSERT_EQ(cga.picture.height, 200);
+  int lit = 0, rows = 0;
+  for (int y = 184; y < 200; ++y)
+    for (int x = 0; x < 640; ++x, ++rows) lit += cga.picture.At(x, y) == 0xFFFFFF;
+  EXPECT_GT(lit, 0);
+  EXPECT_LT(lit, rows / 3);
 }
 
 TEST(VdplotView, KeysToggleThePenUpMovesAndEnd) {

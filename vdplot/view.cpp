@@ -237,7 +237,8 @@ int RunView(const Args& args) {
       pc::PcExit(2);
     }
     int top = g.area_height;
-    FillRows(top, lines, kStatusPaper);
+    // Two colours on CGA: light text on black.
+    FillRows(top, lines, mode == CGAHI ? kBackground : kStatusPaper);
     std::vector<std::string> status = ViewStatusLines(path, figures, settings, sheet, travel);
     StatusText(0, font, top, status[0], kStatusInk);
     StatusText(1, font, top, status[1], kStatusKeys);
