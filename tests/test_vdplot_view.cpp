@@ -120,6 +120,7 @@ TEST(VdplotView, KeysToggleThePenUpMovesAndEnd) {
   } cases[] = {
       {"Space", true}, {"m", true},        {"Space m", false},  {"x Space", true},
       {"q Space", false}, {"Esc Space", false}, {"F10 Space", false}, {"Space Q m", true},
+      {"Ctrl+C Space", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -76,9 +76,9 @@ const HelpText kHelp[] = {
     {"view",
      "Usage: vdplot view FILE.plt [--sheet WxH]\n"
      "Shows the plot on the sheet as the plotter will draw it, pen n in colour n of\n"
-     "the 16-colour palette, y up. Space or m shows the pen-up moves dimmed; q, Esc\n"
-     "or F10 ends. The status line gives the lengths, the time, the lines and the\n"
-     "pen changes. In a window, the terminal or nowhere as VD_SCREEN says;\n"
+     "the 16-colour palette, y up. Space or m shows the pen-up moves dimmed; q, Esc,\n"
+     "F10 or Ctrl+C ends. The status line gives the lengths, the time, the lines and\n"
+     "the pen changes. In a window, the terminal or nowhere as VD_SCREEN says;\n"
      "VD_SNAPSHOT=x.png keeps the last picture.\n"},
 };
 

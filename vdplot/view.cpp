@@ -28,6 +28,7 @@ constexpr int16_t kStatusInk = 15;
 constexpr int16_t kStatusKeys = 14;
 
 constexpr uint8_t kEscape = 0x1B;
+constexpr uint8_t kCtrlC = 0x03;
 constexpr uint8_t kF10Scan = 0x44;
 
 RasterFont StatusFont(int lines) {
@@ -155,7 +156,8 @@ bool WaitForViewKey() {
   for (;;) {
     uint16_t key = ReadKeyWord();
     uint8_t ascii = static_cast<uint8_t>(key & 0xFF), scan = static_cast<uint8_t>(key >> 8);
-    if (ascii == 'q' || ascii == 'Q' || ascii == kEscape || (ascii == 0 && scan == kF10Scan))
+    if (ascii == 'q' || ascii == 'Q' || ascii == kEscape || ascii == kCtrlC ||
+        (ascii == 0 && scan == kF10Scan))
       return false;
     if (ascii == ' ' || ascii == 'm' || ascii == 'M') return true;
   }
