@@ -36,6 +36,9 @@ cp "$source/samples/house.vd" "$work/built/house.vd"
   fail "installed vdpen: $(cat "$work/elsewhere/out.txt")"
 (cd "$work/built" && "$build/converter/vdpen" house.vd /O >/dev/null)
 cmp "$work/my plans/house.plt" "$work/built/house.plt" || fail "the installed vdpen writes another plot file"
+# vdplot through the link beside vdpen, where vdpen finds it off the search path.
+"$usr/lib/vdtools/vdplot" stats "$work/my plans/house.plt" | grep -q "^pen changes" ||
+  fail "vdplot beside vdpen does not run"
 
 # The seal holds after installing and after stripping.
 for tree in usr stripped; do
