@@ -260,7 +260,7 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
       if (!state.drawing) spooled = spool->Add(kPathStart, 0) && spool->Add(state.x, state.y) && spooled;
       spooled = spool->Add(c.x, c.y) && spooled;
     }
-    Measure(c, &state, &figures);
+    Track(c, &state, &figures);
   }
   if (r < 0) {
     *error = reader.Error();

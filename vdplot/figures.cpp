@@ -34,7 +34,7 @@ void Include(Figures* f, int32_t x, int32_t y) {
 
 }  // namespace
 
-void Measure(const PlotCommand& c, PenState* st, Figures* f) {
+void Track(const PlotCommand& c, PenState* st, Figures* f) {
   ++f->lines;
   switch (c.op) {
     case PlotOp::kScale:
@@ -46,7 +46,6 @@ void Measure(const PlotCommand& c, PenState* st, Figures* f) {
       return;
     case PlotOp::kMove:
       ++f->points;
-      f->up_mm += Distance(st->x, st->y, c.x, c.y);
       st->drawing = false;
       break;
     case PlotOp::kDraw:
@@ -58,13 +57,18 @@ void Measure(const PlotCommand& c, PenState* st, Figures* f) {
         if (std::find(f->pens.begin(), f->pens.end(), pen) == f->pens.end())
           f->pens.push_back(pen);
       }
-      f->down_mm += Distance(st->x, st->y, c.x, c.y);
       Include(f, c.x, c.y);
       st->drawing = true;
       break;
   }
   st->x = c.x;
   st->y = c.y;
+}
+
+void Measure(const PlotCommand& c, PenState* st, Figures* f) {
+  if (c.op == PlotOp::kMove) f->up_mm += Distance(st->x, st->y, c.x, c.y);
+  if (c.op == PlotOp::kDraw) f->down_mm += Distance(st->x, st->y, c.x, c.y);
+  Track(c, st, f);
 }
 
 bool MeasurePlot(PlotReader* reader, Figures* f) {

@@ -36,6 +36,8 @@ inline int32_t DrawingPen(const PenState& s) { return s.pen < 0 ? 1 : s.pen; }
 
 // Adds one command to the figures.
 void Measure(const PlotCommand& c, PenState* state, Figures* f);
+// The same without the lengths (down_mm, up_mm stay as they are).
+void Track(const PlotCommand& c, PenState* state, Figures* f);
 // Reads the whole plot. False with the reader's error.
 bool MeasurePlot(PlotReader* reader, Figures* f);
 

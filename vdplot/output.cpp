@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vdplot {
 
@@ -28,17 +29,31 @@ void TextOut::PutInt(int64_t v) {
 
 namespace {
 
-// The decimal digits of v at p; gives the end.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of v at p, two at a time; gives the end.
 template <typename Unsigned>
 char* PutDigits(char* p, Unsigned v) {
   char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v > 0);
-  while (n > 0) *p++ = digits[--n];
-  return p;
+  char* end = digits + sizeof digits;
+  char* b = end;
+  while (v >= 100) {
+    unsigned pair = static_cast<unsigned>(v % 100);
+    v /= 100;
+    b -= 2;
+    std::memcpy(b, kDigitPairs + 2 * pair, 2);
+  }
+  if (v >= 10) {
+    b -= 2;
+    std::memcpy(b, kDigitPairs + 2 * v, 2);
+  } else {
+    *--b = static_cast<char>('0' + v);
+  }
+  std::memcpy(p, b, static_cast<std::size_t>(end - b));
+  return p + (end - b);
 }
 
 }  // namespace
