@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "plot/number.h"
-
+// Thousandths of a millimetre as plot text ("12.345", "-.266", "0"); `text`
+// has room for 16 bytes. Returns the length written (a NUL follows).
+int plot_number(int32_t v, char* text);
 
 // Creates PlotName; on failure shows message 7 (and 15 for no memory) and
 // gives -1.

@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vdplot/commands.h"
+#include "vdplot/figures.h"
 #include "vdplot/optimise.h"
 #include "vdplot/optimise_io.h"
+#include "vdplot/settings.h"
 
 namespace vdplot {
 
@@ -35,80 +38,82 @@ bool ParseAmount(const std::string& text, double limit, double* out) {
   return true;
 }
 
-void PrintReport(const PlotFigures& before, const PlotFigures& after, double seconds) {
-  std::printf("%-16s %16s %16s\n", "", "before", "after");
-  std::printf("%-16s %16llu %16llu\n", "strokes", static_cast<unsigned long long>(before.strokes),
-              static_cast<unsigned long long>(after.strokes));
-  std::printf("%-16s %16llu %16llu\n", "pen changes", static_cast<unsigned long long>(before.pen_changes),
-              static_cast<unsigned long long>(after.pen_changes));
-  std::printf("%-16s %13.3f mm %13.3f mm\n", "pen-up travel", before.pen_up / 1000, after.pen_up / 1000);
-  std::printf("%-16s %13.3f mm %13.3f mm\n", "pen-down length", before.pen_down / 1000, after.pen_down / 1000);
-  double ratio = before.pen_up > 0 ? after.pen_up / before.pen_up : 1;
-  std::printf("pen-up travel %.3f of the input's, optimised in %.3f s\n", ratio, seconds);
+void PrintReport(std::FILE* out, const Figures& before, const Figures& after, double seconds) {
+  PlotSettings settings;
+  std::string error;
+  if (!LoadSettings(SettingsPath(), &settings, &error))
+    std::fprintf(stderr, "vdplot optimise: %s (plotting times at the default speeds)\n", error.c_str());
+  auto row = [out](const char* name, unsigned long long a, unsigned long long b) {
+    std::fprintf(out, "%-16s %16llu %16llu\n", name, a, b);
+  };
+  std::fprintf(out, "%-16s %16s %16s\n", "", "before", "after");
+  row("strokes", before.strokes, after.strokes);
+  row("pen changes", before.pen_changes, after.pen_changes);
+  std::fprintf(out, "%-16s %13.3f mm %13.3f mm\n", "pen-up travel", before.up_mm, after.up_mm);
+  std::fprintf(out, "%-16s %13.3f mm %13.3f mm\n", "pen-down length", before.down_mm, after.down_mm);
+  std::fprintf(out, "%-16s %16s %16s\n", "plotting time", FormatDuration(EstimatedSeconds(before, settings)).c_str(),
+              FormatDuration(EstimatedSeconds(after, settings)).c_str());
+  double ratio = before.up_mm > 0 ? after.up_mm / before.up_mm : 1;
+  std::fprintf(out, "pen-up travel %.3f of the input's; optimised in %.3f s\n", ratio, seconds);
 }
 
 }  // namespace
 
 int RunOptimiseCommand(const std::vector<std::string>& args) {
+  CommandLine line;
+  if (!ParseCommandLine("optimise", args, {"--tolerance", "--time"},
+                        {"--no-reverse", "--no-join", "--report"}, &line))
+    return 1;
+  if (line.help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   OptimiseOptions options;
-  bool report = false;
-  std::vector<std::string> files;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
+  options.reverse = !HasOption(line, "--no-reverse");
+  options.join = !HasOption(line, "--no-join");
+  bool report = HasOption(line, "--report");
+  for (const auto& [name, value] : line.options) {
     double v = 0;
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (a == "--no-reverse") {
-      options.reverse = false;
-    } else if (a == "--no-join") {
-      options.join = false;
-    } else if (a == "--report") {
-      report = true;
-    } else if (a == "--tolerance" || a == "--time") {
-      bool tolerance = a == "--tolerance";
-      if (i + 1 == args.size() || !ParseAmount(args[i + 1], tolerance ? 1000 : 86400, &v)) {
-        std::fprintf(stderr, "vdplot optimise: %s needs a number of %s\n", a.c_str(),
-                     tolerance ? "millimetres up to 1000" : "seconds up to 86400");
-        return 2;
+    if (name == "--tolerance") {
+      if (!ParseAmount(value, 1000, &v)) {
+        std::fputs("vdplot optimise: --tolerance needs millimetres from 0 to 1000\n", stderr);
+        return 1;
       }
-      ++i;
-      if (tolerance)
-        options.tolerance = static_cast<int32_t>(std::lround(v * 1000));
-      else
-        options.time_limit = v;
-    } else if (a.size() > 1 && a[0] == '-') {
-      std::fprintf(stderr, "vdplot optimise: unknown option %s\n%s", a.c_str(), kUsage);
-      return 2;
-    } else {
-      files.push_back(a);
+      options.tolerance = static_cast<int32_t>(std::lround(v * 1000));
+    } else if (name == "--time") {
+      if (!ParseAmount(value, 86400, &v)) {
+        std::fputs("vdplot optimise: --time needs seconds from 0 to 86400\n", stderr);
+        return 1;
+      }
+      options.time_limit = v;
     }
   }
-  if (files.size() != 2) {
+  if (line.files.size() != 2) {
     std::fputs(kUsage, stderr);
-    return 2;
+    return 1;
   }
 
   auto began = std::chrono::steady_clock::now();
   StrokeSet set;
-  PlotFigures before;
+  Figures before;
   std::string error;
-  if (!LoadPlotStrokes(files[0], &set, &before, &error)) {
+  if (!LoadPlotStrokes(line.files[0], &set, &before, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
   PlotOrder order = OptimiseOrder(set, options);
-  PlotFigures after = OrderFigures(set, order);
-  if (after.pen_up > before.pen_up) {  // the file's own moves beat ours: keep them
+  Figures after = OrderFigures(set, order);
+  if (after.up_mm > before.up_mm) {  // the file's own moves beat ours: keep them
     order = InputOrder(set);
     after = OrderFigures(set, order);
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  if (!WritePlotFile(files[1], set, order, &error)) {
+  if (!WritePlotFile(line.files[1], set, order, &error)) {
     std::fprintf(stderr, "vdplot optimise: %s\n", error.c_str());
-    return 3;
+    return 2;
   }
-  if (report) PrintReport(before, after, seconds);
+  // The report keeps out of a plot written to the standard output.
+  if (report) PrintReport(line.files[1] == "-" ? stderr : stdout, before, after, seconds);
   return 0;
 }
 
