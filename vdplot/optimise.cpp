@@ -23,10 +23,14 @@ double Distance(OptPoint a, OptPoint b) {
   return std::sqrt(dx * dx + dy * dy);
 }
 
-int64_t Distance2(OptPoint a, OptPoint b) {
-  int64_t dx = static_cast<int64_t>(a.x) - b.x, dy = static_cast<int64_t>(a.y) - b.y;
+// Squared, exact while under 2^53 (points less than 94 m apart); coordinates
+// across the whole 32-bit range stay finite.
+double Distance2(OptPoint a, OptPoint b) {
+  double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
   return dx * dx + dy * dy;
 }
+
+int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 OptPoint FirstPoint(const StrokeSet& set, PathPiece piece) {
   const Stroke& s = set.strokes[piece.stroke];
@@ -64,29 +68,42 @@ std::vector<uint32_t> EndVertices(const StrokeSet& set, const std::vector<uint32
       vertex[by_place[i]] = count - 1;
     }
   } else {
-    // Each end joins the first vertex whose first end lies within the tolerance.
+    // Each end joins the first vertex whose ends, with it, still fit in a box
+    // of at most the tolerance across: any two ends of a vertex are that close.
+    // Such a vertex's first end lies within the tolerance, so in a cell next to
+    // the end's.
     const int64_t cell = tolerance;
-    const int64_t limit2 = static_cast<int64_t>(tolerance) * tolerance;
+    const double limit2 = static_cast<double>(tolerance) * tolerance;
     auto key = [](int64_t cx, int64_t cy) { return static_cast<uint64_t>(cx) << 32 ^ static_cast<uint32_t>(cy); };
     std::unordered_map<uint64_t, std::vector<uint32_t>> cells;
-    std::vector<OptPoint> centre;
+    struct Box {
+      OptPoint low, high;
+    };
+    std::vector<Box> boxes;
+    auto widened = [](Box b, OptPoint p) {
+      b.low = OptPoint{std::min(b.low.x, p.x), std::min(b.low.y, p.y)};
+      b.high = OptPoint{std::max(b.high.x, p.x), std::max(b.high.y, p.y)};
+      return b;
+    };
     for (std::size_t i = 0; i < ends.size(); ++i) {
-      int64_t cx = (ends[i].x - (ends[i].x < 0 ? cell - 1 : 0)) / cell;
-      int64_t cy = (ends[i].y - (ends[i].y < 0 ? cell - 1 : 0)) / cell;
+      int64_t cx = FloorDiv(ends[i].x, cell), cy = FloorDiv(ends[i].y, cell);
       int64_t found = -1;
       for (int64_t dx = -1; dx <= 1 && found < 0; ++dx)
         for (int64_t dy = -1; dy <= 1 && found < 0; ++dy) {
           auto it = cells.find(key(cx + dx, cy + dy));
           if (it == cells.end()) continue;
-          for (uint32_t v : it->second)
-            if (Distance2(centre[v], ends[i]) <= limit2) {
+          for (uint32_t v : it->second) {
+            Box b = widened(boxes[v], ends[i]);
+            if (Distance2(b.low, b.high) <= limit2) {
+              boxes[v] = b;
               found = v;
               break;
             }
+          }
         }
       if (found < 0) {
         found = count++;
-        centre.push_back(ends[i]);
+        boxes.push_back(Box{ends[i], ends[i]});
         cells[key(cx, cy)].push_back(static_cast<uint32_t>(found));
       }
       vertex[i] = static_cast<uint32_t>(found);
@@ -241,7 +258,9 @@ class PointGrid {
     if (ids.empty()) min_x = max_x = min_y = max_y = 0;
     double w = static_cast<double>(max_x - min_x) + 1, h = static_cast<double>(max_y - min_y) + 1;
     double cells = std::max(1.0, ids.size() / per_cell);
-    cell_ = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(std::sqrt(w * h / cells))));
+    // Square cells, but no more than `cells` along either side of a thin drawing.
+    double side = std::max(std::sqrt(w * h / cells), std::max(w, h) / cells);
+    cell_ = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(side)));
     min_x_ = min_x;
     min_y_ = min_y;
     nx_ = static_cast<int64_t>((max_x - min_x) / cell_ + 1);
@@ -301,7 +320,6 @@ class PointGrid {
   }
 
  private:
-  static int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
   std::size_t CellOf(OptPoint p) const {
     return static_cast<std::size_t>((p.y - min_y_) / cell_ * nx_ + (p.x - min_x_) / cell_);
   }
@@ -398,15 +416,15 @@ void Tour::NearestFirst() {
       collect(taken);
       grid.Build(ends_, ids, 2.0);
     }
-    int64_t best_d2 = std::numeric_limits<int64_t>::max();
+    double best_d2 = std::numeric_limits<double>::infinity();
     uint32_t best = 0;
     grid.Rings(at, [&](uint32_t id) {
-      int64_t d2 = Distance2(at, ends_[id]);
+      double d2 = Distance2(at, ends_[id]);
       if (d2 < best_d2 || (d2 == best_d2 && id < best)) {
         best_d2 = d2;
         best = id;
       }
-    }, [&](double ring) { return best_d2 == std::numeric_limits<int64_t>::max() || ring * ring <= static_cast<double>(best_d2); });
+    }, [&](double ring) { return ring * ring <= best_d2; });
     uint32_t item = best / 2;
     taken[item] = 1;
     grid.Remove(2 * item);
@@ -438,23 +456,21 @@ void Tour::Neighbours() {
     if (ends_[id].x != kFreeX) ids.push_back(id);
   PointGrid grid;
   grid.Build(ends_, ids, 1.0);
-  std::vector<std::pair<int64_t, uint32_t>> found;
+  // The nearest kNear ends so far, nearest first.
+  std::pair<double, uint32_t> best[kNear];
   for (uint32_t id : ids) {
-    found.clear();
     OptPoint q = ends_[id];
-    // Rings until kNear ends lie within the distance every further ring exceeds.
-    std::size_t within = 0;
+    int kept = 0;
+    // Rings until the kNear nearest are nearer than every further ring.
     grid.Rings(q, [&](uint32_t other) {
-      if (other / 2 != id / 2) found.emplace_back(Distance2(q, ends_[other]), other);
-    }, [&](double ring) {
-      if (found.size() < kNear) return true;
-      within = 0;
-      for (const auto& f : found) within += static_cast<double>(f.first) < ring * ring;
-      return within < kNear;
-    });
-    std::size_t keep = std::min<std::size_t>(kNear, found.size());
-    std::partial_sort(found.begin(), found.begin() + keep, found.end());
-    for (std::size_t j = 0; j < keep; ++j) near_[id * kNear + j] = found[j].second;
+      if (other / 2 == id / 2) return;
+      std::pair<double, uint32_t> f(Distance2(q, ends_[other]), other);
+      if (kept == kNear && !(f < best[kNear - 1])) return;
+      int k = kept < kNear ? kept++ : kNear - 1;
+      for (; k > 0 && f < best[k - 1]; --k) best[k] = best[k - 1];
+      best[k] = f;
+    }, [&](double ring) { return kept < kNear || ring * ring < best[kNear - 1].first; });
+    for (int j = 0; j < kept; ++j) near_[id * kNear + j] = best[j].second;
   }
 }
 
@@ -741,10 +757,11 @@ void PathPoints(const StrokeSet& set, const PlotOrder& order, const PlotPath& pa
 PlotOrder InputOrder(const StrokeSet& set) {
   PlotOrder order;
   order.pieces.reserve(set.strokes.size());
-  for (uint32_t s = 0; s < set.strokes.size(); ++s) {
-    order.paths.push_back(PlotPath{set.strokes[s].pen, s, 1, 0});
-    order.pieces.push_back(PathPiece{s, false});
-  }
+  for (const PenGroup& group : GroupByPen(set))
+    for (uint32_t s : group.strokes) {
+      order.paths.push_back(PlotPath{group.pen, static_cast<uint32_t>(order.pieces.size()), 1, 0});
+      order.pieces.push_back(PathPiece{s, false});
+    }
   return order;
 }
 
@@ -770,13 +787,13 @@ PlotOrder OptimiseOrder(const StrokeSet& set, const OptimiseOptions& options) {
     }
     tours.emplace_back(std::move(ends), tour_start, options);
     tours.back().NearestFirst();
-    if (options.time_limit > 0) tours.back().Neighbours();
     tour_start = tours.back().Finish();
   }
   const Clock::time_point began = Clock::now();
   std::size_t done = 0;
-  for (std::size_t g = 0; g < groups.size(); ++g) {
+  for (std::size_t g = 0; g < groups.size() && options.time_limit > 0; ++g) {
     done += groups[g].strokes.size();
+    tours[g].Neighbours();
     tours[g].Improve(began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                  options.time_limit * static_cast<double>(done) / set.strokes.size())));
   }

@@ -59,7 +59,9 @@ struct OptimiseOptions {
   double time_limit = 1.0; // seconds for the improving moves
 };
 
-// The strokes as they came, one path each.
+// The strokes as they came, one path each, each pen's together in the order
+// of the pens' first strokes: the input itself when it changes pen only for
+// a pen not used before.
 PlotOrder InputOrder(const StrokeSet& set);
 
 // The optimised order: pens in the order of their first stroke, each pen's

@@ -103,10 +103,6 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
   }
   PlotOrder order = OptimiseOrder(set, options);
   Figures after = OrderFigures(set, order);
-  if (after.up_mm > before.up_mm) {  // the file's own moves beat ours: keep them
-    order = InputOrder(set);
-    after = OrderFigures(set, order);
-  }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (!WritePlotFile(line.files[1], set, order, &error)) {
     std::fprintf(stderr, "vdplot optimise: %s\n", error.c_str());
