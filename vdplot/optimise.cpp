@@ -240,94 +240,99 @@ std::vector<Trail> JoinStrokes(const StrokeSet& set, const std::vector<uint32_t>
   return trails;
 }
 
-// ---- A uniform grid over points, for nearest-point queries with removal.
+// ---- A k-d tree over points, for nearest-point queries with removal. Unlike
+// a uniform grid it copes with crowded spots (text, hatching, a drawing that
+// is mostly in one corner).
 
-class PointGrid {
+class KdTree {
  public:
-  // Indexes points[ids[k]] for the given ids.
-  void Build(const std::vector<OptPoint>& points, const std::vector<uint32_t>& ids, double per_cell) {
-    points_ = &points;
-    int64_t min_x = std::numeric_limits<int32_t>::max(), min_y = min_x;
-    int64_t max_x = std::numeric_limits<int32_t>::min(), max_y = max_x;
-    for (uint32_t id : ids) {
-      min_x = std::min<int64_t>(min_x, points[id].x);
-      max_x = std::max<int64_t>(max_x, points[id].x);
-      min_y = std::min<int64_t>(min_y, points[id].y);
-      max_y = std::max<int64_t>(max_y, points[id].y);
-    }
-    if (ids.empty()) min_x = max_x = min_y = max_y = 0;
-    double w = static_cast<double>(max_x - min_x) + 1, h = static_cast<double>(max_y - min_y) + 1;
-    double cells = std::max(1.0, ids.size() / per_cell);
-    // Square cells, but no more than `cells` along either side of a thin drawing.
-    double side = std::max(std::sqrt(w * h / cells), std::max(w, h) / cells);
-    cell_ = std::max<int64_t>(1, static_cast<int64_t>(std::ceil(side)));
-    min_x_ = min_x;
-    min_y_ = min_y;
-    nx_ = static_cast<int64_t>((max_x - min_x) / cell_ + 1);
-    ny_ = static_cast<int64_t>((max_y - min_y) / cell_ + 1);
-    begin_.assign(static_cast<std::size_t>(nx_ * ny_ + 1), 0);
-    for (uint32_t id : ids) ++begin_[CellOf(points[id]) + 1];
-    for (std::size_t c = 1; c < begin_.size(); ++c) begin_[c] += begin_[c - 1];
-    count_.assign(begin_.size() - 1, 0);
-    entries_.resize(ids.size());
-    if (slot_.size() < points.size()) slot_.resize(points.size());
-    for (uint32_t id : ids) {
-      std::size_t c = CellOf(points[id]);
-      uint32_t s = begin_[c] + count_[c]++;
-      entries_[s] = id;
-      slot_[id] = s;
-    }
-    alive_ = built_ = ids.size();
+  // Indexes points[ids[k]].
+  KdTree(const std::vector<OptPoint>& points, std::vector<uint32_t> ids) : ids_(std::move(ids)) {
+    Split(points, 0, 0, ids_.size(), 0);
+    at_.reserve(ids_.size());
+    for (uint32_t id : ids_) at_.push_back(points[id]);
+    place_.assign(points.size(), kNone);
+    for (std::size_t i = 0; i < ids_.size(); ++i) place_[ids_[i]] = static_cast<uint32_t>(i);
+    gone_.assign(ids_.size(), 0);
   }
+
+  // The ids in the tree's order: neighbours of one come soon after it.
+  const std::vector<uint32_t>& ids() const { return ids_; }
 
   void Remove(uint32_t id) {
-    std::size_t c = CellOf((*points_)[id]);
-    uint32_t s = slot_[id], last = begin_[c] + --count_[c];
-    uint32_t moved = entries_[last];
-    entries_[s] = moved;
-    slot_[moved] = s;
-    entries_[last] = id;
-    --alive_;
+    std::size_t i = place_[id], node = 0, lo = 0, hi = ids_.size();
+    if (i == kNone || gone_[i]) return;
+    gone_[i] = 1;
+    for (;;) {
+      --alive_[node];
+      if (hi - lo <= kLeaf) return;
+      std::size_t mid = lo + (hi - lo) / 2;
+      if (i < mid) {
+        node = 2 * node + 1;
+        hi = mid;
+      } else {
+        node = 2 * node + 2;
+        lo = mid;
+      }
+    }
   }
 
-  std::size_t alive() const { return alive_; }
-  std::size_t built() const { return built_; }
-
-  // Visits the ids of cells in growing rings around q, until visit says stop
-  // for a ring: visit(id) for each id, then more(ring_distance) -> keep going?
-  template <typename Visit, typename More>
-  void Rings(OptPoint q, Visit&& visit, More&& more) const {
-    int64_t qx = FloorDiv(q.x - min_x_, cell_), qy = FloorDiv(q.y - min_y_, cell_);
-    int64_t reach = std::max({qx, nx_ - 1 - qx, qy, ny_ - 1 - qy});
-    for (int64_t r = 0; r <= reach; ++r) {
-      int64_t x0 = qx - r, x1 = qx + r, y0 = qy - r, y1 = qy + r;
-      auto cell = [&](int64_t x, int64_t y) {
-        if (x < 0 || x >= nx_ || y < 0 || y >= ny_) return;
-        std::size_t c = static_cast<std::size_t>(y * nx_ + x);
-        for (uint32_t s = begin_[c], e = s + count_[c]; s < e; ++s) visit(entries_[s]);
-      };
-      for (int64_t x = std::max<int64_t>(x0, 0); x <= std::min(x1, nx_ - 1); ++x) {
-        cell(x, y0);
-        if (y1 != y0) cell(x, y1);
-      }
-      for (int64_t y = std::max<int64_t>(y0 + 1, 0); y <= std::min(y1 - 1, ny_ - 1); ++y) {
-        cell(x0, y);
-        if (x1 != x0) cell(x1, y);
-      }
-      // Points in ring r + 1 are at least r cells away.
-      if (!more(static_cast<double>(r) * cell_)) return;
-    }
+  // Offers each point left that may be among the nearest to q: offer(id, d2)
+  // returns the squared distance that a point must beat to count.
+  template <typename Offer>
+  void Near(OptPoint q, Offer&& offer) const {
+    double limit = std::numeric_limits<double>::infinity();
+    if (!ids_.empty()) Visit(q, 0, 0, ids_.size(), 0, offer, &limit);
   }
 
  private:
-  std::size_t CellOf(OptPoint p) const {
-    return static_cast<std::size_t>((p.y - min_y_) / cell_ * nx_ + (p.x - min_x_) / cell_);
+  static constexpr std::size_t kLeaf = 8;
+  static constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  static int32_t Coordinate(OptPoint p, int axis) { return axis == 0 ? p.x : p.y; }
+
+  void Split(const std::vector<OptPoint>& points, std::size_t node, std::size_t lo, std::size_t hi, int axis) {
+    if (node >= alive_.size()) {
+      alive_.resize(2 * node + 1, 0);
+      split_.resize(2 * node + 1, 0);
+    }
+    alive_[node] = static_cast<uint32_t>(hi - lo);
+    if (hi - lo <= kLeaf) return;
+    std::size_t mid = lo + (hi - lo) / 2;
+    std::nth_element(ids_.begin() + lo, ids_.begin() + mid, ids_.begin() + hi, [&](uint32_t a, uint32_t b) {
+      return Coordinate(points[a], axis) < Coordinate(points[b], axis);
+    });
+    split_[node] = Coordinate(points[ids_[mid]], axis);
+    Split(points, 2 * node + 1, lo, mid, 1 - axis);
+    Split(points, 2 * node + 2, mid, hi, 1 - axis);
   }
 
-  const std::vector<OptPoint>* points_ = nullptr;
-  int64_t min_x_ = 0, min_y_ = 0, cell_ = 1, nx_ = 1, ny_ = 1;
-  std::vector<uint32_t> begin_, count_, entries_, slot_;
-  std::size_t alive_ = 0, built_ = 0;
+  template <typename Offer>
+  void Visit(OptPoint q, std::size_t node, std::size_t lo, std::size_t hi, int axis, Offer& offer,
+             double* limit) const {
+    if (alive_[node] == 0) return;
+    if (hi - lo <= kLeaf) {
+      for (std::size_t i = lo; i < hi; ++i)
+        if (!gone_[i]) *limit = offer(ids_[i], Distance2(q, at_[i]));
+      return;
+    }
+    std::size_t mid = lo + (hi - lo) / 2;
+    double d = static_cast<double>(Coordinate(q, axis)) - split_[node];
+    std::size_t left = 2 * node + 1, right = 2 * node + 2;
+    if (d < 0) {
+      Visit(q, left, lo, mid, 1 - axis, offer, limit);
+      if (d * d < *limit) Visit(q, right, mid, hi, 1 - axis, offer, limit);
+    } else {
+      Visit(q, right, mid, hi, 1 - axis, offer, limit);
+      if (d * d < *limit) Visit(q, left, lo, mid, 1 - axis, offer, limit);
+    }
+  }
+
+  std::vector<uint32_t> ids_;
+  std::vector<OptPoint> at_;      // the points, in the order of ids_
+  std::vector<uint32_t> place_;   // id -> index in ids_, or kNone
+  std::vector<uint8_t> gone_;     // by index in ids_
+  std::vector<uint32_t> alive_;   // points left under each node
+  std::vector<int32_t> split_;    // where a node divides its points: left <=, right >=
 };
 
 // ---- Ordering one pen's paths.
@@ -388,7 +393,7 @@ class Tour {
   std::vector<uint32_t> order_, pos_;
   std::vector<uint8_t> flip_;
   // The nearest ends of other items, kNear per end.
-  static constexpr int kNear = 8;
+  static constexpr int kNear = 10;
   std::vector<uint32_t> near_;
   std::vector<uint32_t> queue_;
   std::vector<uint8_t> queued_;
@@ -397,38 +402,27 @@ class Tour {
 
 void Tour::NearestFirst() {
   const uint32_t paths = static_cast<uint32_t>(n_ - 1);
+  auto reversible = [&](uint32_t item) { return reverse_ && ends_[2 * item] != ends_[2 * item + 1]; };
   std::vector<uint32_t> ids;
-  auto collect = [&](const std::vector<uint8_t>& taken) {
-    ids.clear();
-    for (uint32_t i = 0; i < paths; ++i) {
-      if (taken[i]) continue;
-      ids.push_back(2 * i);
-      if (reverse_ && ends_[2 * i] != ends_[2 * i + 1]) ids.push_back(2 * i + 1);
-    }
-  };
-  std::vector<uint8_t> taken(paths, 0);
-  collect(taken);
-  PointGrid grid;
-  grid.Build(ends_, ids, 2.0);
+  for (uint32_t i = 0; i < paths; ++i) {
+    ids.push_back(2 * i);
+    if (reversible(i)) ids.push_back(2 * i + 1);
+  }
+  KdTree tree(ends_, std::move(ids));
   OptPoint at = ends_[2 * paths + 1];
   for (uint32_t p = 0; p < paths; ++p) {
-    if (grid.built() > 256 && grid.alive() * 4 < grid.built()) {
-      collect(taken);
-      grid.Build(ends_, ids, 2.0);
-    }
     double best_d2 = std::numeric_limits<double>::infinity();
     uint32_t best = 0;
-    grid.Rings(at, [&](uint32_t id) {
-      double d2 = Distance2(at, ends_[id]);
+    tree.Near(at, [&](uint32_t id, double d2) {
       if (d2 < best_d2 || (d2 == best_d2 && id < best)) {
         best_d2 = d2;
         best = id;
       }
-    }, [&](double ring) { return ring * ring <= best_d2; });
+      return best_d2;
+    });
     uint32_t item = best / 2;
-    taken[item] = 1;
-    grid.Remove(2 * item);
-    if (reverse_ && ends_[2 * item] != ends_[2 * item + 1]) grid.Remove(2 * item + 1);
+    tree.Remove(2 * item);
+    if (reversible(item)) tree.Remove(2 * item + 1);
     flip_[item] = static_cast<uint8_t>(best % 2);
     order_[p] = item;
     pos_[item] = p;
@@ -454,22 +448,20 @@ void Tour::Neighbours() {
   std::vector<uint32_t> ids;
   for (uint32_t id = 0; id < ends_.size(); ++id)
     if (ends_[id].x != kFreeX) ids.push_back(id);
-  PointGrid grid;
-  grid.Build(ends_, ids, 1.0);
+  KdTree tree(ends_, std::move(ids));
   // The nearest kNear ends so far, nearest first.
   std::pair<double, uint32_t> best[kNear];
-  for (uint32_t id : ids) {
-    OptPoint q = ends_[id];
+  for (uint32_t id : tree.ids()) {
     int kept = 0;
-    // Rings until the kNear nearest are nearer than every further ring.
-    grid.Rings(q, [&](uint32_t other) {
-      if (other / 2 == id / 2) return;
-      std::pair<double, uint32_t> f(Distance2(q, ends_[other]), other);
-      if (kept == kNear && !(f < best[kNear - 1])) return;
-      int k = kept < kNear ? kept++ : kNear - 1;
-      for (; k > 0 && f < best[k - 1]; --k) best[k] = best[k - 1];
-      best[k] = f;
-    }, [&](double ring) { return kept < kNear || ring * ring < best[kNear - 1].first; });
+    tree.Near(ends_[id], [&](uint32_t other, double d2) {
+      std::pair<double, uint32_t> f(d2, other);
+      if (other / 2 != id / 2 && (kept < kNear || f < best[kNear - 1])) {
+        int k = kept < kNear ? kept++ : kNear - 1;
+        for (; k > 0 && f < best[k - 1]; --k) best[k] = best[k - 1];
+        best[k] = f;
+      }
+      return kept < kNear ? std::numeric_limits<double>::infinity() : best[kNear - 1].first;
+    });
     for (int j = 0; j < kept; ++j) near_[id * kNear + j] = best[j].second;
   }
 }
@@ -772,7 +764,8 @@ double PenUpTravel(const StrokeSet& set, const PlotOrder& order) {
 
 PlotOrder OptimiseOrder(const StrokeSet& set, const OptimiseOptions& options) {
   std::vector<PenGroup> groups = GroupByPen(set);
-  // Every pen's first tour, then the time for improving them shared by size.
+  // Every pen's first tour and neighbour lists, then the time for the moves
+  // that improve them, shared by size.
   // A pen's tour starts where the previous pen's first tour ended.
   std::vector<std::vector<Trail>> trails(groups.size());
   std::vector<Tour> tours;
@@ -787,13 +780,13 @@ PlotOrder OptimiseOrder(const StrokeSet& set, const OptimiseOptions& options) {
     }
     tours.emplace_back(std::move(ends), tour_start, options);
     tours.back().NearestFirst();
+    if (options.time_limit > 0) tours.back().Neighbours();
     tour_start = tours.back().Finish();
   }
   const Clock::time_point began = Clock::now();
   std::size_t done = 0;
   for (std::size_t g = 0; g < groups.size() && options.time_limit > 0; ++g) {
     done += groups[g].strokes.size();
-    tours[g].Neighbours();
     tours[g].Improve(began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                  options.time_limit * static_cast<double>(done) / set.strokes.size())));
   }

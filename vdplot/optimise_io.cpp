@@ -5,6 +5,11 @@
 
 namespace vdplot {
 
+namespace {
+// Strokes and paths number their points in 32 bits.
+constexpr std::size_t kMaxPoints = 0xFFFFFFF0u;
+}  // namespace
+
 bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error) {
   *set = StrokeSet{};
   *figures = Figures{};
@@ -22,6 +27,10 @@ bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, 
   PlotCommand c;
   int r;
   while ((r = reader.Next(&c)) == 1) {
+    if (set->points.size() + run.size() >= kMaxPoints) {
+      *error = reader.Name() + ":" + std::to_string(reader.Line()) + ": more points than the optimiser holds";
+      return false;
+    }
     if (c.op == PlotOp::kPen || c.op == PlotOp::kMove) end_run();
     if (c.op == PlotOp::kDraw) {
       if (run.empty()) run.push_back(OptPoint{state.x, state.y});
