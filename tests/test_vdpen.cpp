@@ -31,8 +31,9 @@ vdwrite::Drawing ManyLines() {
 class Vdpen : public ::testing::Test {
  protected:
   RunResult Vd(std::vector<std::string> args, std::vector<std::string> env = {}) {
-    args.insert(args.begin(), kVdpen);
-    return testing_support::Run(args, dir.path(), env);
+    std::vector<std::string> command{kVdpen};
+    for (std::string& arg : args) command.push_back(std::move(arg));
+    return testing_support::Run(command, dir.path(), env);
   }
   void Write(const vdwrite::Drawing& d, const std::string& name) { vdwrite::WriteFile(d, dir / name); }
   std::string Read(const std::string& name) { return testing_support::ReadFile(dir / name); }
