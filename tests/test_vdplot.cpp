@@ -457,11 +457,62 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
     EXPECT_EQ(r.status, c.status) << c.args[0];
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
-  for (const char* command : {"stats", "svg", "hpgl", "gcode"}) {
+  for (const char* command : {"stats", "svg", "hpgl", "gcode", "view", "send", "setup"}) {
     auto r = Vdplot({command, "--help"}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.compare(0, 14, "Usage: vdplot "), 0) << command;
   }
+}
+
+// vdplot setup with its answers on the standard input.
+testing_support::RunResult RunSetupWith(const ScratchDir& dir, const std::string& answers) {
+  WriteFile(dir / "answers", answers);
+  return Run({"/bin/sh", "-c", "exec \"$0\" setup < answers", kVdplot}, dir.path(),
+             {"XDG_CONFIG_HOME=" + dir.path()});
+}
+
+// The settings file without its comments and blank lines.
+std::string SettingsKept(const ScratchDir& dir) {
+  std::istringstream in(ReadFile(dir / "vd-tools/plot.conf"));
+  std::string kept, line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') kept += line + "\n";
+  return kept;
+}
+
+TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
+  ScratchDir dir;
+  // Device, language, baud (wrong, then right), flow (wrong, then right),
+  // pens, drawing speed kept, travel speed, the G-code lines, feed.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("baud: one of 1200"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
+  const std::string want =
+      "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
+      "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
+      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\n";
+  EXPECT_EQ(SettingsKept(dir), want);
+  // Enter keeps each value read back from the file.
+  r = RunSetupWith(dir, std::string(10, '\n'));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("[/dev/ttyUSB7]"), std::string::npos);
+  EXPECT_EQ(SettingsKept(dir), want);
+  // The end of the input before the last question: nothing saved.
+  r = RunSetupWith(dir, "/dev/ttyS0\nhpgl\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nothing saved"), std::string::npos);
+  EXPECT_EQ(SettingsKept(dir), want);
+  // "-" empties the device; HP-GL asks nothing about G-code.
+  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("G-code that raises"), std::string::npos);
+  EXPECT_NE(SettingsKept(dir).find("device = \nlanguage = hpgl\n"), std::string::npos);
+  EXPECT_NE(SettingsKept(dir).find("pens = \n"), std::string::npos);
+  // A "#" would turn the rest of the line into a comment: refused.
+  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -59,11 +58,7 @@ struct Pty {
     cfmakeraw(&t);  // nothing echoed before vdplot sets the line up
     tcsetattr(slave, TCSANOW, &t);
   }
-  std::size_t Queued() const {
-    int n = 0;
-    ioctl(master, FIONREAD, &n);
-    return static_cast<std::size_t>(n);
-  }
+
   ~Pty() { Cut(); }
   void Cut() {
     if (master >= 0) close(master);
@@ -178,12 +173,14 @@ class Send : public ::testing::Test {
 };
 
 TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
+  WriteFile(dir / "p.plt", SamplePlot(4000));
   std::string want = Exported(dir, "hpgl");
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "hpgl", "--baud", "9600",
                               "--flow", "xonxoff"}),
             0);
   // The plotter's buffer: XOFF after every 700 bytes, a pause, then XON.
-  // While held, nothing may come but what was on its way at the XOFF.
+  // While held, what was on its way still comes (the line's buffers are
+  // bounded), then nothing at all until the XON.
   std::string received;
   int pauses = 0;
   std::size_t next_pause = 700;
@@ -191,13 +188,13 @@ TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
     received += got;
     if (received.size() >= next_pause) {
       pty.Say("\x13");
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      std::size_t on_its_way = pty.Queued();
-      std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      std::string during;
-      for (std::string more; !(more = pty.Take(10)).empty();) during += more;
-      EXPECT_LE(during.size(), on_its_way) << "bytes sent while held";
-      received += during;
+      auto held = std::chrono::steady_clock::now();
+      for (std::string more; !(more = pty.Take(100)).empty();) {
+        received += more;
+        ASSERT_LT(std::chrono::steady_clock::now() - held, std::chrono::seconds(3))
+            << "still sending while held";
+      }
+      EXPECT_EQ(pty.Take(300), "") << "bytes sent while held";
       pty.Say("\x11");
       ++pauses;
       next_pause = received.size() + 700;

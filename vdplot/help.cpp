@@ -72,10 +72,11 @@ const HelpText kHelp[] = {
      "$XDG_CONFIG_HOME/vd-tools/plot.conf (~/.config/vd-tools/plot.conf).\n"
      "Enter keeps the value shown in brackets.\n"},
     {"view",
-     "Usage: vdplot view FILE.plt\n"
+     "Usage: vdplot view FILE.plt [--sheet WxH]\n"
      "Shows the plot on the sheet as the plotter will draw it, pen n in colour n of\n"
      "the 16-colour palette, y up. Space or m shows the pen-up moves dimmed; q, Esc\n"
-     "or F10 ends. In a window, the terminal or nowhere as VD_SCREEN says;\n"
+     "or F10 ends. The status line gives the lengths, the time, the lines and the\n"
+     "pen changes. In a window, the terminal or nowhere as VD_SCREEN says;\n"
      "VD_SNAPSHOT=x.png keeps the last picture.\n"},
 };
 

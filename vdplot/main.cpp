@@ -15,9 +15,10 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"stats", vdplot::RunStats},   {"svg", vdplot::RunSvg},
+    {"view", vdplot::RunView},     {"stats", vdplot::RunStats},   {"svg", vdplot::RunSvg},
     {"hpgl", vdplot::RunHpgl},     {"gcode", vdplot::RunGcode},
-    {"send", vdplot::RunSend},     {"optimise", vdplot::RunOptimiseCommand},
+    {"send", vdplot::RunSend},     {"setup", vdplot::RunSetup},
+    {"optimise", vdplot::RunOptimiseCommand},
 };
 
 }  // namespace

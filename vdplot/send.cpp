@@ -46,8 +46,10 @@ class ProgressBar {
     int filled = static_cast<int>(f * kWidth);
     std::string bar(static_cast<std::size_t>(filled), '#');
     bar.resize(kWidth, '-');
-    std::fprintf(stderr, "\r[%s] %3d%%  %s left   ", bar.c_str(), static_cast<int>(f * 100),
-                 FormatDuration(left).c_str());
+    // The same width every time, so a shorter time leaves nothing of a longer one.
+    std::string time_left = FormatDuration(left) + " left";
+    std::fprintf(stderr, "\r[%s] %3d%%  %-20s", bar.c_str(), static_cast<int>(f * 100),
+                 time_left.c_str());
     std::fflush(stderr);
   }
   void End() {

@@ -67,6 +67,9 @@ bool SetSetting(PlotSettings* s, const std::string& key, const std::string& valu
     return false;
   };
   if (key == "device") {
+    // The file keeps it on one line, and "#" would begin a comment there.
+    for (char c : value)
+      if (static_cast<unsigned char>(c) < 32 || c == '#') return bad("a device path without \"#\" or control characters");
     s->device = value;
   } else if (key == "language") {
     if (value == "hpgl") s->language = Language::kHpgl;
@@ -98,7 +101,8 @@ bool SetSetting(PlotSettings* s, const std::string& key, const std::string& valu
     if (!ParseNumber(value, 0.1, 3600, &v)) return bad("seconds, 0.1 to 3600");
     s->timeout = v;
   } else if (key == "pen_up" || key == "pen_down") {
-    if (!IsGcodeLine(value)) return bad("one line of G-code, at most 70 characters");
+    if (!IsGcodeLine(value) || value.find('#') != std::string::npos)
+      return bad("one line of G-code without \"#\", at most 70 characters");
     (key == "pen_up" ? s->pen_up : s->pen_down) = value;
   } else if (key == "feed") {
     if (!ParseNumber(value, 1, 1000000, &v)) return bad("millimetres a minute, 1 to 1000000");
