@@ -185,6 +185,20 @@ TEST(OptimiseOrder, ShortensTravelOnScatteredStrokes) {
   EXPECT_LT(ReadDrawn(out.text, false).figures.up_mm, 0.2 * ReadDrawn(input, false).figures.up_mm);
 }
 
+TEST(OptimiseOrder, KeepsTheInputOrderWhereNearestFirstTravelsFurther) {
+  // Nearest first takes the dot at x = 10, the stroke at 30, then goes back to
+  // -11: 72 mm against the input's 53.
+  const std::string input =
+      "SC .03937,.03937\r\nMA -11,0\r\nPA -12,0\r\nMA 10,0\r\nPA 10,0\r\nMA 30,0\r\nPA 31,0\r\n";
+  for (double time : {0.0, 0.1}) {
+    OptimiseOptions options;
+    options.time_limit = time;
+    Drawn got = ReadDrawn(OptimiseText(input, options).text, false);
+    EXPECT_LE(got.figures.up_mm, 53 + 1e-9) << time;
+    EXPECT_TRUE(got.segments == ReadDrawn(input, false).segments) << time;
+  }
+}
+
 TEST(OptimiseOrder, EmptyAndMoveOnlyPlotsGiveJustTheScale) {
   for (const char* text : {"", "SC .03937,.03937\r\n", "SP 2\r\nMA 10,10\r\nMA 20,20\r\nSP 3\r\n"})
     EXPECT_EQ(OptimiseText(text, OptimiseOptions{}).text, "SC .03937,.03937\r\n") << text;
