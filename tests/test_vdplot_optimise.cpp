@@ -199,9 +199,23 @@ TEST(OptimiseOrder, KeepsTheInputOrderWhereNearestFirstTravelsFurther) {
   }
 }
 
-TEST(OptimiseOrder, EmptyAndMoveOnlyPlotsGiveJustTheScale) {
-  for (const char* text : {"", "SC .03937,.03937\r\n", "SP 2\r\nMA 10,10\r\nMA 20,20\r\nSP 3\r\n"})
-    EXPECT_EQ(OptimiseText(text, OptimiseOptions{}).text, "SC .03937,.03937\r\n") << text;
+TEST(OptimiseOrder, WhatComesAfterTheLastStrokeStaysAtTheEnd) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", "SC .03937,.03937\r\n"},
+      {"SC .03937,.03937\r\n", "SC .03937,.03937\r\n"},
+      {"SP 2\r\nMA 10,10\r\nMA 20,20\r\nSP 3\r\n", "SC .03937,.03937\r\nMA 20,20\r\nSP 3\r\n"},
+      {"SP 2\r\nMA 1,1\r\nPA 2,2\r\nSP 0\r\nMA 0,0\r\n",
+       "SC .03937,.03937\r\nSP 2\r\nMA 1,1\r\nPA 2,2\r\nSP 0\r\nMA 0,0\r\n"},
+  };
+  for (const auto& [input, want] : cases) EXPECT_EQ(OptimiseText(input, OptimiseOptions{}).text, want) << input;
+
+  // Parked and put away after a drawing that gets reordered.
+  std::string input = RandomPlot(5, 500, 4) + "MA 0,0\r\nSP 0\r\n";
+  Optimised out = OptimiseText(input, OptimiseOptions{});
+  const std::string tail = "MA 0,0\r\nSP 0\r\n";
+  ASSERT_GT(out.text.size(), tail.size());
+  EXPECT_EQ(out.text.substr(out.text.size() - tail.size()), tail);
+  EXPECT_LE(ReadDrawn(out.text, false).figures.up_mm, out.input_order_travel + 1e-6);
 }
 
 TEST(OptimiseOrder, ToleranceJoinsNearEndsAndDrawsOnlyGapsWithinIt) {

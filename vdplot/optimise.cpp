@@ -759,7 +759,8 @@ PlotOrder InputOrder(const StrokeSet& set) {
 
 double PenUpTravel(const StrokeSet& set, const PlotOrder& order) {
   OptPoint end;
-  return TravelFrom(set, order, 0, OptPoint{}, &end);
+  double travel = TravelFrom(set, order, 0, OptPoint{}, &end);
+  return set.end.moves ? travel + Distance(end, set.end.at) : travel;
 }
 
 PlotOrder OptimiseOrder(const StrokeSet& set, const OptimiseOptions& options) {

@@ -24,9 +24,19 @@ struct Stroke {
   uint32_t count = 0;
 };
 
+// What a plot does after its last stroke (put the pen away, park the pen
+// somewhere), kept at the end of the optimised plot.
+struct PlotEnd {
+  int pen = -1;            // the last pen selected, or -1 for none
+  bool moves = false;      // whether it moves, last to `at`
+  OptPoint at{};
+  bool pen_last = false;   // the pen selected after the move
+};
+
 struct StrokeSet {
   std::vector<OptPoint> points;
   std::vector<Stroke> strokes;
+  PlotEnd end;
   // Appends a stroke of n >= 2 points.
   void Add(int pen, const OptPoint* p, uint32_t n);
 };

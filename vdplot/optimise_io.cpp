@@ -32,7 +32,15 @@ bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, 
       return false;
     }
     if (c.op == PlotOp::kPen || c.op == PlotOp::kMove) end_run();
-    if (c.op == PlotOp::kDraw) {
+    if (c.op == PlotOp::kPen) {
+      set->end.pen = c.pen;
+      set->end.pen_last = true;
+    } else if (c.op == PlotOp::kMove) {
+      set->end.moves = true;
+      set->end.at = OptPoint{c.x, c.y};
+      set->end.pen_last = false;
+    } else if (c.op == PlotOp::kDraw) {
+      set->end = PlotEnd{};
       if (run.empty()) run.push_back(OptPoint{state.x, state.y});
       run.push_back(OptPoint{c.x, c.y});
     }

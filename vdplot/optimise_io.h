@@ -13,7 +13,8 @@ namespace vdplot {
 bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error);
 
 // The commands that WritePlotFile writes for the order, one call each: SC
-// first, SP at each change of pen, MA where the pen must travel, PA.
+// first, SP at each change of pen, MA where the pen must travel, PA; then
+// what the plot does after its last stroke.
 template <typename F>
 void ForEachPlotCommand(const StrokeSet& set, const PlotOrder& order, F&& command);
 
@@ -40,6 +41,10 @@ void ForEachPlotCommand(const StrokeSet& set, const PlotOrder& order, F&& comman
     }
     at = p;
   });
+  const PlotEnd& end = set.end;
+  if (end.pen >= 0 && !end.pen_last) command(PlotCommand{PlotOp::kPen, end.pen, 0, 0});
+  if (end.moves && end.at != at) command(PlotCommand{PlotOp::kMove, 0, end.at.x, end.at.y});
+  if (end.pen >= 0 && end.pen_last) command(PlotCommand{PlotOp::kPen, end.pen, 0, 0});
 }
 
 }  // namespace vdplot
