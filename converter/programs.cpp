@@ -105,8 +105,8 @@ Command OutsideProgram(std::string_view name, const char* setting, const char* v
   const char* value = std::getenv(setting);
   std::vector<std::string> words = SplitWords(value ? value : "");
   if (!words.empty()) {
-    Command c{pc::ArgumentToCp866(words[0]), {}};
-    for (std::size_t i = 1; i < words.size(); ++i) c.words.push_back(pc::ArgumentToCp866(words[i]));
+    Command c{pc::HostNameToCp866(words[0]), {}};
+    for (std::size_t i = 1; i < words.size(); ++i) c.words.push_back(pc::HostNameToCp866(words[i]));
     return c;
   }
   if (vdplot_command && !pc::DosProgramFound(name)) {

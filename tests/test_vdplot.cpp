@@ -370,6 +370,28 @@ TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
   }
 }
 
+// The farthest coordinates the format holds: y turned on the largest sheet
+// goes beyond 32 bits and keeps its value; the standard input needs no sheet.
+TEST(VdplotSvg, FarCoordinatesAndTheStandardInput) {
+  ScratchDir dir;
+  WriteFile(dir / "far.plt", "SC .03937,.03937\r\nMA -2147483.647,-2147483.647\r\nPA 2147483.647,0\r\n");
+  auto r = Vdplot({"svg", "far.plt", "--sheet", "100000x100000"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> layers;
+  std::vector<SvgPath> paths;
+  ReadSvg(ReadFile(dir / "far.svg"), &layers, &paths);
+  ASSERT_EQ(paths.size(), 1u);
+  using P = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(paths[0].points, (P{{-2147483.647, 2247483.647}, {2147483.647, 100000}}));
+
+  WriteFile(dir / "small.plt", std::string(kSmallPlot));
+  ASSERT_EQ(Vdplot({"svg", "small.plt"}, dir).status, 0);
+  r = testing_support::Run({"/bin/sh", "-c", "exec \"$0\" svg - < small.plt", kVdplot}, dir.path(),
+          {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, ReadFile(dir / "small.svg"));
+}
+
 // Many layers, each larger than the spool's buffer, come out whole and in order.
 TEST(VdplotSvg, LargeInterleavedLayers) {
   ScratchDir dir;

@@ -85,6 +85,7 @@ struct Pty {
 struct Child {
   pid_t pid = -1;
   std::string err_file;
+  int input = -1;  // the standard input given, else /dev/null
   int Start(const ScratchDir& dir, const std::vector<std::string>& words) {
     err_file = dir / "send.err";
     std::vector<std::string> argv = {kVdplot, "send"};
@@ -100,6 +101,8 @@ struct Child {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    if (input >= 0) posix_spawn_file_actions_adddup2(&fa, input, 0);
+    else posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
     int r = posix_spawn(&pid, kVdplot.c_str(), &fa, nullptr, cargv.data(), cenv.data());
     posix_spawn_file_actions_destroy(&fa);
@@ -123,12 +126,28 @@ std::string Exported(const ScratchDir& dir, const char* command) {
 
 // A GRBL stand-in: opening the line resets it, so the first bytes are lost
 // and the banner comes; then one "ok" for each line, and a check that no
-// byte comes before the previous line was answered. `answer(n)` for the
-// n-th line (0 the wake-up): false stops answering.
+// byte comes before the previous line was answered. After an M0 it holds:
+// the next byte must be the cycle start "~" (kept out of `received`).
+// `answer(n)` for the n-th line (0 the wake-up): false stops answering;
+// `on_hold` runs when it holds.
 struct Grbl {
   std::string received;
   std::vector<std::string> faults;
   std::vector<std::string> lines;
+  int cycle_starts = 0;
+  bool held = false;
+  std::function<void()> on_hold = [] {};
+  // Takes the cycle starts out of what came.
+  std::string RealTime(std::string got) {
+    for (std::size_t at; (at = got.find('~')) != std::string::npos;) {
+      if (!held || at != 0) faults.push_back("a cycle start that was not the next byte of a hold");
+      held = false;
+      ++cycle_starts;
+      got.erase(at, 1);
+    }
+    if (held && !got.empty()) faults.push_back("bytes during the hold: " + got);
+    return got;
+  }
   void Run(const Pty& pty, const std::function<bool(std::size_t)>& answer, int quiet_ms = 1500) {
     received = pty.Take(3000);  // lost while it boots
     if (received != "\n") faults.push_back("the first bytes were not one wake-up line");
@@ -138,6 +157,7 @@ struct Grbl {
     for (;;) {
       std::string got = pty.Take(quiet_ms);
       if (got.empty()) return;
+      got = RealTime(got);
       received += got;
       pending += got;
       std::size_t nl;
@@ -151,7 +171,7 @@ struct Grbl {
           if (cfgetospeed(&t) != B115200) faults.push_back("not 115200 baud");
         }
         // A moment to see whether anything comes unasked.
-        std::string early = pty.Take(2);
+        std::string early = RealTime(pty.Take(2));
         if (!early.empty()) {
           faults.push_back("bytes before the answer: " + early);
           received += early;
@@ -159,6 +179,10 @@ struct Grbl {
         }
         if (!answer(lines.size() - 1)) return;
         pty.Say("ok\r\n");
+        if (line.compare(0, 3, "M0 ") == 0) {
+          held = true;
+          on_hold();
+        }
       }
     }
   }
@@ -236,6 +260,33 @@ TEST_F(Send, GrblLineByLineOnOk) {
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
   EXPECT_EQ(grbl.received, "\n\n" + want) << "the wake-up line lost, again, then the G-code";
+  EXPECT_EQ(grbl.cycle_starts, 6) << "one at each pen change, at once with no one to ask";
+  EXPECT_NE(child.Err().find("put in pen 2, then press Enter"), std::string::npos) << child.Err();
+}
+
+// At each pen change the plotter holds until Enter is pressed.
+TEST_F(Send, GrblHoldsAtAPenChangeUntilEnter) {
+  int keys[2];
+  ASSERT_EQ(pipe(keys), 0);
+  child.input = keys[0];
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
+                              "--flow", "none"}),
+            0);
+  close(keys[0]);
+  Grbl grbl;
+  int holds = 0;
+  grbl.on_hold = [&] {
+    ++holds;
+    EXPECT_EQ(pty.Take(300), "") << "sent on before Enter";
+    ASSERT_EQ(write(keys[1], "\n", 1), 1);
+  };
+  grbl.Run(pty, [](std::size_t) { return true; });
+  close(keys[1]);
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
+  EXPECT_EQ(holds, 6);
+  EXPECT_EQ(grbl.cycle_starts, 6);
+  EXPECT_EQ(child.Err().find("no answer can come"), std::string::npos) << child.Err();
 }
 
 TEST_F(Send, GrblErrorStopsWithThePenRaised) {

@@ -1,5 +1,6 @@
 #include "vdplot/exports.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -171,32 +172,62 @@ bool ExportWithWriter(PlotReader* reader, PlotterWriter* writer, OutputFile* out
 
 namespace {
 
-// One pen's paths, kept in a temporary file until the layers are written.
+// A word of a spool that begins a path; no coordinate is ever INT32_MIN.
+constexpr int32_t kPathStart = INT32_MIN;
+constexpr std::size_t kSpoolWords = 1 << 14;  // kept in memory per pen
+
+// One pen's paths as x, y pairs of micrometres, (kPathStart, 0) before each
+// path, kept until the sheet is known: in memory, and beyond kSpoolWords in
+// a temporary file.
 struct Spool {
+  std::vector<int32_t> words;
   std::FILE* file = nullptr;
-  TextOut text;
   ~Spool() {
     if (file != nullptr) std::fclose(file);
   }
+  bool Add(int32_t x, int32_t y) {
+    words.push_back(x);
+    words.push_back(y);
+    return words.size() < kSpoolWords || Flush();
+  }
   bool Flush() {
-    if (text.Size() == 0) return true;
+    if (words.empty()) return true;
     if (file == nullptr) file = std::tmpfile();
-    std::string_view v = text.View();
-    bool ok = file != nullptr && std::fwrite(v.data(), 1, v.size(), file) == v.size();
-    text.Clear();
+    bool ok = file != nullptr && std::fwrite(words.data(), sizeof(int32_t), words.size(), file) == words.size();
+    words.clear();
     return ok;
   }
-  bool CopyTo(OutputFile* out, TextOut* rest) {
+  // The paths as SVG, y turned on the sheet's height.
+  bool WritePaths(int64_t height, OutputFile* out, TextOut* t) {
+    bool open = false;
+    int points = 0;  // in the open path
+    auto put = [&](const int32_t* w, std::size_t n) {
+      for (std::size_t i = 0; i + 1 < n; i += 2) {
+        if (w[i] == kPathStart) {
+          t->Put(open ? "\"/>\n<path d=\"M" : "<path d=\"M");
+          open = true;
+          points = 0;
+          continue;
+        }
+        if (points > 0) t->PutChar(points == 1 ? 'L' : ' ');
+        t->PutMm(w[i]);
+        t->PutChar(' ');
+        t->PutMm(height - w[i + 1]);
+        ++points;
+      }
+      return out->DrainIfFull(t);
+    };
     if (file != nullptr) {
-      if (!Flush() || std::fflush(file) != 0) return false;
+      if (std::fflush(file) != 0) return false;
       std::rewind(file);
-      std::vector<char> chunk(1 << 16);
+      std::vector<int32_t> chunk(kSpoolWords);
       std::size_t n;
-      while ((n = std::fread(chunk.data(), 1, chunk.size(), file)) > 0)
-        if (!out->Write(chunk.data(), n)) return false;
-      return std::ferror(file) == 0;
+      while ((n = std::fread(chunk.data(), sizeof(int32_t), chunk.size(), file)) > 0)
+        if (!put(chunk.data(), n)) return false;
+      if (std::ferror(file) != 0) return false;
     }
-    rest->Put(text.View());
+    if (!put(words.data(), words.size())) return false;
+    if (open) t->Put("\"/>\n");
     return true;
   }
 };
@@ -211,23 +242,6 @@ void PutHex(TextOut* out, uint32_t rgb) {
 
 bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSettings& settings,
                OutputFile* out, std::string* error) {
-  Sheet sheet;
-  if (given_sheet != nullptr) {
-    sheet = *given_sheet;
-  } else {
-    if (input == "-") {
-      *error = "reading the standard input, svg needs the sheet: --sheet WIDTHxHEIGHT";
-      return false;
-    }
-    PlotReader first;
-    Figures figures;
-    if (!first.Open(input) || !MeasurePlot(&first, &figures)) {
-      *error = first.Error();
-      return false;
-    }
-    sheet = SheetFor(figures);
-  }
-
   PlotReader reader;
   if (!reader.Open(input)) {
     *error = reader.Error();
@@ -241,27 +255,10 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
   bool spooled = true;
   while ((r = reader.Next(&c)) == 1) {
     if (c.op == PlotOp::kDraw) {
-      int32_t pen = DrawingPen(state);
-      std::unique_ptr<Spool>& spool = spools[static_cast<std::size_t>(pen)];
+      std::unique_ptr<Spool>& spool = spools[static_cast<std::size_t>(DrawingPen(state))];
       if (!spool) spool = std::make_unique<Spool>();
-      TextOut& t = spool->text;
-      if (!state.drawing) {
-        t.Put("<path d=\"M");
-        t.PutMm(state.x);
-        t.PutChar(' ');
-        t.PutMm(sheet.height - state.y);
-        t.PutChar('L');
-      } else {
-        t.PutChar(' ');
-      }
-      t.PutMm(c.x);
-      t.PutChar(' ');
-      t.PutMm(sheet.height - c.y);
-    } else if (state.drawing) {
-      TextOut& t = spools[static_cast<std::size_t>(DrawingPen(state))]->text;
-      t.Put("\"/>\n");
-      if (t.Size() > (1 << 16) && !spools[static_cast<std::size_t>(DrawingPen(state))]->Flush())
-        spooled = false;
+      if (!state.drawing) spooled = spool->Add(kPathStart, 0) && spool->Add(state.x, state.y) && spooled;
+      spooled = spool->Add(c.x, c.y) && spooled;
     }
     Measure(c, &state, &figures);
   }
@@ -269,7 +266,7 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
     *error = reader.Error();
     return false;
   }
-  if (state.drawing) spools[static_cast<std::size_t>(DrawingPen(state))]->text.Put("\"/>\n");
+  const Sheet sheet = given_sheet != nullptr ? *given_sheet : SheetFor(figures);
 
   TextOut t;
   t.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -294,7 +291,7 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
     t.Put("\" stroke-width=\"");
     t.PutFixed(settings.pen_width, 3);
     t.Put("\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n");
-    if (!out->Drain(&t) || !spools[static_cast<std::size_t>(pen)]->CopyTo(out, &t)) {
+    if (!spooled || !spools[static_cast<std::size_t>(pen)]->WritePaths(sheet.height, out, &t)) {
       spooled = false;
       break;
     }

@@ -62,7 +62,9 @@ const HelpText kHelp[] = {
      "                   [--flow none|xonxoff|rtscts] [--pens TABLE] [--timeout S]\n"
      "Sends the plot to a plotter on a serial device (the settings' device when\n"
      "none is given): HP-GL with XON/XOFF or RTS/CTS flow control, or G-code line\n"
-     "by line, each waiting for GRBL's \"ok\". A progress bar shows the time left.\n"
+     "by line, each waiting for GRBL's \"ok\"; at each pen change GRBL holds until\n"
+     "Enter is pressed (at once when the standard input gives no answer). A\n"
+     "progress bar shows the time left.\n"
      "Ctrl+C stops after the command being sent, with the pen raised. A plotter\n"
      "that gives no answer for the timeout (default 30 s) ends the send, status 3.\n"},
     {"setup",

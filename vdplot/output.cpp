@@ -26,21 +26,34 @@ void TextOut::PutInt(int64_t v) {
   size_ += static_cast<std::size_t>(p - start);
 }
 
-void TextOut::PutMm(int32_t micrometres, bool leading_zero) {
-  uint32_t m = micrometres < 0 ? 0u - static_cast<uint32_t>(micrometres)
-                               : static_cast<uint32_t>(micrometres);
-  uint32_t whole = m / 1000, fraction = m % 1000;
-  char* p = Room(16);
+namespace {
+
+// The decimal digits of v at p; gives the end.
+template <typename Unsigned>
+char* PutDigits(char* p, Unsigned v) {
+  char digits[24];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+}  // namespace
+
+void TextOut::PutMm(int64_t micrometres, bool leading_zero) {
+  uint64_t m = micrometres < 0 ? 0u - static_cast<uint64_t>(micrometres)
+                               : static_cast<uint64_t>(micrometres);
+  uint64_t whole = m / 1000;
+  uint32_t fraction = static_cast<uint32_t>(m % 1000);
+  char* p = Room(32);
   char* start = p;
   if (micrometres < 0) *p++ = '-';
   if (whole > 0 || fraction == 0 || leading_zero) {
-    char digits[12];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole > 0);
-    while (n > 0) *p++ = digits[--n];
+    // 32-bit division for the coordinates of any sheet.
+    p = whole <= UINT32_MAX ? PutDigits(p, static_cast<uint32_t>(whole)) : PutDigits(p, whole);
   }
   if (fraction != 0) {
     *p++ = '.';

@@ -22,7 +22,7 @@ class TextOut {
   void PutInt(int64_t v);
   // Micrometres as millimetres with up to three decimals: "12.345", "-4.8",
   // "0"; with leading_zero ".5" becomes "0.5".
-  void PutMm(int32_t micrometres, bool leading_zero = false);
+  void PutMm(int64_t micrometres, bool leading_zero = false);
   // v with `decimals` places, trailing zeros dropped.
   void PutFixed(double v, int decimals);
   std::string_view View() const { return {data_.data(), size_}; }

@@ -19,7 +19,8 @@ enum class PlotOp : uint8_t {
 struct PlotCommand {
   PlotOp op = PlotOp::kScale;
   int32_t pen = 0;  // kPen: 0 to kMaxPen
-  int32_t x = 0;    // kMove, kDraw: micrometres from the bottom-left corner, y up
+  int32_t x = 0;    // kMove, kDraw: micrometres from the bottom-left corner, y up;
+                    // within +-INT32_MAX, never INT32_MIN
   int32_t y = 0;
 };
 

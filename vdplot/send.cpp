@@ -1,9 +1,11 @@
 // vdplot send: the plot to a plotter on a serial device, instruction by
 // instruction, with a progress bar; Ctrl+C stops between instructions with
-// the pen raised.
+// the pen raised. GRBL holds at each M0 (a pen change) until a cycle start:
+// vdplot asks for the pen and sends it when Enter is pressed.
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -110,6 +112,32 @@ class Sender {
   std::string refusal_;
 };
 
+// GRBL's real-time cycle start: it ends the hold of an M0.
+constexpr char kCycleStart = '~';
+
+// An M0 line of the G-code: the plotter holds for a pen change. Waits for a
+// line on the standard input (at once at its end, when nobody can answer;
+// Ctrl+C ends the wait too), then lets the plotter go on.
+SerialPort::Result PenChange(SerialPort* port, std::string_view instruction) {
+  std::size_t open = instruction.find('('), close = instruction.find(')');
+  std::string what = open != std::string_view::npos && close > open
+                         ? std::string(instruction.substr(open + 1, close - open - 1))
+                         : "the next pen";
+  std::fprintf(stderr, "\nvdplot send: put in %s, then press Enter (Ctrl+C stops)\n", what.c_str());
+  for (char c = 0; c != '\n';) {
+    ssize_t n = ::read(0, &c, 1);
+    if (n < 0 && errno == EINTR && !stop_requested) continue;
+    if (n == 0) std::fprintf(stderr, "vdplot send: no answer can come on the standard input; going on\n");
+    if (n <= 0) break;
+  }
+  return port->Write(&kCycleStart, 1);
+}
+
+bool IsPause(std::string_view instruction) {
+  return instruction.size() >= 3 && instruction.compare(0, 2, "M0") == 0 &&
+         (instruction[2] == ' ' || instruction[2] == '\n');
+}
+
 int Fail(const std::string& message, int status) {
   std::fprintf(stderr, "vdplot send: %s\n", message.c_str());
   return status;
@@ -195,9 +223,11 @@ int RunSend(const Args& args) {
     while (at < v.size() && r == SerialPort::kOk) {
       std::size_t end = v.find('\n', at);
       end = end == std::string_view::npos ? v.size() : end + 1;
-      r = sender.Send(v.data() + at, end - at);
+      std::string_view instruction = v.substr(at, end - at);
+      r = sender.Send(instruction.data(), instruction.size());
       at = end;
       ++sent_lines;
+      if (r == SerialPort::kOk && grbl && IsPause(instruction)) r = PenChange(&port, instruction);
     }
     text.Clear();
     return r;
