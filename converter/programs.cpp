@@ -1,6 +1,5 @@
 #include "converter/programs.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "converter/startup.h"
 #include "dosgraphics/video.h"
 #include "pc/base/codepage.h"
+#include "pc/base/settings.h"
 #include "pc/machine/console.h"
 #include "pc/machine/dos.h"
 
@@ -102,8 +102,7 @@ std::string FindVdplot() {
 // search path, else vdplot's command for it (none for RV-17), else the name
 // as it is, whose failure shows as any other.
 Command OutsideProgram(std::string_view name, const char* setting, const char* vdplot_command) {
-  const char* value = std::getenv(setting);
-  std::vector<std::string> words = SplitWords(value ? value : "");
+  std::vector<std::string> words = SplitWords(pc::SettingValue(setting));
   if (!words.empty()) {
     Command c{pc::HostNameToCp866(words[0]), {}};
     for (std::size_t i = 1; i < words.size(); ++i) c.words.push_back(pc::HostNameToCp866(words[i]));

@@ -163,7 +163,7 @@ int PlotReader::Next(PlotCommand* command) {
     const char* base = buffer_.data();
     const char* p = base + begin_;
     const char* end = base + end_;
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    const char* nl = p < end ? static_cast<const char*>(std::memchr(p, '\n', end - p)) : nullptr;
     const char* line_end = nl;
     if (static_cast<std::size_t>((nl != nullptr ? nl : end) - p) > kMaxLine) {
       ++line_;

@@ -8,7 +8,6 @@
 #include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/video.h"
-#include "pc/host/devices.h"
 #include "pc/host/program.h"
 #include "vdplot/commands.h"
 #include "vdplot/figures.h"
@@ -207,8 +206,10 @@ int RunView(const Args& args) {
       return 1;
     }
 
-  pc::ConnectHost();
-  pc::StartFrontends("vdplot");
+  // The emulated PC as for its own programs; the window is named vdplot.
+  char program[] = "vdplot";
+  char* pc_argv[] = {program, nullptr};
+  pc::PcStart(1, pc_argv);
   int mode = DetectVideoMode();
   if (mode == 3 || SetGraphicsMode(mode) != mode) {
     std::fprintf(stderr, "vdplot view: the display adapter shows no graphics\n");
