@@ -7,9 +7,11 @@
 #include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
+#include "converter/kit/screenfont.h"
 #include "converter/startup.h"
 #include "dosgraphics/video.h"
 #include "pc/base/codepage.h"
+#include "pc/base/settings.h"
 #include "pc/machine/console.h"
 #include "pc/machine/dos.h"
 
@@ -61,6 +63,74 @@ std::string_view ProgramOf(std::string_view prefix) {
   return prefix;
 }
 
+// A program and the words it is run with, before the plot file's name.
+struct Command {
+  std::string program;
+  std::vector<std::string> words;
+  bool vdplot = false;  // vdplot standing in for the program
+};
+
+// A setting's words: blanks separate them, quotes ("..." or '...') keep
+// blanks inside one; nothing else is special.
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool in_word = false;
+  char quote = 0;
+  for (char c : text) {
+    if (quote) {
+      if (c == quote) quote = 0;
+      else word += c;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+      in_word = true;
+    } else if (c == ' ' || c == '\t') {
+      if (in_word) words.push_back(word);
+      word.clear();
+      in_word = false;
+    } else {
+      word += c;
+      in_word = true;
+    }
+  }
+  if (in_word) words.push_back(word);
+  return words;
+}
+
+// vdplot on the search path, else beside this program; empty when neither.
+std::string FindVdplot() {
+  if (pc::DosProgramFound("vdplot")) return "vdplot";
+  const std::size_t slash = ProgramPath.rfind('/');
+  if (slash == std::string::npos) return "";
+  std::string beside = ProgramPath.substr(0, slash + 1) + "vdplot";
+  return pc::DosProgramFound(beside) ? beside : "";
+}
+
+// What stands for an outside program: the program and words its setting
+// names (VD_VIEW, VD_PLOT, VD_RV17), else the program of that name on the
+// search path, else vdplot's command for it (none for RV-17), else the name
+// as it is, whose failure shows as any other.
+Command OutsideProgram(std::string_view name, const char* setting, const char* vdplot_command) {
+  std::vector<std::string> words = SplitWords(pc::SettingValue(setting));
+  if (!words.empty()) {
+    Command c{pc::HostNameToCp866(words[0]), {}};
+    for (std::size_t i = 1; i < words.size(); ++i) c.words.push_back(pc::HostNameToCp866(words[i]));
+    return c;
+  }
+  if (vdplot_command && !pc::DosProgramFound(name)) {
+    std::string vdplot = FindVdplot();
+    if (!vdplot.empty()) return {vdplot, {vdplot_command}, true};
+  }
+  return {std::string(name), {}};
+}
+
+Command OutsideProgram(std::string_view name) {
+  if (name == "VIEW") return OutsideProgram(name, "VD_VIEW", "view");
+  if (name == "PLOT") return OutsideProgram(name, "VD_PLOT", "send");
+  if (name == "RV-17") return OutsideProgram(name, "VD_RV17", nullptr);
+  return {std::string(name), {}};
+}
+
 }  // namespace
 
 void RunWithPlotFile(std::string_view prefix) {
@@ -72,10 +142,20 @@ void RunWithPlotFile(std::string_view prefix) {
     ShowMessage(9);
     return;
   }
-  RunOverWholeScreen(ProgramOf(prefix), {ConverterSettings.PlotName});
+  Command c = OutsideProgram(ProgramOf(prefix));
+  c.words.push_back(ConverterSettings.PlotName);
+  RunOverWholeScreen(c.program, c.words);
 }
 
-void ConfigurePlot() { RunOverWholeScreen("PLOT", {"/I"}); }
+// PLOT's own configuration is "PLOT /I"; vdplot's is its setup.
+void ConfigurePlot() {
+  Command c = OutsideProgram("PLOT");
+  if (c.vdplot)
+    c.words = {"setup"};
+  else
+    c.words.push_back("/I");
+  RunOverWholeScreen(c.program, c.words);
+}
 
 void RunShell() {
   uint8_t rows[kWholeScreenBytes];

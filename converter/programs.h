@@ -9,8 +9,15 @@
 // (message 14) and a plot file written since the names last changed
 // (message 9). A program not found, or ending with a status other than 0,
 // gives message 5.
+//
+// VD_VIEW, VD_PLOT and VD_RV17 name other programs: a program and its
+// words, split at blanks ("..." and '...' keep blanks), run without a
+// command interpreter, PlotName added last. Without the setting and without
+// VIEW or PLOT on the search path, `vdplot view` or `vdplot send` stands in
+// (vdplot on the search path, else beside this program).
 void RunWithPlotFile(std::string_view prefix);
-// PLOT with the one argument /I; needs no drawing.
+// PLOT (or VD_PLOT's program) with the one argument /I; `vdplot setup` when
+// vdplot stands in for PLOT. Needs no drawing.
 void ConfigurePlot();
 // The command interpreter after the prompt text, rows 1 to 24 kept.
 void RunShell();

@@ -18,13 +18,14 @@ cmake --install "$build" --prefix "$work/usr" >/dev/null
 cmake --install "$build" --prefix "$work/stripped" --strip >/dev/null
 usr=$work/usr
 
-for f in bin/vdpen lib/vdtools/vdpen bin/vdshow bin/vdquick bin/vdshower \
-         share/man/man1/vdpen.1.gz share/man/man1/vdshow.1.gz share/man/man1/vdquick.1.gz \
+for f in bin/vdpen lib/vdtools/vdpen bin/vdshow bin/vdquick bin/vdshower bin/vdplot lib/vdtools/vdplot \
+         share/man/man1/vdpen.1.gz share/man/man1/vdplot.1.gz share/man/man1/vdshow.1.gz share/man/man1/vdquick.1.gz \
          share/man/man1/vdshower.1.gz share/applications/vdshower.desktop \
          share/mime/packages/vdshower.xml share/icons/hicolor/scalable/apps/vdshower.svg; do
   [ -e "$usr/$f" ] || fail "$f is not installed"
 done
 [ "$(readlink "$usr/bin/vdpen")" = ../lib/vdtools/vdpen ] || fail "bin/vdpen is not a link to lib/vdtools/vdpen"
+[ "$(readlink "$usr/lib/vdtools/vdplot")" = ../../bin/vdplot ] || fail "lib/vdtools/vdplot is not a link to bin/vdplot"
 
 # vdpen from another folder on a drawing in a folder with a blank in its name;
 # the plot file is the built program's, byte for byte.
@@ -35,6 +36,9 @@ cp "$source/samples/house.vd" "$work/built/house.vd"
   fail "installed vdpen: $(cat "$work/elsewhere/out.txt")"
 (cd "$work/built" && "$build/converter/vdpen" house.vd /O >/dev/null)
 cmp "$work/my plans/house.plt" "$work/built/house.plt" || fail "the installed vdpen writes another plot file"
+# vdplot through the link beside vdpen, where vdpen finds it off the search path.
+"$usr/lib/vdtools/vdplot" stats "$work/my plans/house.plt" | grep -q "^pen changes" ||
+  fail "vdplot beside vdpen does not run"
 
 # The seal holds after installing and after stripping.
 for tree in usr stripped; do
@@ -55,7 +59,7 @@ cmp -s "$work/elsewhere/rom.png" "$work/elsewhere/font.png" && fail "16.lfn besi
 
 # Manual pages: they render without warnings and hold every section.
 if command -v groff >/dev/null; then
-  for page in vdpen vdshow vdquick vdshower; do
+  for page in vdpen vdshow vdquick vdshower vdplot; do
     text=$(gzip -dc "$usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -P-cbou -ww 2>"$work/warnings")
     [ -s "$work/warnings" ] && fail "$page.1: $(cat "$work/warnings")"
     for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT "EXIT STATUS" FILES EXAMPLES; do

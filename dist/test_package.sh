@@ -24,6 +24,7 @@ for f in ./usr/bin/vdpen ./usr/lib/vdtools/vdpen ./usr/bin/vdshow ./usr/bin/vdqu
 done
 if [ -d "$source/vdplot" ] && [ -f "$build/vdplot/vdplot" ]; then
   grep -q " ./usr/bin/vdplot$" <<<"$files" || fail "the package lacks vdplot"
+  grep -q " ./usr/share/man/man1/vdplot.1.gz$" <<<"$files" || fail "the package lacks vdplot's page"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libpng16-16 libfltk1.3; do

@@ -69,6 +69,12 @@ class Programs : public kit_harness::KitTest {
     Keep("PATH");
     Keep("COMSPEC");
     Keep("SHELL");
+    for (const char* setting : {"VD_VIEW", "VD_PLOT", "VD_RV17"}) {
+      Keep(setting);
+      unsetenv(setting);
+    }
+    saved_program_path = ProgramPath;
+    ProgramPath = scratch / "self/vdpen";
     setenv("PATH", (bin + ":" + saved[0].second).c_str(), 1);
     unsetenv("COMSPEC");
     setenv("SHELL", (bin + "/fakeshell").c_str(), 1);
@@ -87,6 +93,7 @@ class Programs : public kit_harness::KitTest {
       else setenv(name.c_str(), value.c_str(), 1);
     }
     unsetenv("VD_TEST_STATUS");
+    ProgramPath = saved_program_path;
     KitTest::TearDown();
   }
   void Keep(const char* name) {
@@ -102,6 +109,7 @@ class Programs : public kit_harness::KitTest {
   const std::string empty = scratch / "empty";
   const std::string log = scratch / "log";
   std::vector<std::pair<std::string, std::string>> saved;
+  std::string saved_program_path;
   Screen before;
 };
 
@@ -246,6 +254,84 @@ TEST_F(Programs, AProgramThatCannotStartSaysWhyUntilAKey) {
     unsetenv("COMSPEC");
   }
   EXPECT_EQ(Log(), "");
+}
+
+// Without VIEW and PLOT on the search path, vdplot takes their place: found
+// on the search path, else beside the running program.
+TEST_F(Programs, VdplotStandsInForViewAndPlot) {
+  const std::string only = scratch / "only";
+  const std::string self = scratch / "self";
+  mkdir(only.c_str(), 0755);
+  mkdir(self.c_str(), 0755);
+  WriteStandIn(only + "/vdplot", "vdplot");
+  WriteStandIn(self + "/vdplot", "vdplot beside");
+  WriteStandIn(bin + "/vdplot", "vdplot");
+  const struct {
+    const char* path;  // "bin": VIEW, PLOT and vdplot there
+    void (*run)();
+    const char* logged;
+  } cases[] = {
+      {"only", [] { RunWithPlotFile("VIEW "); }, "vdplot 2\n[view]\n[house.plt]\n"},
+      {"only", [] { RunWithPlotFile("PLOT "); }, "vdplot 2\n[send]\n[house.plt]\n"},
+      {"only", [] { ConfigurePlot(); }, "vdplot 1\n[setup]\n"},
+      {"empty", [] { RunWithPlotFile("VIEW "); }, "vdplot beside 2\n[view]\n[house.plt]\n"},
+      {"empty", [] { ConfigurePlot(); }, "vdplot beside 1\n[setup]\n"},
+      {"bin", [] { RunWithPlotFile("VIEW "); }, "VIEW 1\n[house.plt]\n"},
+      {"bin", [] { ConfigurePlot(); }, "PLOT 1\n[/I]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.logged);
+    ClearLog();
+    setenv("PATH", (scratch / c.path).c_str(), 1);
+    c.run();
+    EXPECT_EQ(Log(), c.logged);
+    EXPECT_EQ(WholeScreen(), before);
+  }
+  // RV-17 has no stand-in: not found, said until a key, then message 5.
+  setenv("PATH", only.c_str(), 1);
+  ClearLog();
+  Type({"", "F1", "Esc"});
+  RunWithPlotFile("RV-17 ");
+  ASSERT_EQ(hand.pictures.size(), 2u);
+  const std::string said = "RV-17: command not found";
+  EXPECT_EQ(TextAt(hand.pictures[0].screen, 1, 2, static_cast<int>(said.size())), said);
+  EXPECT_EQ(MessageShown(hand.pictures[1].screen, 5), MessageText(5));
+  EXPECT_EQ(Log(), "");
+}
+
+// VD_VIEW, VD_PLOT and VD_RV17 name a program and its words, split at
+// blanks and quotes only, never read by a command interpreter; the plot
+// file's name comes last.
+TEST_F(Programs, SettingsNameOtherPrograms) {
+  for (const char* name : {"myview", "myplot", "rv"}) WriteStandIn(bin + "/" + name, name);
+  const std::string trap = scratch / "trap";
+  const struct {
+    const char* setting;
+    std::string value;
+    void (*run)();
+    std::string logged;
+  } cases[] = {
+      {"VD_VIEW", "myview --fit 'two words'", [] { RunWithPlotFile("VIEW "); },
+       "myview 3\n[--fit]\n[two words]\n[house.plt]\n"},
+      {"VD_PLOT", "  myplot   -q\t\"/dev/tty S0\" ", [] { RunWithPlotFile("PLOT "); },
+       "myplot 3\n[-q]\n[/dev/tty S0]\n[house.plt]\n"},
+      {"VD_PLOT", "myplot", [] { ConfigurePlot(); }, "myplot 1\n[/I]\n"},
+      {"VD_RV17", "rv", [] { RunWithPlotFile("RV-17 "); }, "rv 1\n[house.plt]\n"},
+      {"VD_VIEW", "myview ; touch " + trap + " $(touch " + trap + ")", [] { RunWithPlotFile("VIEW "); },
+       "myview 6\n[;]\n[touch]\n[" + trap + "]\n[$(touch]\n[" + trap + ")]\n[house.plt]\n"},
+      {"VD_VIEW", "   ", [] { RunWithPlotFile("VIEW "); }, "VIEW 1\n[house.plt]\n"},
+      {"VD_VIEW", "myview", [] { RunWithPlotFile("PLOT "); }, "PLOT 1\n[house.plt]\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    ClearLog();
+    setenv(c.setting, c.value.c_str(), 1);
+    c.run();
+    unsetenv(c.setting);
+    EXPECT_EQ(Log(), c.logged);
+    EXPECT_EQ(WholeScreen(), before);
+  }
+  EXPECT_NE(access(trap.c_str(), F_OK), 0) << "a setting ran through a command interpreter";
 }
 
 // ---- The command interpreter ----

@@ -100,5 +100,8 @@ constexpr int kRunNotStarted = -1;
 // Gives the program's exit status, 128 + the signal for a program a signal
 // ended, or kRunNotStarted.
 int DosRunProgram(std::string_view program, const std::vector<std::string>& arguments);
+// Whether DosRunProgram would find `program` (CP866): a name holding a "/"
+// as it stands, any other in a folder of the search path; an executable file.
+bool DosProgramFound(std::string_view program);
 
 }  // namespace pc

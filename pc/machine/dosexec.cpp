@@ -2,6 +2,7 @@
 // arguments passed one by one, never through a command interpreter's parsing.
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -160,7 +161,27 @@ int Spawn(std::vector<std::string> argv, std::vector<std::string> env, int* erro
   return 128 + WTERMSIG(status);
 }
 
+bool IsExecutableFile(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+bool DosProgramFound(std::string_view program) {
+  if (program.empty()) return false;
+  std::string name = HostName(program);
+  if (name.find('/') != std::string::npos) return IsExecutableFile(name);
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/bin:/usr/bin";  // as posix_spawnp
+  for (std::size_t at = 0;;) {
+    std::size_t colon = folders.find(':', at);
+    std::string folder = folders.substr(at, colon == std::string::npos ? colon : colon - at);
+    if (IsExecutableFile((folder.empty() ? std::string(".") : folder) + "/" + name)) return true;
+    if (colon == std::string::npos) return false;
+    at = colon + 1;
+  }
+}
 
 int DosRunProgram(std::string_view program, const std::vector<std::string>& arguments) {
   std::vector<std::string> argv;

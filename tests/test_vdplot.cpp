@@ -1,0 +1,540 @@
+// vdplot's figures and exports: their geometry read back, and bad input.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support.h"
+#include "vdplot/exports.h"
+#include "vdplot/figures.h"
+#include "vdplot/plotfile.h"
+
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::Run;
+using testing_support::ScratchDir;
+using testing_support::WriteFile;
+using namespace vdplot;
+
+const std::string kVdplot = testing_support::BuiltProgram("vdplot/vdplot");
+
+// vdplot run in `dir`, with its settings looked for there too.
+testing_support::RunResult Vdplot(const std::vector<std::string>& words, const ScratchDir& dir) {
+  std::vector<std::string> argv = {kVdplot};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return Run(argv, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+}
+
+// The four-command drawing as vdpen writes it.
+const char kSmallPlot[] = "SC .03937,.03937\r\nSP 2\r\nMA 40,90\r\nPA 80,90\r\nPA 80,30\r\n";
+
+// Pens interleaved, a stroke started without a move, a dot, a pen selected
+// twice, and coordinates that are not whole plotter units.
+const char kMixedPlot[] =
+    "SC .03937,.03937\r\nSP 4\r\nMA 10,10\r\nPA 13,14\r\nPA 13.012,14.013\r\n"
+    "SP 1\r\nPA 20,14\r\nMA 5,5\r\nPA 5,5\r\nSP 1\r\nSP 4\r\nMA 1.001,-2.5\r\nPA 0,0\r\n";
+
+// A segment drawn with a pen, in micrometres.
+struct Segment {
+  int32_t pen;
+  double x0, y0, x1, y1;
+};
+
+std::vector<Segment> PlotSegments(const std::string& text) {
+  PlotReader reader;
+  reader.OpenText("t.plt", text);
+  std::vector<Segment> out;
+  PenState st;
+  PlotCommand c;
+  while (reader.Next(&c) == 1) {
+    if (c.op == PlotOp::kDraw) out.push_back({DrawingPen(st), double(st.x), double(st.y), double(c.x), double(c.y)});
+    Figures ignored;
+    Measure(c, &st, &ignored);
+  }
+  return out;
+}
+
+Figures FiguresOf(const std::string& text) {
+  PlotReader reader;
+  reader.OpenText("t.plt", text);
+  Figures f;
+  EXPECT_TRUE(MeasurePlot(&reader, &f)) << reader.Error();
+  return f;
+}
+
+// Every segment of `got` matches `want` in order, each end within `tolerance`
+// micrometres.
+void ExpectSameSegments(const std::vector<Segment>& got, const std::vector<Segment>& want,
+                        double tolerance) {
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].pen, want[i].pen) << i;
+    EXPECT_LE(std::fabs(got[i].x0 - want[i].x0), tolerance) << i;
+    EXPECT_LE(std::fabs(got[i].y0 - want[i].y0), tolerance) << i;
+    EXPECT_LE(std::fabs(got[i].x1 - want[i].x1), tolerance) << i;
+    EXPECT_LE(std::fabs(got[i].y1 - want[i].y1), tolerance) << i;
+  }
+}
+
+TEST(VdplotFigures, CountsLengthsAndBox) {
+  Figures f = FiguresOf(kMixedPlot);
+  EXPECT_EQ(f.lines, 13u);
+  EXPECT_EQ(f.points, 8u);
+  EXPECT_EQ(f.strokes, 4u);       // 10,10..13.012; 13.012..20; the dot; 1.001,-2.5..0,0
+  EXPECT_EQ(f.pen_changes, 3u);   // 4, 1, 4 (the second SP 1 changes nothing)
+  EXPECT_EQ(f.pens, (std::vector<int32_t>{4, 1}));
+  double down = 5 + std::hypot(0.012, 0.013) + std::hypot(20 - 13.012, 14 - 14.013) +
+                std::hypot(1.001, 2.5);
+  EXPECT_NEAR(f.down_mm, down, 1e-9);
+  double up = std::hypot(10, 10) + std::hypot(15, 9) + std::hypot(5 - 1.001, 7.5);
+  EXPECT_NEAR(f.up_mm, up, 1e-9);
+  EXPECT_EQ(f.x_min, 0);
+  EXPECT_EQ(f.y_min, -2500);
+  EXPECT_EQ(f.x_max, 20000);
+  EXPECT_EQ(f.y_max, 14013);
+
+  PlotSettings s;
+  s.draw_speed = 10;
+  s.travel_speed = 20;
+  s.lift_time = 0.5;
+  EXPECT_NEAR(EstimatedSeconds(f, s), down / 10 + up / 20 + 4 * 0.5, 1e-9);
+
+  Figures nothing = FiguresOf("SC .03937,.03937\r\nSP 1\r\nMA 10,10\r\n");
+  EXPECT_FALSE(nothing.any_drawn);
+  EXPECT_EQ(nothing.strokes, 0u);
+  EXPECT_TRUE(nothing.pens.empty());
+}
+
+TEST(VdplotFigures, SheetHoldsTheDrawing) {
+  struct {
+    const char* plot;
+    int32_t width, height;
+  } cases[] = {
+      {kSmallPlot, 160000, 120000},
+      {"SP 1\nMA 0,0\nPA 297.4,10\n", 298000, 223500},
+      {"SP 1\nMA 0,0\nPA 10,200\n", 267000, 200250},
+      {"SP 1\nMA 0,0\n", 160000, 120000},
+  };
+  for (const auto& c : cases) {
+    Sheet s = SheetFor(FiguresOf(c.plot));
+    EXPECT_EQ(s.width, c.width) << c.plot;
+    EXPECT_EQ(s.height, c.height) << c.plot;
+  }
+  Sheet given;
+  EXPECT_TRUE(ParseSheet("297x210", &given));
+  EXPECT_EQ(given.width, 297000);
+  EXPECT_EQ(given.height, 210000);
+  EXPECT_TRUE(ParseSheet("297.5x210.25", &given));
+  EXPECT_EQ(given.width, 297500);
+  for (const char* bad : {"297", "x210", "0x10", "-5x10", "axb", "10x"})
+    EXPECT_FALSE(ParseSheet(bad, &given)) << bad;
+}
+
+// ---- HP-GL and G-code, read back ----
+
+std::string Export(PlotterWriter* writer, const std::string& plot) {
+  PlotReader reader;
+  reader.OpenText("t.plt", plot);
+  TextOut out;
+  writer->Begin(&out);
+  PlotCommand c;
+  while (reader.Next(&c) == 1) writer->Command(c, &out);
+  writer->End(&out);
+  return std::string(out.View());
+}
+
+// Segments of HP-GL as a plotter would draw them, in micrometres.
+std::vector<Segment> HpglSegments(const std::string& hpgl, const PenTable& inverse) {
+  std::vector<Segment> out;
+  double x = 0, y = 0;
+  int32_t pen = 0;
+  std::stringstream in(hpgl);
+  std::string instruction;
+  while (std::getline(in, instruction, ';')) {
+    while (!instruction.empty() && (instruction[0] == '\n' || instruction[0] == '\r'))
+      instruction.erase(0, 1);
+    if (instruction.empty()) continue;
+    std::string op = instruction.substr(0, 2);
+    std::vector<double> numbers;
+    std::stringstream args(instruction.substr(2));
+    std::string n;
+    while (std::getline(args, n, ',')) numbers.push_back(std::stod(n));
+    if (op == "SP") {
+      pen = numbers.empty() ? 0 : inverse[static_cast<int>(numbers[0])];
+    } else if (op == "PU" || op == "PD") {
+      EXPECT_EQ(numbers.size() % 2, 0u) << instruction;
+      for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
+        double nx = numbers[i] * 25, ny = numbers[i + 1] * 25;
+        if (op == "PD") out.push_back({pen, x, y, nx, ny});
+        x = nx;
+        y = ny;
+      }
+    } else {
+      EXPECT_EQ(op, "IN") << instruction;
+    }
+  }
+  return out;
+}
+
+TEST(VdplotHpgl, SmallPlotExactly) {
+  PenTable pens;
+  std::string error;
+  ASSERT_TRUE(HpglPenTable("", &pens, &error));
+  HpglWriter writer(pens);
+  EXPECT_EQ(Export(&writer, kSmallPlot),
+            "IN;\nSP2;\nPU1600,3600;\nPD3200,3600,3200,1200;\nPU;\nSP0;\n");
+}
+
+TEST(VdplotHpgl, StrokesComeBackWithinHalfAUnit) {
+  PenTable pens, inverse;
+  std::string error;
+  ASSERT_TRUE(HpglPenTable("4:7", &pens, &error));
+  ParsePenTable("7:4", &inverse, &error);
+  HpglWriter writer(pens);
+  std::string hpgl = Export(&writer, kMixedPlot);
+  EXPECT_NE(hpgl.find("SP7;"), std::string::npos);
+  ExpectSameSegments(HpglSegments(hpgl, inverse), PlotSegments(kMixedPlot), 12.5);
+
+  // A long run is cut into PD instructions of 32 points, the path unbroken.
+  std::string spiral = "SP 1\r\nMA 0,0\r\n";
+  for (int i = 1; i <= 100; ++i)
+    spiral += "PA " + std::to_string(i) + "." + std::to_string(i % 10) + "," +
+              std::to_string(i * 7 % 50) + ".33\r\n";
+  std::string long_hpgl = Export(&writer, spiral);
+  EXPECT_EQ(std::count(long_hpgl.begin(), long_hpgl.end(), 'D'), 4);
+  ExpectSameSegments(HpglSegments(long_hpgl, inverse), PlotSegments(spiral), 12.5);
+}
+
+TEST(VdplotHpgl, PenTable) {
+  PenTable t;
+  std::string error;
+  ASSERT_TRUE(HpglPenTable("", &t, &error));
+  EXPECT_EQ(t[0], 1) << "SP0 is no pen: pen 0 draws with pen 1";
+  EXPECT_EQ(t[5], 5);
+  ASSERT_TRUE(HpglPenTable("0:3, 5:2 10:0", &t, &error));
+  EXPECT_EQ(t[0], 3);
+  EXPECT_EQ(t[5], 2);
+  EXPECT_EQ(t[10], 0);
+  for (const char* bad : {"1", "1:", ":2", "1:2:3", "256:1", "1:256", "a:b", "1-2"})
+    EXPECT_FALSE(ParsePenTable(bad, &t, &error)) << bad;
+  EXPECT_EQ(HpglUnits(12), 0);
+  EXPECT_EQ(HpglUnits(13), 1);
+  EXPECT_EQ(HpglUnits(-12), 0);
+  EXPECT_EQ(HpglUnits(-13), -1);
+  EXPECT_EQ(HpglUnits(2147483647), 85899346);
+}
+
+// Segments of G-code as GRBL would draw them: G0 and G1 moves, the pen down
+// between the pen-down and pen-up lines, the pen named by the last M0.
+std::vector<Segment> GcodeSegments(const std::string& gcode, const PlotSettings& s,
+                                   std::vector<std::string>* errors) {
+  std::vector<Segment> out;
+  double x = 0, y = 0;
+  bool down = false;
+  int32_t pen = -1;
+  std::stringstream in(gcode);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.size() > 70) errors->push_back("line longer than GRBL takes: " + line);
+    if (line == s.pen_up) {
+      down = false;
+      continue;
+    }
+    if (line == s.pen_down) {
+      down = true;
+      continue;
+    }
+    if (line.compare(0, 8, "M0 (pen ") == 0) {
+      if (down) errors->push_back("pen change with the pen down");
+      pen = std::atoi(line.c_str() + 8);
+      continue;
+    }
+    if (line.compare(0, 2, "G0") == 0 || line.compare(0, 2, "G1") == 0) {
+      bool draw = line[1] == '1';
+      std::size_t xp = line.find(" X"), yp = line.find(" Y");
+      if (xp == std::string::npos || yp == std::string::npos) continue;  // G0 Z5 and the like
+      double nx = std::stod(line.substr(xp + 2)) * 1000, ny = std::stod(line.substr(yp + 2)) * 1000;
+      if (draw != down) errors->push_back("G" + std::string(draw ? "1" : "0") + " with the pen " +
+                                          (down ? "down" : "up") + ": " + line);
+      if (draw) out.push_back({pen, x, y, nx, ny});
+      x = nx;
+      y = ny;
+    }
+  }
+  if (down) errors->push_back("ends with the pen down");
+  return out;
+}
+
+TEST(VdplotGcode, SmallPlotExactly) {
+  PlotSettings s;
+  PenTable pens;
+  std::string error;
+  ParsePenTable("", &pens, &error);
+  GcodeWriter writer(s, pens);
+  EXPECT_EQ(Export(&writer, kSmallPlot),
+            "(vdplot: G-code for a pen plotter)\nG21\nG90\nG0 Z5\nM0 (pen 2)\nG0 X40 Y90\n"
+            "G1 Z0 F1000\nG1 X80 Y90 F1500\nG1 X80 Y30\nG0 Z5\nG0 X0 Y0\nM2\n");
+}
+
+TEST(VdplotGcode, StrokesComeBackExactly) {
+  PlotSettings s;
+  s.pen_up = "M3 S0";
+  s.pen_down = "M3 S90";
+  s.feed = 3000;
+  PenTable pens;
+  std::string error;
+  ParsePenTable("", &pens, &error);
+  GcodeWriter writer(s, pens);
+  std::string gcode = Export(&writer, kMixedPlot);
+  std::vector<std::string> errors;
+  ExpectSameSegments(GcodeSegments(gcode, s, &errors), PlotSegments(kMixedPlot), 0.001);
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_NE(gcode.find("G0 X1.001 Y-2.5\n"), std::string::npos);
+  EXPECT_EQ(gcode.find(" X."), std::string::npos);
+  EXPECT_EQ(gcode.find(" Y."), std::string::npos);
+}
+
+// ---- SVG ----
+
+struct SvgPath {
+  std::string layer;
+  std::vector<std::pair<double, double>> points;
+};
+
+// The layers' labels in order and every path's points (mm), read from our
+// own SVG's simple layout.
+void ReadSvg(const std::string& svg, std::vector<std::string>* layers,
+             std::vector<SvgPath>* paths) {
+  std::string layer;
+  for (std::size_t at = 0; (at = svg.find('<', at)) != std::string::npos; ++at) {
+    if (svg.compare(at, 3, "<g ") == 0) {
+      std::size_t l = svg.find("inkscape:label=\"", at) + 16;
+      layer = svg.substr(l, svg.find('"', l) - l);
+      layers->push_back(layer);
+      EXPECT_NE(svg.substr(at, 200).find("inkscape:groupmode=\"layer\""), std::string::npos);
+    } else if (svg.compare(at, 9, "<path d=\"") == 0) {
+      std::size_t b = at + 9, e = svg.find('"', b);
+      std::string d = svg.substr(b, e - b);
+      SvgPath p{layer, {}};
+      EXPECT_EQ(d[0], 'M');
+      for (char& c : d)
+        if (c == 'M' || c == 'L') c = ' ';
+      std::stringstream in(d);
+      double x, y;
+      while (in >> x >> y) p.points.emplace_back(x, y);
+      paths->push_back(p);
+    }
+  }
+}
+
+TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
+  ScratchDir dir;
+  WriteFile(dir / "m.plt", std::string(kMixedPlot));
+  PlotSettings settings;
+  Sheet sheet;
+  sheet.width = 100000;
+  sheet.height = 50000;
+  OutputFile out;
+  ASSERT_TRUE(out.Open(dir / "m.svg"));
+  std::string error;
+  ASSERT_TRUE(ExportSvg(dir / "m.plt", &sheet, settings, &out, &error)) << error;
+  std::string svg = ReadFile(dir / "m.svg");
+  EXPECT_NE(svg.find("width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\""), std::string::npos);
+
+  std::vector<std::string> layers;
+  std::vector<SvgPath> paths;
+  ReadSvg(svg, &layers, &paths);
+  EXPECT_EQ(layers, (std::vector<std::string>{"pen 4", "pen 1"}));
+  // Each pen-down run one path, grouped by pen, y = sheet height - y.
+  ASSERT_EQ(paths.size(), 4u);
+  using P = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(paths[0].layer, "pen 4");
+  EXPECT_EQ(paths[0].points, (P{{10, 40}, {13, 36}, {13.012, 50 - 14.013}}));
+  EXPECT_EQ(paths[1].layer, "pen 4");
+  EXPECT_EQ(paths[1].points, (P{{1.001, 52.5}, {0, 50}}));
+  EXPECT_EQ(paths[2].layer, "pen 1");
+  EXPECT_EQ(paths[2].points, (P{{13.012, 50 - 14.013}, {20, 36}}));
+  EXPECT_EQ(paths[3].points, (P{{5, 45}, {5, 45}}));
+  EXPECT_NE(svg.find("stroke=\"#aa0000\""), std::string::npos);  // pen 4: red
+  EXPECT_NE(svg.find("stroke=\"#0000aa\""), std::string::npos);  // pen 1: blue
+  EXPECT_NE(svg.find("fill=\"none\""), std::string::npos);
+
+  if (std::system("xmllint --version >/dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("xmllint --noout " + dir / "m.svg").c_str()), 0);
+  }
+}
+
+// The farthest coordinates the format holds: y turned on the largest sheet
+// goes beyond 32 bits and keeps its value; the standard input needs no sheet.
+TEST(VdplotSvg, FarCoordinatesAndTheStandardInput) {
+  ScratchDir dir;
+  WriteFile(dir / "far.plt", "SC .03937,.03937\r\nMA -2147483.647,-2147483.647\r\nPA 2147483.647,0\r\n");
+  auto r = Vdplot({"svg", "far.plt", "--sheet", "100000x100000"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> layers;
+  std::vector<SvgPath> paths;
+  ReadSvg(ReadFile(dir / "far.svg"), &layers, &paths);
+  ASSERT_EQ(paths.size(), 1u);
+  using P = std::vector<std::pair<double, double>>;
+  EXPECT_EQ(paths[0].points, (P{{-2147483.647, 2247483.647}, {2147483.647, 100000}}));
+
+  WriteFile(dir / "small.plt", std::string(kSmallPlot));
+  ASSERT_EQ(Vdplot({"svg", "small.plt"}, dir).status, 0);
+  r = testing_support::Run({"/bin/sh", "-c", "exec \"$0\" svg - < small.plt", kVdplot}, dir.path(),
+          {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, ReadFile(dir / "small.svg"));
+}
+
+// Many layers, each larger than the spool's buffer, come out whole and in order.
+TEST(VdplotSvg, LargeInterleavedLayers) {
+  ScratchDir dir;
+  std::string plot = "SC .03937,.03937\r\n";
+  for (int i = 0; i < 60000; ++i) {
+    plot += "SP " + std::to_string(i % 3 + 5) + "\r\nMA " + std::to_string(i % 100) + ",1\r\nPA " +
+            std::to_string(i % 100) + ",2\r\n";
+  }
+  WriteFile(dir / "big.plt", plot);
+  auto r = Vdplot({"svg", "big.plt"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> layers;
+  std::vector<SvgPath> paths;
+  ReadSvg(ReadFile(dir / "big.svg"), &layers, &paths);
+  EXPECT_EQ(layers, (std::vector<std::string>{"pen 5", "pen 6", "pen 7"}));
+  ASSERT_EQ(paths.size(), 60000u);
+  for (int i = 0; i < 60000; ++i) {
+    EXPECT_EQ(paths[static_cast<std::size_t>(i)].layer, "pen " + std::to_string(5 + i / 20000));
+  }
+}
+
+// ---- The command line: outputs only on success ----
+
+std::vector<std::string> FilesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(VdplotCommands, BadLineStopsEveryExportAndKeepsTheTarget) {
+  ScratchDir dir;
+  WriteFile(dir / "bad.plt", "SC .03937,.03937\r\nSP 1\r\nMA 1,2\r\nPA 3,x\r\n");
+  for (const char* command : {"svg", "hpgl", "gcode"}) {
+    std::string target = std::string("out.") + command;
+    WriteFile(dir / target, "old contents");
+    auto r = Vdplot({command, "bad.plt", target}, dir);
+    EXPECT_EQ(r.status, 2) << command;
+    EXPECT_EQ(r.err, "bad.plt:4: bad number\n") << command;
+    EXPECT_EQ(ReadFile(dir / target), "old contents") << command;
+  }
+  auto stats = Vdplot({"stats", "bad.plt"}, dir);
+  EXPECT_EQ(stats.status, 2);
+  EXPECT_EQ(stats.err, "bad.plt:4: bad number\n");
+  EXPECT_EQ(stats.out, "");
+  EXPECT_EQ(FilesIn(dir.path()),
+            (std::vector<std::string>{"bad.plt", "out.gcode", "out.hpgl", "out.svg"}))
+      << "no temporary file is left";
+}
+
+TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
+  ScratchDir dir;
+  WriteFile(dir / "small.plt", std::string(kSmallPlot));
+  for (const char* command : {"svg", "hpgl", "gcode"}) {
+    auto r = Vdplot({command, "small.plt"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto to_stdout = Vdplot({command, "small.plt", "-"}, dir);
+    EXPECT_EQ(to_stdout.out, ReadFile(dir / ("small." + std::string(command)))) << command;
+  }
+  auto json = Vdplot({"stats", "small.plt", "--json", "--draw-speed", "10"}, dir);
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_NE(json.out.find("\"pen_down_mm\": 100,"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"pens\": [2],"), std::string::npos) << json.out;
+
+  struct {
+    std::vector<std::string> args;
+    int status;
+    const char* err;
+  } cases[] = {
+      {{"stats"}, 1, "vdplot stats: give one plot file"},
+      {{"svg", "small.plt", "--sheet", "big"}, 1, "--sheet takes WIDTHxHEIGHT"},
+      {{"hpgl", "small.plt", "--pens", "1=2"}, 1, "pen table"},
+      {{"gcode", "small.plt", "--feed", "0"}, 1, "feed"},
+      {{"gcode", "small.plt", "--bogus"}, 1, "unknown option --bogus"},
+      {{"svg", "small.plt", "small.plt"}, 1, "would replace the plot file"},
+      {{"frobnicate"}, 1, "unknown command"},
+      {{"stats", "missing.plt"}, 2, "missing.plt: cannot open"},
+  };
+  for (const auto& c : cases) {
+    auto r = Vdplot(c.args, dir);
+    EXPECT_EQ(r.status, c.status) << c.args[0];
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  for (const char* command : {"stats", "svg", "hpgl", "gcode", "view", "send", "setup"}) {
+    auto r = Vdplot({command, "--help"}, dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.compare(0, 14, "Usage: vdplot "), 0) << command;
+  }
+}
+
+// vdplot setup with its answers on the standard input.
+testing_support::RunResult RunSetupWith(const ScratchDir& dir, const std::string& answers) {
+  WriteFile(dir / "answers", answers);
+  return Run({"/bin/sh", "-c", "exec \"$0\" setup < answers", kVdplot}, dir.path(),
+             {"XDG_CONFIG_HOME=" + dir.path()});
+}
+
+// The settings file without its comments and blank lines.
+std::string SettingsKept(const ScratchDir& dir) {
+  std::istringstream in(ReadFile(dir / "vd-tools/plot.conf"));
+  std::string kept, line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') kept += line + "\n";
+  return kept;
+}
+
+TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
+  ScratchDir dir;
+  // Device, language, baud (wrong, then right), flow (wrong, then right),
+  // pens, drawing speed kept, travel speed, the G-code lines, feed.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("baud: one of 1200"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
+  const std::string want =
+      "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
+      "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
+      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\n";
+  EXPECT_EQ(SettingsKept(dir), want);
+  // Enter keeps each value read back from the file.
+  r = RunSetupWith(dir, std::string(10, '\n'));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("[/dev/ttyUSB7]"), std::string::npos);
+  EXPECT_EQ(SettingsKept(dir), want);
+  // The end of the input before the last question: nothing saved.
+  r = RunSetupWith(dir, "/dev/ttyS0\nhpgl\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("nothing saved"), std::string::npos);
+  EXPECT_EQ(SettingsKept(dir), want);
+  // "-" empties the device; HP-GL asks nothing about G-code.
+  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("G-code that raises"), std::string::npos);
+  EXPECT_NE(SettingsKept(dir).find("device = \nlanguage = hpgl\n"), std::string::npos);
+  EXPECT_NE(SettingsKept(dir).find("pens = \n"), std::string::npos);
+  // A "#" would turn the rest of the line into a comment: refused.
+  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include "vdplot/commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "vdplot/exports.h"
+#include "vdplot/figures.h"
+#include "vdplot/output.h"
+
+namespace vdplot {
+
+namespace {
+
+// Options named as settings are: --draw-speed is draw_speed.
+std::string SettingKey(const std::string& option) {
+  std::string key = option.substr(2);
+  for (char& c : key)
+    if (c == '-') c = '_';
+  return key;
+}
+
+int Usage(const char* command, const std::string& what) {
+  std::fprintf(stderr, "vdplot %s: %s\n(vdplot %s --help tells more)\n", command, what.c_str(),
+               command);
+  return 1;
+}
+
+const std::string* Option(const CommandLine& line, const std::string& name) {
+  for (const auto& o : line.options)
+    if (o.first == name) return &o.second;
+  return nullptr;
+}
+
+
+const std::vector<std::string> kSpeedOptions = {"--draw-speed", "--travel-speed", "--lift-time"};
+
+std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+}  // namespace
+
+bool HasOption(const CommandLine& line, const std::string& name) {
+  return Option(line, name) != nullptr;
+}
+
+bool ParseCommandLine(const char* command, const Args& args,
+                      const std::vector<std::string>& with_value,
+                      const std::vector<std::string>& flags, CommandLine* line) {
+  bool only_files = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (only_files || a == "-" || a.compare(0, 1, "-") != 0) {
+      line->files.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_files = true;
+      continue;
+    }
+    if (a == "--help" || a == "-h") {
+      line->help = true;
+      continue;
+    }
+    std::string name = a, value;
+    std::size_t eq = a.find('=');
+    bool has_value = eq != std::string::npos;
+    if (has_value) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+    }
+    bool takes_value = false, known = false;
+    for (const auto& w : with_value) known = takes_value = takes_value || w == name;
+    for (const auto& f : flags) known = known || f == name;
+    if (!known) {
+      Usage(command, "unknown option " + name);
+      return false;
+    }
+    if (takes_value && !has_value) {
+      if (i + 1 >= args.size()) {
+        Usage(command, name + " needs a value");
+        return false;
+      }
+      value = args[++i];
+    } else if (!takes_value && has_value) {
+      Usage(command, name + " takes no value");
+      return false;
+    }
+    line->options.emplace_back(name, value);
+  }
+  return true;
+}
+
+bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings) {
+  std::string error;
+  if (!LoadSettings(SettingsPath(), settings, &error)) {
+    std::fprintf(stderr, "vdplot: %s\n", error.c_str());
+    return false;
+  }
+  static const char* const kNotSettings[] = {"--json", "--sheet", "--no-lift", "--progress"};
+  for (const auto& o : line.options) {
+    bool skip = false;
+    for (const char* n : kNotSettings) skip = skip || o.first == n;
+    if (skip) continue;
+    if (!SetSetting(settings, SettingKey(o.first), o.second, &error)) {
+      std::fprintf(stderr, "vdplot: --%s\n", error.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+int RunStats(const Args& args) {
+  CommandLine line;
+  if (!ParseCommandLine("stats", args, kSpeedOptions, {"--json"}, &line)) return 1;
+  if (line.help) {
+    PrintHelp("stats");
+    return 0;
+  }
+  if (line.files.size() != 1) return Usage("stats", "give one plot file");
+  PlotSettings settings;
+  if (!LoadSettingsFor(line, &settings)) return 1;
+  PlotReader reader;
+  Figures figures;
+  if (!reader.Open(line.files[0]) || !MeasurePlot(&reader, &figures)) {
+    std::fprintf(stderr, "%s\n", reader.Error().c_str());
+    return 2;
+  }
+  std::string text;
+  if (HasOption(line, "--json"))
+    WriteFiguresJson(reader.Name(), figures, settings, &text);
+  else
+    WriteFiguresText(reader.Name(), figures, settings, &text);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 2;
+}
+
+namespace {
+
+// The file names of an export: the plot file, and the output (given, or
+// beside the plot file with `extension`).
+bool ExportFiles(const char* command, const CommandLine& line, const char* extension,
+                 std::string* input, std::string* output) {
+  if (line.files.empty() || line.files.size() > 2) {
+    Usage(command, "give the plot file and, if you like, the output file");
+    return false;
+  }
+  *input = line.files[0];
+  *output = line.files.size() == 2 ? line.files[1]
+            : *input == "-"        ? "-"
+                                   : DefaultOutputName(*input, extension);
+  if (*output != "-" && *output == *input) {
+    Usage(command, "the output would replace the plot file");
+    return false;
+  }
+  return true;
+}
+
+int Finish(bool ok, const std::string& error) {
+  if (ok) return 0;
+  std::fprintf(stderr, "%s\n", error.c_str());
+  return 2;
+}
+
+int RunWriterExport(const char* command, const char* extension, const Args& args) {
+  bool gcode = std::strcmp(command, "gcode") == 0;
+  std::vector<std::string> with_value = {"--pens"};
+  if (gcode) with_value = With(with_value, {"--pen-up", "--pen-down", "--feed"});
+  CommandLine line;
+  if (!ParseCommandLine(command, args, with_value, {}, &line)) return 1;
+  if (line.help) {
+    PrintHelp(command);
+    return 0;
+  }
+  std::string input, output, error;
+  if (!ExportFiles(command, line, extension, &input, &output)) return 1;
+  PlotSettings settings;
+  if (!LoadSettingsFor(line, &settings)) return 1;
+  PenTable pens;
+  bool table_ok = gcode ? ParsePenTable(settings.pens, &pens, &error)
+                        : HpglPenTable(settings.pens, &pens, &error);
+  if (!table_ok) return Usage(command, error);
+  PlotReader reader;
+  if (!reader.Open(input)) return Finish(false, reader.Error());
+  OutputFile out;
+  if (!out.Open(output)) return Finish(false, out.Error());
+  HpglWriter hpgl(pens);
+  GcodeWriter gcode_writer(settings, pens);
+  PlotterWriter* writer = gcode ? static_cast<PlotterWriter*>(&gcode_writer) : &hpgl;
+  return Finish(ExportWithWriter(&reader, writer, &out, &error), error);
+}
+
+}  // namespace
+
+int RunHpgl(const Args& args) { return RunWriterExport("hpgl", ".hpgl", args); }
+int RunGcode(const Args& args) { return RunWriterExport("gcode", ".gcode", args); }
+
+int RunSvg(const Args& args) {
+  CommandLine line;
+  if (!ParseCommandLine("svg", args, {"--sheet", "--pen-width"}, {}, &line)) return 1;
+  if (line.help) {
+    PrintHelp("svg");
+    return 0;
+  }
+  std::string input, output, error;
+  if (!ExportFiles("svg", line, ".svg", &input, &output)) return 1;
+  PlotSettings settings;
+  if (!LoadSettingsFor(line, &settings)) return 1;
+  Sheet sheet;
+  const std::string* sheet_text = Option(line, "--sheet");
+  if (sheet_text != nullptr && !ParseSheet(*sheet_text, &sheet))
+    return Usage("svg", "--sheet takes WIDTHxHEIGHT in millimetres, such as 297x210");
+  OutputFile out;
+  if (!out.Open(output)) return Finish(false, out.Error());
+  return Finish(ExportSvg(input, sheet_text != nullptr ? &sheet : nullptr, settings, &out, &error),
+                error);
+}
+
+}  // namespace vdplot

@@ -1,0 +1,312 @@
+#include "vdplot/exports.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace vdplot {
+
+const uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+bool HpglPenTable(const std::string& text, PenTable* table, std::string* error) {
+  if (!ParsePenTable(text, table, error)) return false;
+  bool names_zero = false;
+  // The table names pen 0 when a pair starts with it.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bool starts = i == 0 || text[i - 1] == ' ' || text[i - 1] == ',' || text[i - 1] == '\t';
+    if (starts && text.compare(i, 2, "0:") == 0) names_zero = true;
+  }
+  if (!names_zero) (*table)[0] = 1;
+  return true;
+}
+
+// ---- HP-GL ----
+
+void HpglWriter::Begin(TextOut* out) { out->Put("IN;\n"); }
+
+void HpglWriter::ClosePd(TextOut* out) {
+  if (pd_points_ == 0) return;
+  out->Put(";\n");
+  pd_points_ = 0;
+}
+
+void HpglWriter::Command(const PlotCommand& c, TextOut* out) {
+  constexpr int kPointsPerPd = 32;  // keeps instructions short for small plotter buffers
+  switch (c.op) {
+    case PlotOp::kScale:
+      return;
+    case PlotOp::kPen: {
+      int32_t pen = pens_[static_cast<std::size_t>(c.pen)];
+      if (pen == pen_) return;
+      ClosePd(out);
+      out->Put("SP");
+      out->PutInt(pen);
+      out->Put(";\n");
+      pen_ = pen;
+      return;
+    }
+    case PlotOp::kMove:
+      ClosePd(out);
+      out->Put("PU");
+      out->PutInt(HpglUnits(c.x));
+      out->PutChar(',');
+      out->PutInt(HpglUnits(c.y));
+      out->Put(";\n");
+      return;
+    case PlotOp::kDraw:
+      if (pen_ < 0) {  // lines before any SP take pen 1
+        out->Put("SP");
+        out->PutInt(pens_[1]);
+        out->Put(";\n");
+        pen_ = pens_[1];
+      }
+      if (pd_points_ == kPointsPerPd) ClosePd(out);
+      out->Put(pd_points_ == 0 ? "PD" : ",");
+      out->PutInt(HpglUnits(c.x));
+      out->PutChar(',');
+      out->PutInt(HpglUnits(c.y));
+      ++pd_points_;
+      return;
+  }
+}
+
+void HpglWriter::End(TextOut* out) {
+  ClosePd(out);
+  out->Put("PU;\nSP0;\n");
+}
+
+// ---- G-code ----
+
+void GcodeWriter::Begin(TextOut* out) {
+  out->Put("(vdplot: G-code for a pen plotter)\nG21\nG90\n");
+  out->Put(settings_.pen_up);
+  out->PutChar('\n');
+}
+
+void GcodeWriter::Raise(TextOut* out) {
+  if (!down_) return;
+  out->Put(settings_.pen_up);
+  out->PutChar('\n');
+  down_ = false;
+}
+
+void GcodeWriter::Command(const PlotCommand& c, TextOut* out) {
+  switch (c.op) {
+    case PlotOp::kScale:
+      return;
+    case PlotOp::kPen: {
+      int32_t pen = pens_[static_cast<std::size_t>(c.pen)];
+      if (pen == pen_) return;
+      Raise(out);
+      out->Put("M0 (pen ");
+      out->PutInt(pen);
+      out->Put(")\n");
+      pen_ = pen;
+      return;
+    }
+    case PlotOp::kMove:
+      Raise(out);
+      out->Put("G0 X");
+      out->PutMm(c.x, true);
+      out->Put(" Y");
+      out->PutMm(c.y, true);
+      out->PutChar('\n');
+      return;
+    case PlotOp::kDraw:
+      if (pen_ < 0) {
+        out->Put("M0 (pen ");
+        out->PutInt(pens_[1]);
+        out->Put(")\n");
+        pen_ = pens_[1];
+      }
+      if (!down_) {
+        out->Put(settings_.pen_down);
+        out->PutChar('\n');
+        down_ = true;
+        feed_set_ = false;  // the pen-down line may set a feed of its own
+      }
+      out->Put("G1 X");
+      out->PutMm(c.x, true);
+      out->Put(" Y");
+      out->PutMm(c.y, true);
+      if (!feed_set_) {
+        out->Put(" F");
+        out->PutInt(settings_.feed);
+        feed_set_ = true;
+      }
+      out->PutChar('\n');
+      return;
+  }
+}
+
+void GcodeWriter::End(TextOut* out) {
+  Raise(out);
+  out->Put("G0 X0 Y0\nM2\n");
+}
+
+bool ExportWithWriter(PlotReader* reader, PlotterWriter* writer, OutputFile* out,
+                      std::string* error) {
+  TextOut text;
+  writer->Begin(&text);
+  PlotCommand c;
+  int r;
+  while ((r = reader->Next(&c)) == 1) {
+    writer->Command(c, &text);
+    if (!out->DrainIfFull(&text)) break;
+  }
+  if (r < 0) {
+    *error = reader->Error();
+    return false;
+  }
+  writer->End(&text);
+  if (r == 1 || !out->Drain(&text) || !out->Commit()) {
+    *error = out->Error();
+    return false;
+  }
+  return true;
+}
+
+// ---- SVG ----
+
+namespace {
+
+// A word of a spool that begins a path; no coordinate is ever INT32_MIN.
+constexpr int32_t kPathStart = INT32_MIN;
+constexpr std::size_t kSpoolWords = 1 << 14;  // kept in memory per pen
+
+// One pen's paths as x, y pairs of micrometres, (kPathStart, 0) before each
+// path, kept until the sheet is known: in memory, and beyond kSpoolWords in
+// a temporary file.
+struct Spool {
+  std::vector<int32_t> words;
+  std::FILE* file = nullptr;
+  ~Spool() {
+    if (file != nullptr) std::fclose(file);
+  }
+  bool Add(int32_t x, int32_t y) {
+    words.push_back(x);
+    words.push_back(y);
+    return words.size() < kSpoolWords || Flush();
+  }
+  bool Flush() {
+    if (words.empty()) return true;
+    if (file == nullptr) file = std::tmpfile();
+    bool ok = file != nullptr && std::fwrite(words.data(), sizeof(int32_t), words.size(), file) == words.size();
+    words.clear();
+    return ok;
+  }
+  // The paths as SVG, y turned on the sheet's height.
+  bool WritePaths(int64_t height, OutputFile* out, TextOut* t) {
+    bool open = false;
+    int points = 0;  // in the open path
+    auto put = [&](const int32_t* w, std::size_t n) {
+      for (std::size_t i = 0; i + 1 < n; i += 2) {
+        if (w[i] == kPathStart) {
+          t->Put(open ? "\"/>\n<path d=\"M" : "<path d=\"M");
+          open = true;
+          points = 0;
+          continue;
+        }
+        if (points > 0) t->PutChar(points == 1 ? 'L' : ' ');
+        t->PutMm(w[i]);
+        t->PutChar(' ');
+        t->PutMm(height - w[i + 1]);
+        ++points;
+      }
+      return out->DrainIfFull(t);
+    };
+    if (file != nullptr) {
+      if (std::fflush(file) != 0) return false;
+      std::rewind(file);
+      std::vector<int32_t> chunk(kSpoolWords);
+      std::size_t n;
+      while ((n = std::fread(chunk.data(), sizeof(int32_t), chunk.size(), file)) > 0)
+        if (!put(chunk.data(), n)) return false;
+      if (std::ferror(file) != 0) return false;
+    }
+    if (!put(words.data(), words.size())) return false;
+    if (open) t->Put("\"/>\n");
+    return true;
+  }
+};
+
+void PutHex(TextOut* out, uint32_t rgb) {
+  static const char kHex[] = "0123456789abcdef";
+  out->PutChar('#');
+  for (int shift = 20; shift >= 0; shift -= 4) out->PutChar(kHex[(rgb >> shift) & 15]);
+}
+
+}  // namespace
+
+bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSettings& settings,
+               OutputFile* out, std::string* error) {
+  PlotReader reader;
+  if (!reader.Open(input)) {
+    *error = reader.Error();
+    return false;
+  }
+  std::vector<std::unique_ptr<Spool>> spools(kMaxPen + 1);
+  Figures figures;
+  PenState state;
+  PlotCommand c;
+  int r;
+  bool spooled = true;
+  while ((r = reader.Next(&c)) == 1) {
+    if (c.op == PlotOp::kDraw) {
+      std::unique_ptr<Spool>& spool = spools[static_cast<std::size_t>(DrawingPen(state))];
+      if (!spool) spool = std::make_unique<Spool>();
+      if (!state.drawing) spooled = spool->Add(kPathStart, 0) && spool->Add(state.x, state.y) && spooled;
+      spooled = spool->Add(c.x, c.y) && spooled;
+    }
+    Track(c, &state, &figures);
+  }
+  if (r < 0) {
+    *error = reader.Error();
+    return false;
+  }
+  const Sheet sheet = given_sheet != nullptr ? *given_sheet : SheetFor(figures);
+
+  TextOut t;
+  t.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\"\n"
+        "     width=\"");
+  t.PutMm(sheet.width, true);
+  t.Put("mm\" height=\"");
+  t.PutMm(sheet.height, true);
+  t.Put("mm\" viewBox=\"0 0 ");
+  t.PutMm(sheet.width, true);
+  t.PutChar(' ');
+  t.PutMm(sheet.height, true);
+  t.Put("\">\n");
+  for (int32_t pen : figures.pens) {
+    t.Put("<g inkscape:groupmode=\"layer\" id=\"pen");
+    t.PutInt(pen);
+    t.Put("\" inkscape:label=\"pen ");
+    t.PutInt(pen);
+    t.Put("\" fill=\"none\" stroke=\"");
+    PutHex(&t, kPalette[pen & 15]);
+    t.Put("\" stroke-width=\"");
+    t.PutFixed(settings.pen_width, 3);
+    t.Put("\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n");
+    if (!spooled || !spools[static_cast<std::size_t>(pen)]->WritePaths(sheet.height, out, &t)) {
+      spooled = false;
+      break;
+    }
+    t.Put("</g>\n");
+  }
+  t.Put("</svg>\n");
+  if (!spooled) {
+    *error = out->Error().empty() ? "cannot keep the layers in a temporary file" : out->Error();
+    return false;
+  }
+  if (!out->Drain(&t) || !out->Commit()) {
+    *error = out->Error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vdplot

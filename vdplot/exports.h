@@ -1,0 +1,85 @@
+// The plot in the forms today's plotters and their tools take: SVG, HP-GL
+// and G-code for GRBL.
+#pragma once
+
+#include <string>
+
+#include "vdplot/figures.h"
+#include "vdplot/output.h"
+#include "vdplot/plotfile.h"
+#include "vdplot/settings.h"
+
+namespace vdplot {
+
+// Turns plot commands into plotter instructions, one instruction a line
+// ("\n"), appended to a TextOut; send writes them out line by line.
+class PlotterWriter {
+ public:
+  virtual ~PlotterWriter() = default;
+  virtual void Begin(TextOut* out) = 0;
+  virtual void Command(const PlotCommand& c, TextOut* out) = 0;
+  // Ends what is open and parks the pen raised.
+  virtual void End(TextOut* out) = 0;
+  // The instruction that raises the pen at once, for a stop.
+  virtual std::string PenUp() const = 0;
+};
+
+// HP-GL in plotter units of 0.025 mm: IN; SPn; PUx,y; PDx,y,...; SP0;
+class HpglWriter : public PlotterWriter {
+ public:
+  explicit HpglWriter(const PenTable& pens) : pens_(pens) {}
+  void Begin(TextOut* out) override;
+  void Command(const PlotCommand& c, TextOut* out) override;
+  void End(TextOut* out) override;
+  std::string PenUp() const override { return "PU;\n"; }
+
+ private:
+  void ClosePd(TextOut* out);
+  PenTable pens_;
+  int32_t pen_ = -1;
+  int pd_points_ = 0;  // points in the open PD instruction, 0: none open
+};
+
+// G-code for GRBL: G21, G90, travel G0, drawing G1, the settings' pen-up and
+// pen-down lines, and at each pen change M0 with a comment naming the pen.
+class GcodeWriter : public PlotterWriter {
+ public:
+  GcodeWriter(const PlotSettings& settings, const PenTable& pens)
+      : settings_(settings), pens_(pens) {}
+  void Begin(TextOut* out) override;
+  void Command(const PlotCommand& c, TextOut* out) override;
+  void End(TextOut* out) override;
+  std::string PenUp() const override { return settings_.pen_up + "\n"; }
+
+ private:
+  void Raise(TextOut* out);
+  const PlotSettings& settings_;
+  PenTable pens_;
+  int32_t pen_ = -1;
+  bool down_ = false;
+  bool feed_set_ = false;
+};
+
+// A plotter unit (0.025 mm) from micrometres, rounded to the nearest.
+inline int32_t HpglUnits(int32_t micrometres) {
+  int64_t m = micrometres;
+  return static_cast<int32_t>(m >= 0 ? (m + 12) / 25 : -((12 - m) / 25));
+}
+
+// The HP-GL pen table: file pen 0 goes to plotter pen 1 unless the table
+// names it, since SP0 in HP-GL means no pen.
+bool HpglPenTable(const std::string& text, PenTable* table, std::string* error);
+
+// Whole exports: read `reader` to its end, write `out`. False with *error
+// (the reader's "FILE:LINE: ..." or the output's).
+bool ExportWithWriter(PlotReader* reader, PlotterWriter* writer, OutputFile* out,
+                      std::string* error);
+// SVG of the plot file `input`: the sheet given, or measured in a first
+// reading; one layer per pen.
+bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSettings& settings,
+               OutputFile* out, std::string* error);
+
+// The 16 colours of the DOS programs' palette, 0xRRGGBB; pen n takes n mod 16.
+extern const uint32_t kPalette[16];
+
+}  // namespace vdplot

@@ -1,0 +1,95 @@
+#include <cstdio>
+#include <cstring>
+
+#include "vdplot/commands.h"
+
+namespace vdplot {
+
+namespace {
+
+struct HelpText {
+  const char* command;
+  const char* text;
+};
+
+const HelpText kHelp[] = {
+    {nullptr,
+     "Usage: vdplot COMMAND [ARGUMENTS]\n"
+     "Shows, measures, exports and sends vdpen's plot files (SC, SP, MA, PA in mm).\n"
+     "\n"
+     "Commands:\n"
+     "  view FILE.plt               show the plot as the plotter will draw it\n"
+     "  stats FILE.plt [--json]     counts, lengths, extent, estimated time\n"
+     "  svg FILE.plt [OUT.svg]      SVG in millimetres, one layer per pen\n"
+     "  hpgl FILE.plt [OUT.hpgl]    HP-GL for HP and other plotters\n"
+     "  gcode FILE.plt [OUT.gcode]  G-code for GRBL pen plotters\n"
+     "  optimise IN.plt OUT.plt     shorten the pen-up travel\n"
+     "  send FILE.plt [DEVICE]      plot on a plotter on a serial port\n"
+     "  setup                       ask for the plotter's settings and keep them\n"
+     "\n"
+     "vdplot COMMAND --help tells more; the manual page is vdplot(1).\n"
+     "Settings: $XDG_CONFIG_HOME/vd-tools/plot.conf (vdplot setup writes it).\n"
+     "Exit status: 0 done, 1 wrong command line, 2 bad input or output,\n"
+     "3 plotter not reachable or not answering, 130 send stopped by Ctrl+C.\n"},
+    {"stats",
+     "Usage: vdplot stats FILE.plt [--json] [--draw-speed MM/S] [--travel-speed MM/S]\n"
+     "                    [--lift-time S]\n"
+     "Prints the plot's figures: lines, points, strokes (pen-down runs), pen\n"
+     "changes, pens used, pen-down and pen-up length in mm (pen-up from the\n"
+     "origin, where the pen starts), the bounding box of what is drawn, and the\n"
+     "estimated plotting time at the settings' speeds. --json prints them as JSON.\n"},
+    {"svg",
+     "Usage: vdplot svg FILE.plt [OUT.svg] [--sheet WxH] [--pen-width MM]\n"
+     "Writes SVG in millimetres, upright, one Inkscape layer per pen in the order\n"
+     "of first use, each pen-down run one path in the pen's colour. OUT.svg is\n"
+     "FILE.svg by default, \"-\" the standard output. The sheet is WxH mm, or the\n"
+     "smallest 4:3 sheet from the origin that holds the drawing, at least 160x120.\n"},
+    {"hpgl",
+     "Usage: vdplot hpgl FILE.plt [OUT.hpgl] [--pens TABLE]\n"
+     "Writes HP-GL: IN; then SPn; PUx,y; PDx,y,...; in plotter units of 0.025 mm,\n"
+     "and PU;SP0; at the end. TABLE maps the file's pens to the plotter's, as\n"
+     "\"0:1 2:3\"; pen 0 goes to pen 1 unless the table names it (SP0 is no pen).\n"
+     "OUT.hpgl is FILE.hpgl by default, \"-\" the standard output.\n"},
+    {"gcode",
+     "Usage: vdplot gcode FILE.plt [OUT.gcode] [--pens TABLE] [--pen-up GCODE]\n"
+     "                    [--pen-down GCODE] [--feed MM/MIN]\n"
+     "Writes G-code for GRBL pen plotters: G21, G90, travel as G0, drawing as G1\n"
+     "at the feed (default 1500 mm/min), the pen raised by \"G0 Z5\" and lowered by\n"
+     "\"G1 Z0 F1000\" unless told otherwise, and at each pen change M0 (a pause)\n"
+     "with a comment naming the pen. It ends with the pen up, G0 X0 Y0 and M2.\n"},
+    {"send",
+     "Usage: vdplot send FILE.plt [DEVICE] [--language hpgl|gcode] [--baud N]\n"
+     "                   [--flow none|xonxoff|rtscts] [--pens TABLE] [--timeout S]\n"
+     "Sends the plot to a plotter on a serial device (the settings' device when\n"
+     "none is given): HP-GL with XON/XOFF or RTS/CTS flow control, or G-code line\n"
+     "by line, each waiting for GRBL's \"ok\"; at each pen change GRBL holds until\n"
+     "Enter is pressed (at once when the standard input gives no answer). A\n"
+     "progress bar shows the time left.\n"
+     "Ctrl+C stops after the command being sent, with the pen raised. A plotter\n"
+     "that gives no answer for the timeout (default 30 s) ends the send, status 3.\n"},
+    {"setup",
+     "Usage: vdplot setup\n"
+     "Asks in the terminal for the device, the language, the speed and flow\n"
+     "control, the pen table and the plotting speeds, and keeps them in\n"
+     "$XDG_CONFIG_HOME/vd-tools/plot.conf (~/.config/vd-tools/plot.conf).\n"
+     "Enter keeps the value shown in brackets.\n"},
+    {"view",
+     "Usage: vdplot view FILE.plt [--sheet WxH]\n"
+     "Shows the plot on the sheet as the plotter will draw it, pen n in colour n of\n"
+     "the 16-colour palette, y up. Space or m shows the pen-up moves dimmed; q, Esc,\n"
+     "F10 or Ctrl+C ends. The status line gives the lengths, the time, the lines and\n"
+     "the pen changes. In a window, the terminal or nowhere as VD_SCREEN says;\n"
+     "VD_SNAPSHOT=x.png keeps the last picture.\n"},
+};
+
+}  // namespace
+
+void PrintHelp(const char* command) {
+  for (const HelpText& h : kHelp) {
+    bool match = command == nullptr ? h.command == nullptr
+                                    : h.command != nullptr && std::strcmp(h.command, command) == 0;
+    if (match) std::fputs(h.text, stdout);
+  }
+}
+
+}  // namespace vdplot

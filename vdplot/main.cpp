@@ -1,0 +1,43 @@
+// vdplot: shows, measures, exports, sends and optimises plot files.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vdplot/commands.h"
+#include "vdplot/optimise_command.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+const Command kCommands[] = {
+    {"view", vdplot::RunView},     {"stats", vdplot::RunStats},   {"svg", vdplot::RunSvg},
+    {"hpgl", vdplot::RunHpgl},     {"gcode", vdplot::RunGcode},
+    {"send", vdplot::RunSend},     {"setup", vdplot::RunSetup},
+    {"optimise", vdplot::RunOptimiseCommand},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    vdplot::PrintHelp(nullptr);
+    return 1;
+  }
+  std::string name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    vdplot::PrintHelp(nullptr);
+    return 0;
+  }
+  if (name == "optimize") name = "optimise";
+  std::vector<std::string> args(argv + 2, argv + argc);
+  for (const Command& c : kCommands)
+    if (name == c.name) return c.run(args);
+  std::fprintf(stderr, "vdplot: unknown command \"%s\" (vdplot --help lists them)\n",
+               name.c_str());
+  return 1;
+}

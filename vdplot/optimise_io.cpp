@@ -1,0 +1,101 @@
+#include "vdplot/optimise_io.h"
+
+#include "vdplot/output.h"
+#include "vdplot/plotfile.h"
+
+namespace vdplot {
+
+namespace {
+// Strokes and paths number their points in 32 bits.
+constexpr std::size_t kMaxPoints = 0xFFFFFFF0u;
+}  // namespace
+
+bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error) {
+  *set = StrokeSet{};
+  *figures = Figures{};
+  PlotReader reader;
+  if (!reader.Open(path)) {
+    *error = reader.Error();
+    return false;
+  }
+  PenState state;
+  std::vector<OptPoint> run;  // the pen-down run in progress
+  auto end_run = [&]() {
+    if (run.size() >= 2) set->Add(state.pen, run.data(), static_cast<uint32_t>(run.size()));
+    run.clear();
+  };
+  PlotCommand c;
+  int r;
+  while ((r = reader.Next(&c)) == 1) {
+    if (set->points.size() + run.size() >= kMaxPoints) {
+      *error = reader.Name() + ":" + std::to_string(reader.Line()) + ": more points than the optimiser holds";
+      return false;
+    }
+    if (c.op == PlotOp::kPen || c.op == PlotOp::kMove) end_run();
+    if (c.op == PlotOp::kPen) {
+      set->end.pen = c.pen;
+      set->end.pen_last = true;
+    } else if (c.op == PlotOp::kMove) {
+      set->end.moves = true;
+      set->end.at = OptPoint{c.x, c.y};
+      set->end.pen_last = false;
+    } else if (c.op == PlotOp::kDraw) {
+      set->end = PlotEnd{};
+      if (run.empty()) run.push_back(OptPoint{state.x, state.y});
+      run.push_back(OptPoint{c.x, c.y});
+    }
+    Measure(c, &state, figures);
+  }
+  if (r < 0) {
+    *error = reader.Error();
+    return false;
+  }
+  end_run();
+  return true;
+}
+
+Figures OrderFigures(const StrokeSet& set, const PlotOrder& order) {
+  Figures f;
+  PenState state;
+  ForEachPlotCommand(set, order, [&](const PlotCommand& c) { Measure(c, &state, &f); });
+  return f;
+}
+
+bool WritePlotFile(const std::string& path, const StrokeSet& set, const PlotOrder& order,
+                   std::string* error) {
+  OutputFile file;
+  if (!file.Open(path)) {
+    *error = file.Error();
+    return false;
+  }
+  TextOut text;
+  bool ok = true;
+  ForEachPlotCommand(set, order, [&](const PlotCommand& c) {
+    switch (c.op) {
+      case PlotOp::kScale:
+        text.Put("SC .03937,.03937\r\n");
+        break;
+      case PlotOp::kPen:
+        text.Put("SP ");
+        text.PutInt(c.pen);
+        text.Put("\r\n");
+        break;
+      case PlotOp::kMove:
+      case PlotOp::kDraw:
+        text.Put(c.op == PlotOp::kMove ? "MA " : "PA ");
+        text.PutMm(c.x);
+        text.PutChar(',');
+        text.PutMm(c.y);
+        text.Put("\r\n");
+        break;
+    }
+    ok = ok && file.DrainIfFull(&text);
+  });
+  if (!ok || !file.Drain(&text) || !file.Commit()) {
+    *error = file.Error();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vdplot

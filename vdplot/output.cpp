@@ -1,0 +1,175 @@
+#include "vdplot/output.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vdplot {
+
+void TextOut::PutInt(int64_t v) {
+  char digits[24];
+  int n = 0;
+  uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + m % 10);
+    m /= 10;
+  } while (m > 0);
+  char* p = Room(static_cast<std::size_t>(n) + 1);
+  char* start = p;
+  if (v < 0) *p++ = '-';
+  while (n > 0) *p++ = digits[--n];
+  size_ += static_cast<std::size_t>(p - start);
+}
+
+namespace {
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of v at p, two at a time; gives the end.
+template <typename Unsigned>
+char* PutDigits(char* p, Unsigned v) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* b = end;
+  while (v >= 100) {
+    unsigned pair = static_cast<unsigned>(v % 100);
+    v /= 100;
+    b -= 2;
+    std::memcpy(b, kDigitPairs + 2 * pair, 2);
+  }
+  if (v >= 10) {
+    b -= 2;
+    std::memcpy(b, kDigitPairs + 2 * v, 2);
+  } else {
+    *--b = static_cast<char>('0' + v);
+  }
+  std::memcpy(p, b, static_cast<std::size_t>(end - b));
+  return p + (end - b);
+}
+
+}  // namespace
+
+void TextOut::PutMm(int64_t micrometres, bool leading_zero) {
+  uint64_t m = micrometres < 0 ? 0u - static_cast<uint64_t>(micrometres)
+                               : static_cast<uint64_t>(micrometres);
+  uint64_t whole = m / 1000;
+  uint32_t fraction = static_cast<uint32_t>(m % 1000);
+  char* p = Room(32);
+  char* start = p;
+  if (micrometres < 0) *p++ = '-';
+  if (whole > 0 || fraction == 0 || leading_zero) {
+    // 32-bit division for the coordinates of any sheet.
+    p = whole <= UINT32_MAX ? PutDigits(p, static_cast<uint32_t>(whole)) : PutDigits(p, whole);
+  }
+  if (fraction != 0) {
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + fraction / 100);
+    if (fraction % 100 != 0) {
+      *p++ = static_cast<char>('0' + fraction / 10 % 10);
+      if (fraction % 10 != 0) *p++ = static_cast<char>('0' + fraction % 10);
+    }
+  }
+  size_ += static_cast<std::size_t>(p - start);
+}
+
+void TextOut::PutFixed(double v, int decimals) {
+  char text[64];
+  if (!std::isfinite(v)) v = 0;
+  int n = std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  if (n <= 0 || n >= static_cast<int>(sizeof text)) return;
+  std::string_view s(text, static_cast<std::size_t>(n));
+  if (s.find('.') != std::string_view::npos) {
+    while (s.back() == '0') s.remove_suffix(1);
+    if (s.back() == '.') s.remove_suffix(1);
+  }
+  if (s == "-0") s = "0";
+  Put(s);
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Discard() {
+  if (fd_ >= 0 && fd_ != 1) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  fd_ = -1;
+}
+
+bool OutputFile::Open(const std::string& target) {
+  target_ = target;
+  error_.clear();
+  if (target == "-") {
+    fd_ = 1;
+    return true;
+  }
+  std::string pattern = target + ".XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  fd_ = ::mkstemp(name.data());
+  if (fd_ < 0) {
+    error_ = target + ": cannot write: " + std::strerror(errno);
+    return false;
+  }
+  temp_ = name.data();
+  // The mode a plain new file would have.
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd_, 0666 & ~mask);
+  return true;
+}
+
+bool OutputFile::Write(const char* data, std::size_t n) {
+  while (n > 0) {
+    ssize_t w = ::write(fd_, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      error_ = target_ + ": cannot write: " + std::strerror(errno);
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool OutputFile::Drain(TextOut* text) {
+  std::string_view v = text->View();
+  text->Clear();
+  return Write(v.data(), v.size());
+}
+
+bool OutputFile::Commit() {
+  if (fd_ == 1) return true;
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) {
+    error_ = target_ + ": cannot write: " + std::strerror(errno);
+    Discard();
+    return false;
+  }
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    error_ = target_ + ": cannot write: " + std::strerror(errno);
+    Discard();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+std::string DefaultOutputName(const std::string& input, const std::string& extension) {
+  std::size_t slash = input.rfind('/');
+  std::size_t dot = input.rfind('.');
+  bool has_extension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+  return (has_extension ? input.substr(0, dot) : input) + extension;
+}
+
+}  // namespace vdplot

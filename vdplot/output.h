@@ -1,0 +1,67 @@
+// Output of the exports: a fast text buffer and a file that appears under its
+// name only when it is complete.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vdplot {
+
+class TextOut {
+ public:
+  TextOut() { data_.resize(1 << 16); }
+  void Put(std::string_view s) {
+    char* p = Room(s.size());
+    std::memcpy(p, s.data(), s.size());
+    size_ += s.size();
+  }
+  void PutChar(char c) { *Room(1) = c; ++size_; }
+  void PutInt(int64_t v);
+  // Micrometres as millimetres with up to three decimals: "12.345", "-4.8",
+  // "0"; with leading_zero ".5" becomes "0.5".
+  void PutMm(int64_t micrometres, bool leading_zero = false);
+  // v with `decimals` places, trailing zeros dropped.
+  void PutFixed(double v, int decimals);
+  std::string_view View() const { return {data_.data(), size_}; }
+  std::size_t Size() const { return size_; }
+  void Clear() { size_ = 0; }
+
+ private:
+  char* Room(std::size_t n) {
+    if (size_ + n > data_.size()) data_.resize((size_ + n) * 2);
+    return data_.data() + size_;
+  }
+  std::vector<char> data_;
+  std::size_t size_ = 0;
+};
+
+// Writes to a temporary file beside the target, renamed over it by Commit;
+// without Commit the temporary file goes. "-" writes to the standard output.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool Open(const std::string& target);
+  // Writes the text and empties it; false (Error()) on a failed write.
+  bool Drain(TextOut* text);
+  bool DrainIfFull(TextOut* text) { return text->Size() < (1 << 20) || Drain(text); }
+  bool Write(const char* data, std::size_t n);
+  bool Commit();
+  const std::string& Error() const { return error_; }
+
+ private:
+  void Discard();
+  std::string target_, temp_, error_;
+  int fd_ = -1;
+};
+
+// FILE.plt -> FILE.ext (the extension replaced, or added).
+std::string DefaultOutputName(const std::string& input, const std::string& extension);
+
+}  // namespace vdplot

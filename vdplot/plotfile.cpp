@@ -1,0 +1,262 @@
+#include "vdplot/plotfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace vdplot {
+
+namespace {
+
+constexpr std::size_t kChunk = 1 << 20;
+// Far longer than any line of the format; a longer one is not a plot file.
+constexpr std::size_t kMaxLine = 4096;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* SkipBlanks(const char* p, const char* end) {
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  return p;
+}
+
+// The text of a number ends at a comma, a blank or the end of the line.
+const char* NumberEnd(const char* p, const char* end) {
+  while (p < end && *p != ',' && *p != ' ' && *p != '\t') ++p;
+  return p;
+}
+
+// 0 a number, 1 not a number, 2 a number too large for 32 bits.
+int ParseNumber(const char* p, const char* end, int32_t* micrometres) {
+  bool negative = false;
+  if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+  int64_t whole = 0;
+  int digits = 0;
+  bool too_large = false;
+  for (; p < end && IsDigit(*p); ++p, ++digits) {
+    whole = whole * 10 + (*p - '0');
+    if (whole > INT32_MAX / 1000 + 1) {
+      too_large = true;
+      whole = INT32_MAX / 1000 + 1;
+    }
+  }
+  int64_t fraction = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    int places = 0;
+    bool round_up = false;
+    for (; p < end && IsDigit(*p); ++p, ++digits, ++places) {
+      if (places < 3) fraction = fraction * 10 + (*p - '0');
+      if (places == 3) round_up = *p >= '5';
+    }
+    for (; places < 3; ++places) fraction *= 10;
+    if (round_up) ++fraction;
+  }
+  if (digits == 0 || p != end) return 1;
+  int64_t value = whole * 1000 + fraction;
+  if (negative) value = -value;
+  if (too_large || value > INT32_MAX || value < -static_cast<int64_t>(INT32_MAX)) return 2;
+  *micrometres = static_cast<int32_t>(value);
+  return 0;
+}
+
+}  // namespace
+
+bool ParsePlotNumber(const char* begin, const char* end, int32_t* micrometres) {
+  return ParseNumber(begin, end, micrometres) == 0;
+}
+
+PlotReader::PlotReader() = default;
+
+PlotReader::~PlotReader() { Close(); }
+
+void PlotReader::Close() {
+  if (own_fd_ && fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  own_fd_ = false;
+}
+
+bool PlotReader::Open(const std::string& path) {
+  Close();
+  name_ = path == "-" ? "(standard input)" : path;
+  error_.clear();
+  begin_ = end_ = 0;
+  eof_ = failed_ = false;
+  line_ = offset_ = size_ = 0;
+  if (path == "-") {
+    fd_ = 0;
+  } else {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = name_ + ": cannot open: " + std::strerror(errno);
+      failed_ = true;
+      return false;
+    }
+    own_fd_ = true;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      error_ = name_ + ": is a folder, not a plot file";
+      failed_ = true;
+      Close();
+      return false;
+    }
+    if (S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
+  }
+  buffer_.resize(kChunk + kMaxLine);
+#ifdef POSIX_FADV_SEQUENTIAL
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  return true;
+}
+
+void PlotReader::OpenText(const std::string& name, std::string text) {
+  Close();
+  name_ = name;
+  error_.clear();
+  failed_ = false;
+  eof_ = true;
+  line_ = offset_ = 0;
+  size_ = text.size();
+  buffer_.assign(text.begin(), text.end());
+  begin_ = 0;
+  end_ = buffer_.size();
+}
+
+// Moves the unread tail to the front and reads more. False at the end of the
+// file or on a failed read (failed_ then set).
+bool PlotReader::Fill() {
+  if (eof_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  for (;;) {
+    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (n > 0) {
+      end_ += static_cast<std::size_t>(n);
+      return true;
+    }
+    if (n == 0) {
+      eof_ = true;
+      return false;
+    }
+    if (errno == EINTR) continue;
+    Fail(std::string("read failed: ") + std::strerror(errno));
+    return false;
+  }
+}
+
+int PlotReader::Fail(const std::string& what) {
+  if (!failed_) error_ = name_ + ":" + std::to_string(line_) + ": " + what;
+  failed_ = true;
+  return -1;
+}
+
+int PlotReader::Next(PlotCommand* command) {
+  for (;;) {
+    if (failed_) return -1;
+    const char* base = buffer_.data();
+    const char* p = base + begin_;
+    const char* end = base + end_;
+    const char* nl = p < end ? static_cast<const char*>(std::memchr(p, '\n', end - p)) : nullptr;
+    const char* line_end = nl;
+    if (static_cast<std::size_t>((nl != nullptr ? nl : end) - p) > kMaxLine) {
+      ++line_;
+      return Fail("line too long");
+    }
+    if (nl == nullptr) {
+      if (Fill()) continue;
+      if (failed_) return -1;
+      if (p == end) return 0;
+      line_end = end;  // the last line, without its line end
+    }
+    std::size_t consumed = static_cast<std::size_t>(line_end - p) + (nl != nullptr ? 1 : 0);
+    begin_ += consumed;
+    offset_ += consumed;
+    ++line_;
+    if (line_end > p && line_end[-1] == '\r') --line_end;
+    int result = ParseLine(p, line_end, command);
+    if (result != 0) return result;  // 0: a blank line, read on
+  }
+}
+
+// 1 a command, 0 an empty line, -1 a bad line.
+int PlotReader::ParseLine(const char* p, const char* end, PlotCommand* command) {
+  const char* q = SkipBlanks(p, end);
+  if (q == end) return 0;
+  if (end - p < 2) return Fail("unknown command (a plot file has SC, SP, MA and PA lines)");
+  char a = p[0], b = p[1];
+  PlotOp op;
+  if (a == 'M' && b == 'A') {
+    op = PlotOp::kMove;
+  } else if (a == 'P' && b == 'A') {
+    op = PlotOp::kDraw;
+  } else if (a == 'S' && b == 'P') {
+    op = PlotOp::kPen;
+  } else if (a == 'S' && b == 'C') {
+    op = PlotOp::kScale;
+  } else {
+    return Fail("unknown command (a plot file has SC, SP, MA and PA lines)");
+  }
+  const char* args = p + 2;
+  if (args < end && *args != ' ' && *args != '\t') {
+    return Fail("unknown command (a plot file has SC, SP, MA and PA lines)");
+  }
+  args = SkipBlanks(args, end);
+
+  if (op == PlotOp::kPen) {
+    const char* num_end = NumberEnd(args, end);
+    int32_t pen = 0;
+    bool whole = num_end > args;
+    for (const char* d = args; d < num_end && whole; ++d) {
+      whole = IsDigit(*d);
+      if (whole) pen = pen * 10 + (*d - '0');
+      if (pen > kMaxPen) whole = false;
+    }
+    if (!whole) return Fail("SP needs a pen number from 0 to 255");
+    if (SkipBlanks(num_end, end) != end) return Fail("SP takes one pen number");
+    command->op = op;
+    command->pen = pen;
+    return 1;
+  }
+
+  // Two numbers separated by a comma.
+  const char* x_end = NumberEnd(args, end);
+  const char* comma = SkipBlanks(x_end, end);
+  if (comma == end || *comma != ',') {
+    return Fail(std::string(a == 'S' ? "SC" : a == 'M' ? "MA" : "PA") + " needs x,y");
+  }
+  const char* y_begin = SkipBlanks(comma + 1, end);
+  const char* y_end = NumberEnd(y_begin, end);
+  if (SkipBlanks(y_end, end) != end) return Fail("unexpected text after x,y");
+
+  if (op == PlotOp::kScale) {
+    // The unit must be the millimetre that every coordinate is read in.
+    auto is_mm = [](const char* b0, const char* e0) {
+      std::string t(b0, e0);
+      return t == ".03937" || t == "0.03937";
+    };
+    if (!is_mm(args, x_end) || !is_mm(y_begin, y_end)) {
+      return Fail("only the millimetre scale SC .03937,.03937 is supported");
+    }
+    command->op = op;
+    return 1;
+  }
+
+  int32_t x = 0, y = 0;
+  int x_result = ParseNumber(args, x_end, &x);
+  int y_result = ParseNumber(y_begin, y_end, &y);
+  if (x_result == 1 || y_result == 1) return Fail("bad number");
+  if (x_result == 2 || y_result == 2) return Fail("coordinate out of range");
+  command->op = op;
+  command->x = x;
+  command->y = y;
+  return 1;
+}
+
+}  // namespace vdplot

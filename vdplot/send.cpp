@@ -1,0 +1,287 @@
+// vdplot send: the plot to a plotter on a serial device, instruction by
+// instruction, with a progress bar; Ctrl+C stops between instructions with
+// the pen raised. GRBL holds at each M0 (a pen change) until a cycle start:
+// vdplot asks for the pen and sends it when Enter is pressed.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "vdplot/commands.h"
+#include "vdplot/exports.h"
+#include "vdplot/figures.h"
+#include "vdplot/serial.h"
+
+namespace vdplot {
+
+namespace {
+
+volatile sig_atomic_t stop_requested = 0;
+
+void OnInterrupt(int) { stop_requested = 1; }
+
+double NowSeconds() {
+  using namespace std::chrono;
+  return duration_cast<duration<double>>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The bar on the standard error, redrawn at most ten times a second.
+class ProgressBar {
+ public:
+  ProgressBar(bool shown, double total_s) : shown_(shown), total_s_(total_s) {
+    start_ = last_ = NowSeconds();
+  }
+  void Show(double done_s, bool force = false) {
+    if (!shown_) return;
+    double now = NowSeconds();
+    if (!force && now - last_ < 0.1) return;
+    last_ = now;
+    double f = total_s_ > 0 ? done_s / total_s_ : 1;
+    if (f > 1) f = 1;
+    double elapsed = now - start_;
+    // The estimate at first, then what the plotter's pace so far says.
+    double left = elapsed > 5 && f > 0.02 ? elapsed * (1 - f) / f : total_s_ - done_s;
+    constexpr int kWidth = 30;
+    int filled = static_cast<int>(f * kWidth);
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(kWidth, '-');
+    // The same width every time, so a shorter time leaves nothing of a longer one.
+    std::string time_left = FormatDuration(left) + " left";
+    std::fprintf(stderr, "\r[%s] %3d%%  %-20s", bar.c_str(), static_cast<int>(f * 100),
+                 time_left.c_str());
+    std::fflush(stderr);
+  }
+  void End() {
+    if (shown_) std::fputc('\n', stderr);
+  }
+
+ private:
+  bool shown_;
+  double total_s_, start_, last_;
+};
+
+// Sends the plotter's instructions and, for GRBL, waits for each "ok".
+class Sender {
+ public:
+  Sender(SerialPort* port, bool grbl) : port_(port), grbl_(grbl) {}
+
+  // GRBL: an empty line answered by "ok" shows it listens; a banner after a
+  // reset on opening asks for another.
+  SerialPort::Result Wake() {
+    if (!grbl_) return SerialPort::kOk;
+    SerialPort::Result r = port_->Write("\n", 1);
+    while (r == SerialPort::kOk) {
+      std::string line;
+      r = port_->ReadLine(&line);
+      if (r != SerialPort::kOk) break;
+      if (line == "ok") return r;
+      if (line.compare(0, 4, "Grbl") == 0) r = port_->Write("\n", 1);
+    }
+    return r;
+  }
+
+  // One instruction, its line end included.
+  SerialPort::Result Send(const char* text, std::size_t n) {
+    written_ = false;
+    SerialPort::Result r = port_->Write(text, n);
+    written_ = r == SerialPort::kOk;
+    if (r != SerialPort::kOk || !grbl_) return r;
+    for (;;) {
+      std::string line;
+      r = port_->ReadLine(&line);
+      if (r != SerialPort::kOk) return r;
+      if (line == "ok") return r;
+      if (line.compare(0, 6, "error:") == 0 || line.compare(0, 6, "ALARM:") == 0) {
+        refusal_ = line;
+        return SerialPort::kGone;
+      }
+      // Status reports, messages and the like need no answer.
+    }
+  }
+  const std::string& Refusal() const { return refusal_; }
+  // The last instruction went out whole, answered or not.
+  bool Written() const { return written_; }
+
+ private:
+  bool written_ = false;
+  SerialPort* port_;
+  bool grbl_;
+  std::string refusal_;
+};
+
+// GRBL's real-time cycle start: it ends the hold of an M0.
+constexpr char kCycleStart = '~';
+
+// An M0 line of the G-code: the plotter holds for a pen change. Waits for a
+// line on the standard input (at once at its end, when nobody can answer;
+// Ctrl+C ends the wait too), then lets the plotter go on.
+SerialPort::Result PenChange(SerialPort* port, std::string_view instruction) {
+  std::size_t open = instruction.find('('), close = instruction.find(')');
+  std::string what = open != std::string_view::npos && close > open
+                         ? std::string(instruction.substr(open + 1, close - open - 1))
+                         : "the next pen";
+  std::fprintf(stderr, "\nvdplot send: put in %s, then press Enter (Ctrl+C stops)\n", what.c_str());
+  for (char c = 0; c != '\n';) {
+    ssize_t n = ::read(0, &c, 1);
+    if (n < 0 && errno == EINTR && !stop_requested) continue;
+    if (n == 0) std::fprintf(stderr, "vdplot send: no answer can come on the standard input; going on\n");
+    if (n <= 0) break;
+  }
+  return port->Write(&kCycleStart, 1);
+}
+
+bool IsPause(std::string_view instruction) {
+  return instruction.size() >= 3 && instruction.compare(0, 2, "M0") == 0 &&
+         (instruction[2] == ' ' || instruction[2] == '\n');
+}
+
+int Fail(const std::string& message, int status) {
+  std::fprintf(stderr, "vdplot send: %s\n", message.c_str());
+  return status;
+}
+
+}  // namespace
+
+int RunSend(const Args& args) {
+  CommandLine line;
+  if (!ParseCommandLine("send", args,
+                        {"--language", "--baud", "--flow", "--pens", "--timeout", "--pen-up",
+                         "--pen-down", "--feed", "--draw-speed", "--travel-speed", "--lift-time"},
+                        {"--progress"}, &line))
+    return 1;
+  if (line.help) {
+    PrintHelp("send");
+    return 0;
+  }
+  if (line.files.empty() || line.files.size() > 2) {
+    std::fprintf(stderr, "vdplot send: give the plot file and, if you like, the device\n");
+    return 1;
+  }
+  PlotSettings settings;
+  if (!LoadSettingsFor(line, &settings)) return 1;
+  std::string device = line.files.size() == 2 ? line.files[1] : settings.device;
+  if (device.empty()) {
+    std::fprintf(stderr,
+                 "vdplot send: no plotter named: give its device or run vdplot setup\n");
+    return 1;
+  }
+  bool grbl = settings.language == Language::kGcode;
+  PenTable pens;
+  std::string error;
+  if (!(grbl ? ParsePenTable(settings.pens, &pens, &error)
+             : HpglPenTable(settings.pens, &pens, &error)))
+    return Fail(error, 1);
+
+  // The whole file is read once first: a bad line stops it before the pen moves.
+  const std::string& input = line.files[0];
+  if (input == "-") return Fail("send needs a plot file, not the standard input", 1);
+  Figures total;
+  {
+    PlotReader first;
+    if (!first.Open(input) || !MeasurePlot(&first, &total)) {
+      std::fprintf(stderr, "%s\n", first.Error().c_str());
+      return 2;
+    }
+  }
+  PlotReader reader;
+  if (!reader.Open(input)) {
+    std::fprintf(stderr, "%s\n", reader.Error().c_str());
+    return 2;
+  }
+
+  SerialPort port;
+  if (!port.Open(device, settings.baud, settings.flow, settings.timeout))
+    return Fail(port.Error(), 3);
+
+  struct sigaction action {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  struct sigaction old_int, old_term;
+  sigaction(SIGINT, &action, &old_int);
+  sigaction(SIGTERM, &action, &old_term);
+  stop_requested = 0;
+
+  HpglWriter hpgl(pens);
+  GcodeWriter gcode(settings, pens);
+  PlotterWriter* writer = grbl ? static_cast<PlotterWriter*>(&gcode) : &hpgl;
+  Sender sender(&port, grbl);
+  ProgressBar bar(::isatty(2) == 1 || HasOption(line, "--progress"),
+                  EstimatedSeconds(total, settings));
+  Figures done;
+  PenState state;
+  uint64_t sent_lines = 0;
+
+  // Sends what the writer has made, line by line.
+  TextOut text;
+  auto flush = [&]() {
+    std::string_view v = text.View();
+    SerialPort::Result r = SerialPort::kOk;
+    std::size_t at = 0;
+    while (at < v.size() && r == SerialPort::kOk) {
+      std::size_t end = v.find('\n', at);
+      end = end == std::string_view::npos ? v.size() : end + 1;
+      std::string_view instruction = v.substr(at, end - at);
+      r = sender.Send(instruction.data(), instruction.size());
+      at = end;
+      ++sent_lines;
+      if (r == SerialPort::kOk && grbl && IsPause(instruction)) r = PenChange(&port, instruction);
+    }
+    text.Clear();
+    return r;
+  };
+
+  SerialPort::Result result = sender.Wake();
+  writer->Begin(&text);
+  if (result == SerialPort::kOk) result = flush();
+  PlotCommand c;
+  int read = 1;
+  while (result == SerialPort::kOk && !stop_requested && (read = reader.Next(&c)) == 1) {
+    writer->Command(c, &text);
+    Measure(c, &state, &done);
+    result = flush();
+    bar.Show(EstimatedSeconds(done, settings));
+  }
+  int status = 0;
+  if (result == SerialPort::kOk && read < 0) {  // the file changed since the first reading
+    std::fprintf(stderr, "%s\n", reader.Error().c_str());
+    status = 2;
+  }
+  bool stopped = result == SerialPort::kOk && stop_requested;
+  if (result == SerialPort::kOk && status == 0 && !stopped) {
+    writer->End(&text);
+    result = flush();
+    bar.Show(EstimatedSeconds(total, settings), true);
+  }
+  bar.End();
+
+  if (result != SerialPort::kOk || stopped || status != 0) {
+    // Raise the pen where the line still takes it.
+    std::string failure = port.Error();
+    port.SetTimeout(result == SerialPort::kOk ? settings.timeout : 1.0);
+    std::string up = writer->PenUp();
+    bool raised = sender.Send(up.data(), up.size()) == SerialPort::kOk;
+    std::string pen = raised              ? "the pen is raised"
+                      : sender.Written() ? "the pen-up command was sent, unanswered"
+                                         : "the pen could not be raised";
+    if (!sender.Refusal().empty()) {
+      status = Fail("the plotter refused line " + std::to_string(sent_lines) + " (" +
+                        sender.Refusal() + "); " + pen,
+                    3);
+    } else if (result != SerialPort::kOk) {
+      status = Fail(failure + "; " + pen, 3);
+    } else if (stopped) {
+      status = Fail("stopped after " + std::to_string(sent_lines) + " lines; " + pen, 130);
+    }
+  } else {
+    std::fprintf(stderr, "vdplot send: %llu lines sent to %s\n",
+                 static_cast<unsigned long long>(sent_lines), device.c_str());
+  }
+  sigaction(SIGINT, &old_int, nullptr);
+  sigaction(SIGTERM, &old_term, nullptr);
+  return status;
+}
+
+}  // namespace vdplot
