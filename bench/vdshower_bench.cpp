@@ -8,9 +8,11 @@
 #include <cstdlib>
 #include <functional>
 
-#include "dosgraphics/strokefont.h"
+#include "dosgraphics/fonts/strokefont.h"
 #include "winsys/screen.h"
 #include "winviewer/liner.h"
+
+using namespace winsys;
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "converter/kit.h"
-#include "converter/messages.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
-#include "pc/codepage.h"
-#include "pc/dos.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/dos.h"
 
 int LastCriticalAction = pc::kCriticalIgnore;
 

@@ -1,14 +1,14 @@
 // vdpen: checks VD drawings and converts them into plot files.
+#include "converter/kit/converter_settings.h"
 #include "converter/menu.h"
-#include "converter/messages.h"
+#include "converter/kit/messages.h"
 #include "converter/settings.h"
 #include "converter/startup.h"
 #include "dosgraphics/preview.h"
-#include "drawing/records.h"
-#include "pc/codepage.h"
-#include "pc/console.h"
-#include "pc/machine.h"
-#include "pc/seal.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/console.h"
+#include "pc/host/program.h"
+#include "pc/base/seal.h"
 #include "plot/convert.h"
 
 namespace {

@@ -4,15 +4,17 @@
 #include <vector>
 
 #include "converter/infoscreen.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
+#include "converter/kit/tenths.h"
 #include "converter/programs.h"
 #include "converter/settings.h"
 #include "converter/startup.h"
 #include "dosgraphics/preview.h"
 #include "drawing/records.h"
-#include "pc/codepage.h"
-#include "pc/timer.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/timer.h"
 #include "plot/convert.h"
 
 MenuSelectionsRecord MenuSelections;

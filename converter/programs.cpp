@@ -3,15 +3,15 @@
 #include <string>
 #include <vector>
 
-#include "converter/bios.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
+#include "converter/kit/bios.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
 #include "converter/startup.h"
 #include "dosgraphics/video.h"
-#include "drawing/records.h"
-#include "pc/codepage.h"
-#include "pc/console.h"
-#include "pc/dos.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/console.h"
+#include "pc/machine/dos.h"
 
 namespace {
 

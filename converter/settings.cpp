@@ -1,12 +1,12 @@
 #include "converter/settings.h"
 
-#include "drawing/records.h"
-#include "pc/codepage.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/tenths.h"
+#include "pc/base/codepage.h"
 
 namespace {
 
 constexpr std::size_t kNameLimit = 68;
-constexpr int32_t kLargestTenths = 32767;
 
 constexpr auto kBanner = CP866(" VDPEN  Преобразование VD-рисунков в PLT-файлы для графопостроителя");
 constexpr auto kUsage = CP866(
@@ -20,8 +20,6 @@ constexpr auto kUsage = CP866(
     " /L:nnn.n - screen width in mm (height is 3/4 of it), default 160\n"
     " /P - no pause after display\n"
     "\n");
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // An argument of "/..." is an option unless it holds a further "/": then it
 // is a path.
@@ -64,36 +62,6 @@ int TakeOption(const std::string& word) {
 }
 
 }  // namespace
-
-int16_t ParseTenths(std::string_view text) {
-  int32_t value = 0;
-  bool fraction = false, tenths = false;
-  for (char c : text) {
-    if (IsDigit(c)) {
-      value = value * 10 + (c - '0');
-      if (value > kLargestTenths) return 0;
-      if (fraction) {
-        tenths = true;
-        break;
-      }
-    } else if (c == '.') {
-      fraction = true;
-    } else {
-      break;
-    }
-  }
-  if (!tenths) value *= 10;
-  return value > kLargestTenths ? 0 : static_cast<int16_t>(value);
-}
-
-std::string FormatTenths(int16_t value) {
-  if (value == 0) return "0";
-  std::string digits = std::to_string(value);
-  char last = digits.back();
-  digits.pop_back();
-  if (last != '0') digits += std::string(".") + last;
-  return digits;
-}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   CommandLine line;

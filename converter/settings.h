@@ -1,15 +1,11 @@
-// The converter's command line, its sizes in tenths of a millimetre and the
-// plot file's name.
+// The converter's command line and the plot file's name.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// "160.5" -> 1605, "160" -> 1600; a value past 32767 tenths gives 0.
-int16_t ParseTenths(std::string_view text);
-// 1605 -> "160.5", 1600 -> "160", 5 -> ".5", 0 -> "0".
-std::string FormatTenths(int16_t value);
+#include "converter/kit/converter_settings.h"
 
 // What the command line asked for beyond the settings.
 struct CommandLine {

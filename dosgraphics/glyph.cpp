@@ -1,6 +1,6 @@
 #include "dosgraphics/glyph.h"
 
-#include "dosgraphics/rasterfont.h"
+#include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/video.h"
 
 RasterFont ChooseRasterFont(int32_t lines, int16_t f_nsym, int16_t f_ymax) {

@@ -1,7 +1,7 @@
 #include "dosgraphics/keyabort.h"
 
-#include "pc/interrupts.h"
-#include "pc/keyboard.h"
+#include "pc/machine/interrupts.h"
+#include "pc/machine/keyboard.h"
 
 volatile uint8_t KeyAbort = 0;
 

@@ -1,9 +1,10 @@
 #include "dosgraphics/preview.h"
 
-#include "converter/bios.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
-#include "converter/startup.h"
+#include "converter/kit/bios.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
+#include "converter/kit/screenfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
@@ -11,9 +12,8 @@
 #include "dosgraphics/viewer.h"
 #include "drawing/bfile.h"
 #include "drawing/records.h"
-#include "pc/ctrlbreak.h"
-#include "pc/keyboard.h"
-#include "pc/timer.h"
+#include "pc/machine/ctrlbreak.h"
+#include "pc/machine/timer.h"
 
 namespace {
 
@@ -82,12 +82,6 @@ bool DrawCommands(Shown& s) {
   return true;
 }
 
-void WaitForKey() {
-  pc::Registers r;
-  r.ax = 0x0000;
-  pc::Int16(r);
-}
-
 }  // namespace
 
 void PlayClosingSignal() {
@@ -123,7 +117,7 @@ void PreviewDrawing() {
   EndGraphics();
   if (error == 0 && !ConverterSettings.NoPause) {
     PlayClosingSignal();
-    WaitForKey();
+    ReadKeyWord();
   }
   if (s.handle >= 0) bfile_read(BF_CLOSE, s.handle, nullptr);
   if (!ConverterSettings.NoPause) SetTextMode(3, 1);

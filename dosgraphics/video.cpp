@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "pc/bus.h"
-#include "pc/registers.h"
-#include "pc/video.h"
+#include "pc/machine/bus.h"
+#include "pc/machine/registers.h"
+#include "pc/machine/video.h"
 
 VideoDriverTable VideoDriver = {nullptr, nullptr, nullptr};
 uint8_t CurrentVideoMode = 3;
@@ -23,7 +23,7 @@ constexpr uint8_t kEnableSetReset = 1;
 constexpr uint8_t kBitMask = 8;
 constexpr int kScreenWidth = 640;
 constexpr int kBytesPerRow = 80;
-constexpr int kCgaLines = 200;
+constexpr int kCgaLines = ModeLines(CGAHI);
 constexpr uint16_t kCgaOddBank = 0x2000;
 
 // Video service 0: switch to a mode (bit 7 set: keep display memory).
@@ -51,7 +51,7 @@ bool OnScreen(int32_t x, int32_t y, int32_t lines) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < lines;
 }
 
-int EgaLines() { return CurrentVideoMode == VGAHI ? 480 : 350; }
+int EgaLines() { return ModeLines(CurrentVideoMode == VGAHI ? VGAHI : EGAHI); }
 
 uint16_t EgaOffset(int32_t x, int32_t y) { return static_cast<uint16_t>(y * kBytesPerRow + (x >> 3)); }
 
@@ -147,13 +147,6 @@ void EgaPutByteBits(int32_t column, int32_t y, uint8_t mask) {
 }
 
 }  // namespace
-
-int GetVideoMode() {
-  pc::Registers r;
-  r.ax = 0x0F00;
-  pc::Int10(r);
-  return r.al() & 0x7F;
-}
 
 void SetTextMode(int mode, int force) {
   if (force) {

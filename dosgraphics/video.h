@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "converter/kit/bios.h"  // GetVideoMode
+
 // The graphics modes' BIOS numbers. With text mode 3 they rank the adapters
 // too: 3 < 6 < 16 < 18.
 enum : uint8_t {
@@ -20,13 +22,16 @@ struct VideoDriverTable {
   void (*PutPixelRow)(int16_t x, int16_t y, uint8_t bits, int16_t colour);
 };
 
+// The lines of a graphics mode: 200, 350 or 480; 0 for any other mode.
+constexpr int32_t ModeLines(int mode) {
+  return mode == CGAHI ? 200 : mode == EGAHI ? 350 : mode == VGAHI ? 480 : 0;
+}
+
 // Filled by SetGraphicsMode for modes 6, 16 and 18.
 extern VideoDriverTable VideoDriver;
 // The mode last set by SetGraphicsMode; 3 at the start.
 extern uint8_t CurrentVideoMode;
 
-// The BIOS video mode, bit 7 cleared.
-int GetVideoMode();
 // force nonzero: switch and clear the screen. force 0: keep display memory, and
 // do nothing at all when the mode is already set.
 void SetTextMode(int mode, int force);

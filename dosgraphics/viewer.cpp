@@ -3,18 +3,14 @@
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
-#include "pc/timer.h"
+#include "pc/machine/timer.h"
 
 namespace {
 
-struct Candidate {
-  int mode;
-  int32_t lines;
-};
-
-constexpr Candidate kFor479[] = {{VGAHI, 480}, {EGAHI, 350}, {CGAHI, 200}};
-constexpr Candidate kFor349[] = {{EGAHI, 350}, {CGAHI, 200}};
-constexpr Candidate kFor199[] = {{CGAHI, 200}};
+// The modes to try for a drawing's height, best first.
+constexpr int kFor479[] = {VGAHI, EGAHI, CGAHI};
+constexpr int kFor349[] = {EGAHI, CGAHI};
+constexpr int kFor199[] = {CGAHI};
 
 // Reads n bytes that must still be in the file.
 void Take(ViewerFile& file, void* dest, int n) {
@@ -50,11 +46,12 @@ int32_t Magnitude(int16_t v) { return v < 0 ? -int32_t{v} : v; }
 }  // namespace
 
 int32_t SetDrawingMode(int16_t f_ymax, int16_t brush_width) {
-  const Candidate* first = f_ymax == 479 ? kFor479 : f_ymax == 349 ? kFor349 : kFor199;
+  const int* first = f_ymax == 479 ? kFor479 : f_ymax == 349 ? kFor349 : kFor199;
   int count = f_ymax == 479 ? 3 : f_ymax == 349 ? 2 : 1;
   for (int i = 0; i < count; ++i) {
-    BrushHeight = BrushHeightFor(brush_width, first[i].lines);
-    if (SetGraphicsMode(first[i].mode) > 0) return first[i].lines;
+    const int32_t lines = ModeLines(first[i]);
+    BrushHeight = BrushHeightFor(brush_width, lines);
+    if (SetGraphicsMode(first[i]) > 0) return lines;
   }
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/dos.h"
-#include "pc/farheap.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/farheap.h"
 
 namespace {
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-#include "converter/kit.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
-#include "pc/codepage.h"
-#include "pc/dos.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/dos.h"
 
 namespace {
 

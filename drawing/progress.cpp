@@ -1,6 +1,6 @@
 #include "drawing/progress.h"
 
-#include "pc/memory.h"
+#include "pc/machine/memory.h"
 
 namespace {
 

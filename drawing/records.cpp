@@ -1,4 +1,3 @@
 #include "drawing/records.h"
 
 DrawingInfoRecord DrawingInfo;
-ConverterSettingsRecord ConverterSettings;

@@ -1,4 +1,4 @@
-// The program-wide records of the converter: the checked drawing and the settings.
+// The program-wide record of the checked drawing.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,19 +19,4 @@ struct DrawingInfoRecord {
   int16_t f_size_x = 0, f_size_y = 0;  // picture extent in canvas units
 };
 
-// Settings and state of the converter, alive for the whole run.
-struct ConverterSettingsRecord {
-  int16_t ScreenWidth = 1600;   // tenths of a millimetre
-  int16_t ScreenHeight = 1200;
-  int16_t BatchMode = 0;        // 0 interactive, 1 direct, 2 optimised, 3 display
-  int16_t PenThickness = 0;
-  bool NoPause = false;
-  bool SquarePen = false;
-  bool DrawingChecked = false;
-  bool PlotWritten = false;
-  std::string SourceName = ".vd";  // CP866
-  std::string PlotName;            // CP866
-};
-
 extern DrawingInfoRecord DrawingInfo;
-extern ConverterSettingsRecord ConverterSettings;

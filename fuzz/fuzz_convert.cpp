@@ -1,5 +1,6 @@
 // Drawings that pass the check are converted both ways, at a screen size
 // taken from the input's first bytes.
+#include "converter/kit/converter_settings.h"
 #include "drawing/check.h"
 #include "fuzz/fuzz_support.h"
 #include "plot/convert.h"

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "converter/kit/converter_settings.h"
 #include "drawing/records.h"
 
 inline const std::string& FuzzDir() {

@@ -5,6 +5,8 @@
 
 #include "winviewer/liner.h"
 
+using namespace winsys;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 5) return 0;
   uint8_t options = data[0];

@@ -6,7 +6,7 @@
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
-#include "pc/video.h"
+#include "pc/machine/video.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 
 #include <charconv>
 
-#include "converter/messages.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/messages.h"
 #include "drawing/bfile.h"
 #include "drawing/records.h"
-#include "pc/dos.h"
+#include "pc/machine/dos.h"
 
 namespace {
 

@@ -3,11 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "converter/kit.h"
-#include "converter/settings.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/tenths.h"
 #include "drawing/records.h"
-#include "pc/codepage.h"
-#include "pc/dos.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/dos.h"
 
 namespace {
 

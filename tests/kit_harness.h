@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/kit.h"
-#include "pc/codepage.h"
-#include "drawing/records.h"
-#include "pc/frontend.h"
-#include "pc/keyboard.h"
-#include "pc/memory.h"
-#include "pc/timer.h"
-#include "pc/video.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/frontend.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/timer.h"
+#include "pc/machine/video.h"
 
 namespace kit_harness {
 

@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "drawing/bfile.h"
-#include "pc/farheap.h"
+#include "pc/machine/farheap.h"
 #include "tests/support.h"
 
 namespace {

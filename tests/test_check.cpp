@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "converter/kit/converter_settings.h"
 #include "drawing/check.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
-#include "pc/farheap.h"
-#include "pc/memory.h"
+#include "pc/machine/farheap.h"
+#include "pc/machine/memory.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 

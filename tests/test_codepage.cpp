@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 
 namespace {
 

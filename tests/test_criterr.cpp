@@ -12,17 +12,18 @@
 #include <vector>
 
 #include "converter/criterr.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
-#include "pc/codepage.h"
-#include "pc/ctrlbreak.h"
-#include "pc/dos.h"
-#include "pc/frontend.h"
-#include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "pc/video.h"
+#include "pc/base/codepage.h"
+#include "pc/host/program.h"
+#include "pc/machine/ctrlbreak.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/frontend.h"
+#include "pc/machine/interrupts.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/video.h"
 #include "tests/kit_harness.h"
 #include "tests/support.h"
 
@@ -301,6 +302,7 @@ TEST_F(CriticalErrorsDeathTest, LeaveEndsTheProgram) {
     EXPECT_EXIT(
         {
           setenv("VD_SNAPSHOT", snapshot.c_str(), 1);
+          pc::ConnectHost();
           StartScreen.saved = true;
           for (int i = 0; i < 2000; ++i) StartScreen.cells[i * 2] = 'Z';
           for (int i = 0; i < 2000; ++i) pc::TextMemory()[i * 2] = 'Q';

@@ -4,8 +4,8 @@
 
 #include <ctime>
 
-#include "pc/dos.h"
-#include "pc/farheap.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/farheap.h"
 #include "tests/support.h"
 
 namespace {

@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "converter/kit.h"
-#include "converter/messages.h"
-#include "pc/codepage.h"
-#include "pc/timer.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/timer.h"
 #include "tests/kit_harness.h"
 
 namespace {

@@ -5,10 +5,11 @@
 #include <string>
 
 #include "converter/infoscreen.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
 #include "drawing/records.h"
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 #include "tests/kit_harness.h"
 
 namespace {

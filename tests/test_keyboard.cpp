@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/bus.h"
-#include "pc/frontend.h"
-#include "pc/interrupts.h"
-#include "pc/keyboard.h"
+#include "pc/machine/bus.h"
+#include "pc/machine/frontend.h"
+#include "pc/machine/interrupts.h"
+#include "pc/machine/keyboard.h"
 #include "tests/support.h"
 
 namespace {

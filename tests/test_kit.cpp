@@ -5,10 +5,10 @@
 #include <utility>
 #include <vector>
 
-#include "converter/bios.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
-#include "pc/codepage.h"
+#include "converter/kit/bios.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
+#include "pc/base/codepage.h"
 #include "tests/kit_harness.h"
 #include "tests/support.h"
 

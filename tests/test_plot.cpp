@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "converter/kit/converter_settings.h"
 #include "drawing/check.h"
-#include "drawing/records.h"
 #include "plot/convert.h"
 #include "plot/plotfile.h"
 #include "tests/support.h"

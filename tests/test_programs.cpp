@@ -14,17 +14,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "converter/bios.h"
-#include "converter/kit.h"
-#include "converter/messages.h"
+#include "converter/kit/bios.h"
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/messages.h"
 #include "converter/programs.h"
 #include "converter/startup.h"
-#include "drawing/records.h"
-#include "pc/codepage.h"
-#include "pc/dos.h"
-#include "pc/frontend.h"
-#include "pc/frontends.h"
-#include "pc/video.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/frontend.h"
+#include "pc/host/devices.h"
+#include "pc/host/program.h"
+#include "pc/machine/video.h"
 #include "tests/kit_harness.h"
 #include "tests/support.h"
 
@@ -282,6 +283,7 @@ namespace handover {
 [[noreturn]] void ConverterInTerminal() {
   setenv("VD_SCREEN", "terminal", 1);
   pc::SetAdapter(pc::Adapter::kVga);
+  pc::ConnectHost();
   pc::StartFrontends("vdpen");
   PutText("MENU", 1, 1, 0x1F);
   pc::WaitForInput(0);

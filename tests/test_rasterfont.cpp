@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dosgraphics/rasterfont.h"
+#include "dosgraphics/fonts/rasterfont.h"
 #include "tests/support.h"
 
 namespace {
@@ -296,11 +296,11 @@ TEST(RasterGen, JoinsSourcesIntoATableFromCodeZeroTwoRowsLower) {
                                            {3, {"...##...", "...##...", "...##...", "...##..."}}}));
   WriteFile(dir / "high.txt", PictureSource(4));
   auto result = testing_support::Run({BuiltProgram("tools/rastergen/rastergen"), "--first", "0", "--rows", "2",
-                                      "--include", "pc/romfont.h", "low.txt", "high.txt", "t.cpp", "pc::kT"},
+                                      "--include", "pc/machine/romfont.h", "low.txt", "high.txt", "t.cpp", "pc::kT"},
                                      dir.path());
   ASSERT_EQ(result.status, 0) << result.err;
   std::string table = testing_support::ReadFile(dir / "t.cpp");
-  for (const char* part : {"#include \"pc/romfont.h\"", "namespace pc {", "const uint8_t kT[512] = {",
+  for (const char* part : {"#include \"pc/machine/romfont.h\"", "namespace pc {", "const uint8_t kT[512] = {",
                            "low.txt and high.txt",
                            "0x00, 0x00, // 0\n",
                            "0xC0, 0x60, // 1\n",   // blank top and bottom rows dropped

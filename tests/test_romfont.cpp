@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "dosgraphics/rasterfont.h"
-#include "pc/romfont.h"
+#include "dosgraphics/fonts/rasterfont.h"
+#include "pc/machine/romfont.h"
 
 namespace {
 

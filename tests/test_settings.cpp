@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "converter/kit/converter_settings.h"
+#include "converter/kit/tenths.h"
 #include "converter/settings.h"
-#include "drawing/records.h"
 
 namespace {
 

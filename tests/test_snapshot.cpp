@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "pc/bus.h"
-#include "pc/machine.h"
-#include "pc/memory.h"
-#include "pc/registers.h"
-#include "pc/romfont.h"
-#include "pc/snapshot.h"
-#include "pc/video.h"
+#include "pc/machine/bus.h"
+#include "pc/host/program.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/registers.h"
+#include "pc/machine/romfont.h"
+#include "pc/host/snapshot.h"
+#include "pc/machine/video.h"
 #include "tests/support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "dosgraphics/strokefont.h"
+#include "dosgraphics/fonts/strokefont.h"
 
 #include <gtest/gtest.h>
 

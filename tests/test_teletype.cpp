@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "pc/biosdata.h"
-#include "pc/bus.h"
-#include "pc/console.h"
-#include "pc/memory.h"
-#include "pc/romfont.h"
-#include "pc/timer.h"
-#include "pc/vga.h"
-#include "pc/video.h"
+#include "pc/machine/biosdata.h"
+#include "pc/machine/bus.h"
+#include "pc/machine/console.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/romfont.h"
+#include "pc/machine/timer.h"
+#include "pc/machine/vga.h"
+#include "pc/machine/video.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/terminal_keys.h"
+#include "pc/host/terminal_keys.h"
 
 namespace {
 

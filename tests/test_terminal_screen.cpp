@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/terminal_screen.h"
+#include "pc/host/terminal_screen.h"
 
 namespace {
 

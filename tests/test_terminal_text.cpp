@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "pc/codepage.h"
-#include "pc/memory.h"
-#include "pc/registers.h"
-#include "pc/romfont.h"
-#include "pc/snapshot.h"
-#include "pc/terminal_screen.h"
-#include "pc/textpicture.h"
-#include "pc/textscreen.h"
-#include "pc/video.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/registers.h"
+#include "pc/machine/romfont.h"
+#include "pc/host/snapshot.h"
+#include "pc/host/terminal_screen.h"
+#include "pc/host/textpicture.h"
+#include "pc/host/textscreen.h"
+#include "pc/machine/video.h"
 #include "tests/support.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <thread>
 #include <vector>
 
-#include "pc/bus.h"
-#include "pc/frontend.h"
-#include "pc/interrupts.h"
-#include "pc/keyboard.h"
-#include "pc/timer.h"
+#include "pc/machine/bus.h"
+#include "pc/machine/frontend.h"
+#include "pc/machine/interrupts.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/timer.h"
 
 namespace pc {
 bool operator==(const Tone& a, const Tone& b) {

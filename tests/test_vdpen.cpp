@@ -154,3 +154,38 @@ TEST_F(Vdpen, RefusesToRunWhenItsFileIsDamaged) {
 }
 
 }  // namespace
+
+// SDL2 is loaded only when a window opens: batch work and headless runs never
+// load it, and a library that cannot be loaded counts as no display.
+class VdpenAndSdl : public Vdpen {
+ protected:
+  void SetUp() override { Write(FourCommands(), "d.vd"); }
+  bool LoadsSdl(const RunResult& r) { return r.err.find("libSDL2") != std::string::npos; }
+};
+
+TEST_F(VdpenAndSdl, BatchAndHeadlessRunsNeverLoadIt) {
+  for (const auto& args : std::vector<std::vector<std::string>>{{"d", "/B"}, {"d", "/O"}, {"d", "/D", "/P"}}) {
+    RunResult r = Vd(args, {"LD_DEBUG=libs", "VD_SCREEN=none"});
+    EXPECT_EQ(r.status, 0) << args[1];
+    EXPECT_FALSE(LoadsSdl(r)) << args[1];
+  }
+  RunResult shown = Vd({"d", "/D", "/P"}, {"LD_DEBUG=libs", "VD_SCREEN=window", "SDL_VIDEODRIVER=dummy",
+                                          "SDL_AUDIODRIVER=dummy"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_TRUE(LoadsSdl(shown));
+}
+
+TEST_F(VdpenAndSdl, AMissingLibraryIsNoWindow) {
+  const std::string missing = "VD_SDL_LIBRARY=/nonexistent/libSDL2-2.0.so.0";
+  RunResult asked = Vd({"d", "/D", "/P"}, {missing, "VD_SCREEN=window", "VD_SNAPSHOT=asked.png"});
+  EXPECT_EQ(asked.status, 0);
+  EXPECT_NE(asked.err.find("VD_SCREEN: the window cannot be opened: SDL2 cannot be loaded"), std::string::npos)
+      << asked.err;
+  testing_support::Picture picture;
+  EXPECT_TRUE(testing_support::ReadPng(dir / "asked.png", &picture));
+  // Without a choice and without a terminal the picture goes nowhere, silently.
+  RunResult chosen = Vd({"d", "/D", "/P"}, {missing, "DISPLAY=:99", "VD_SNAPSHOT=chosen.png"});
+  EXPECT_EQ(chosen.status, 0);
+  EXPECT_EQ(chosen.err, "");
+  EXPECT_EQ(Read("asked.png"), Read("chosen.png"));
+}

@@ -3,19 +3,23 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <filesystem>
 #include <map>
 
-#include "dosgraphics/strokefont.h"
+#include "dosgraphics/fonts/strokefont.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
+#include "winsys/testing.h"
 #include "winviewer/liner.h"
+#include "winviewer/liner_testing.h"
 
 namespace {
 
 using testing_support::ScratchDir;
 using vdwrite::Drawing;
+using namespace winsys;
 
 std::string Bytes(const Drawing& d) { return std::string(d.bytes.begin(), d.bytes.end()); }
 
@@ -42,12 +46,13 @@ class Viewer : public ::testing::Test {
     ResetForTests();
     SetGlobalMemoryLimit(-1);
   }
-  // Starts the program as WINMAIN does, up to its message loop.
-  void Start(const std::string& line = "") {
+  // Starts the program as WINMAIN does, up to its message loop, with these arguments.
+  void StartWith(const std::vector<std::string>& words) {
     ASSERT_TRUE(InitApplication(&kVdShowerModule));
-    cmd_line = line;
+    cmd_words = words;
     ASSERT_TRUE(InitInstance(&kVdShowerModule, 1));
   }
+  void Start(const std::string& name = "") { StartWith(name.empty() ? std::vector<std::string>{} : std::vector{name}); }
   void Command(int id) {
     SendMessage(hWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
     DispatchPending();
@@ -102,12 +107,14 @@ TEST_F(Viewer, ASmallScreenGivesAQuarterSizedWindow) {
   }
 }
 
-TEST_F(Viewer, TheSecondWordOrALeadingDashTurnsOnTheViewSet) {
-  std::string path = File("a.vd", Bytes(Header()));
-  for (std::string line : {path + " x", "-p " + path}) {
+TEST_F(Viewer, ASecondArgumentOrALeadingDashTurnsOnTheViewSet) {
+  std::filesystem::create_directories(dir / "my plans");
+  std::string path = File("my plans/a house.vd", Bytes(Header()));
+  for (std::vector<std::string> words : std::vector<std::vector<std::string>>{
+           {path, "x"}, {path, "x", "y z"}, {"-p", path}, {"-p", path, "more"}}) {
     ResetForTests();
     ResetViewer();
-    Start(line);
+    StartWith(words);
     DispatchPending();
     EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - " + path);
     EXPECT_EQ(propor, 1);
@@ -118,6 +125,33 @@ TEST_F(Viewer, TheSecondWordOrALeadingDashTurnsOnTheViewSet) {
     EXPECT_EQ(State(IDM_RASTER), static_cast<int>(MF_CHECKED));
     EXPECT_EQ(State(IDM_THIN), static_cast<int>(MF_CHECKED));
   }
+}
+
+TEST_F(Viewer, ANameWithBlanksIsOneArgumentAndOpensAsItIs) {
+  std::filesystem::create_directories(dir / "my plans");
+  std::string path = File("my plans/a house.vd", Bytes(Header()));
+  Start(path);
+  DispatchPending();
+  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - " + path);
+  EXPECT_GT(FileSize, 0);
+  EXPECT_EQ(propor, 0);
+  EXPECT_EQ(invers, 0);
+  EXPECT_TRUE(HeadlessScreen().boxes.empty());
+}
+
+TEST_F(Viewer, ANameOutsideTheCodePageIsShownAsTheSystemWritesIt) {
+  std::string utf8 = std::string(dir / "日本 планы.vd");
+  testing_support::WriteFile(utf8, Bytes(Header()));
+  StartWith(winsys::CommandLineWords(2, std::vector<char*>{nullptr, utf8.data()}.data()));
+  DispatchPending();
+  EXPECT_EQ(Utf8(GetWindowTitle(hWnd)), "VdShower - " + utf8);
+  Key(VK_F2);
+  EXPECT_EQ(Utf8(HeadlessScreen().boxes.back().caption), "О файле " + utf8);
+  ResetForTests();
+  ResetViewer();
+  std::string missing = std::string(dir / "日本.vd");
+  StartWith(winsys::CommandLineWords(2, std::vector<char*>{nullptr, missing.data()}.data()));
+  EXPECT_EQ(LastBox(), "Не могу прочитать файл\n" + missing);
 }
 
 TEST_F(Viewer, ADashWordAloneIsAFileNameThatCannotBeRead) {
@@ -140,7 +174,7 @@ TEST_F(Viewer, ALongNameIsKeptWholeInTheTitleAndTheInfoCaption) {
 TEST_F(Viewer, NonSquarePixelsRemoveTheRasterItemButTheViewSetStillUsesIt) {
   setenv("VD_ASPECT", "36:40", 1);  // a 640 x 432 area still allows it
   std::string path = File("a.vd", Bytes(Header()));
-  Start(path + " x");
+  StartWith({path, "x"});
   DispatchPending();
   EXPECT_EQ(aspx, 36);
   EXPECT_EQ(aspy, 40);
@@ -406,7 +440,8 @@ TEST_F(Viewer, F10EndsTheProgramThroughTheQuitMessage) {
 // ---- rendering
 
 // A drawing of one colour and the given commands.
-std::string OneColour(int colour, auto add, int ymax = 479) {
+template <typename Add>
+std::string OneColour(int colour, Add add, int ymax = 479) {
   Drawing d = Header(ymax);
   vdwrite::Colour(d, colour);
   add(d);
@@ -461,16 +496,16 @@ TEST_F(Viewer, TheProportionalAreaIsCentredAndTheRestStaysGrey) {
   Command(IDM_PROPOR);
   ResizeClient(hWnd, 640, 400);
   DispatchPending();
-  EXPECT_EQ(dx, 533);
-  EXPECT_EQ(dy, 400);
+  EXPECT_EQ(liner::dx, 533);
+  EXPECT_EQ(liner::dy, 400);
   EXPECT_EQ(Pixel(52, 200), RGB(128, 128, 128));
   EXPECT_EQ(Pixel(53, 200), RGB(0, 0, 0));
   EXPECT_EQ(Pixel(585, 200), RGB(0, 0, 0));
   EXPECT_EQ(Pixel(586, 200), RGB(128, 128, 128));
   ResizeClient(hWnd, 640, 600);
   DispatchPending();
-  EXPECT_EQ(dx, 640);
-  EXPECT_EQ(dy, 480);
+  EXPECT_EQ(liner::dx, 640);
+  EXPECT_EQ(liner::dy, 480);
   EXPECT_EQ(Pixel(320, 59), RGB(128, 128, 128));
   EXPECT_EQ(Pixel(320, 60), RGB(0, 0, 0));
 }
@@ -526,8 +561,8 @@ TEST_F(Viewer, ExtremeWindowSizesPaintWithoutHarm) {
       ResizeClient(hWnd, w, h);
       DispatchPending();
       EXPECT_EQ(cxClient, w);
-      EXPECT_GE(dx, 0);
-      EXPECT_GE(dy, 0);
+      EXPECT_GE(liner::dx, 0);
+      EXPECT_GE(liner::dy, 0);
     }
   }
   // a direct size message with the largest words
@@ -618,6 +653,17 @@ TEST_F(Program, AnUnreadableDrawingEndsWithStatusOneAndTheBoxOnStandardError) {
   auto missing = Show({"missing.vd"}, "m.png");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "Не могу прочитать файл\nmissing.vd\n");
+}
+
+TEST_F(Program, NamesWithBlanksAndForeignLettersReachTheLoaderWhole) {
+  std::filesystem::create_directories(dir / "a folder");
+  std::filesystem::copy_file(Sample("house.vd"), dir / "a folder/my house.vd");
+  auto r = Show({"a folder/my house.vd"}, "blank.png");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Census(ReadPng(dir / "blank.png"))[RGB(128, 128, 128)], 0);
+  auto foreign = Show({"a folder/日本 house.vd", "x"}, "f.png");
+  EXPECT_EQ(foreign.status, 1);
+  EXPECT_EQ(foreign.err, "Не могу прочитать файл\na folder/日本 house.vd\n");
 }
 
 TEST_F(Program, TheViewSetDrawsTheHouseInverseWithTheRasterFont) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "dosgraphics/video.h"
-#include "pc/bus.h"
-#include "pc/memory.h"
-#include "pc/vga.h"
-#include "pc/video.h"
+#include "pc/machine/bus.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/vga.h"
+#include "pc/machine/video.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
-#include "pc/video.h"
+#include "pc/machine/video.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 

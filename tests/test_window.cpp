@@ -5,15 +5,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pc/bus.h"
-#include "pc/frontend.h"
-#include "pc/frontends.h"
-#include "pc/machine.h"
-#include "pc/memory.h"
-#include "pc/registers.h"
-#include "pc/romfont.h"
-#include "pc/textpicture.h"
-#include "pc/video.h"
+#include "pc/machine/bus.h"
+#include "pc/machine/frontend.h"
+#include "pc/host/devices.h"
+#include "pc/host/program.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/registers.h"
+#include "pc/machine/romfont.h"
+#include "pc/host/textpicture.h"
+#include "pc/machine/video.h"
 
 namespace {
 
@@ -132,8 +132,11 @@ TEST_F(Window, TextModeIsDrawnWithTheAdaptersSet) {
   auto same_rows = [&](int a, int b) {
     return std::equal(&picture[a * 640], &picture[a * 640 + 640], &picture[b * 640]);
   };
-  for (int py = 1; py + 1 < 400; ++py)
-    if (!same_rows(py, py - 1) && !same_rows(py, py + 1)) EXPECT_TRUE(seen[py]) << "picture row " << py;
+  for (int py = 1; py + 1 < 400; ++py) {
+    if (!same_rows(py, py - 1) && !same_rows(py, py + 1)) {
+      EXPECT_TRUE(seen[py]) << "picture row " << py;
+    }
+  }
 }
 
 TEST_F(Window, AWaitWithoutKeysEndsInItsTime) {

@@ -1,12 +1,14 @@
 // The window system without a display: pixel rules, menus, accelerators,
 // dialogs, text conversion, global memory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <set>
 
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
+#include "winsys/testing.h"
 
 namespace {
 
@@ -178,6 +180,25 @@ TEST(Cp1251, ConvertsBothWaysAndFromDosText) {
   EXPECT_EQ(Cp1251ToUtf8("\x98"), "\xEF\xBF\xBD");
 }
 
+TEST(Cp1251, TextFromTheSystemComesBackAsItWas) {
+  struct Case {
+    std::string utf8, cp1251;
+  } cases[] = {
+      {"план дома.vd", "\xEF\xEB\xE0\xED \xE4\xEE\xEC\xE0.vd"},
+      {"日本.vd", "\x98\xE6\x97\xA5\x98\xE6\x9C\xAC.vd"},  // carried, not '?'
+      {"a😀ж", "a\x98\xF0\x9F\x98\x80\xE6"},                  // beyond 16 bits
+      {"\xC2\x98", "\x98\xC2\x98"},                               // the carrier itself
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Utf8ToCp1251(c.utf8), c.cp1251) << c.utf8;
+    EXPECT_EQ(Cp1251ToUtf8(Utf8ToCp1251(c.utf8)), c.utf8) << c.utf8;
+  }
+  // Not UTF-8: the bytes stay; a carrier before anything but a character shows as U+FFFD.
+  EXPECT_EQ(Utf8ToCp1251("caf\xE9"), "caf\xE9");
+  EXPECT_EQ(Cp1251ToUtf8("\x98" "A\x98"), "\xEF\xBF\xBD" "A\xEF\xBF\xBD");
+}
+
 // ---- menus, accelerators, messages
 
 const MenuResource kMenu[] = {
@@ -263,6 +284,32 @@ TEST_F(Windows, AcceleratorsTurnKeysIntoCommandsButNotForGreyedItems) {
   EXPECT_EQ(received, expected);
 }
 
+TEST_F(Windows, AnAcceleratorFiresOnlyWithTheModifiersItNames) {
+  static const AcceleratorResource table[] = {
+      {FVIRTKEY | FCONTROL, 'O', 10}, {FVIRTKEY, VK_F11, 11}, {FVIRTKEY | FSHIFT, VK_F11, 14},
+      {FVIRTKEY | FALT | FCONTROL, VK_INSERT, 13}};
+  module.accelerators = {{"T", table, 4}};
+  HACCEL keys = LoadAccelerators(&module, "T");
+  struct Case {
+    WPARAM key;
+    LPARAM held;
+    int command;  // 0: none
+  } cases[] = {
+      {'O', kKeyControl, 10},           {'O', kKeyControl | kKeyShift, 0}, {'O', kKeyControl | kKeyAlt, 0},
+      {VK_F11, 0, 11},                  {VK_F11, kKeyShift, 14},           {VK_F11, kKeyAlt, 0},
+      {VK_F11, kKeyControl, 0},         {VK_INSERT, kKeyAlt | kKeyControl, 13},
+      {VK_INSERT, kKeyAlt, 0},
+  };
+  for (const Case& c : cases) {
+    received.clear();
+    MSG m{hwnd, WM_KEYDOWN, c.key, c.held};
+    EXPECT_EQ(TranslateAccelerator(hwnd, keys, &m), c.command ? 1 : 0) << c.key << " " << c.held;
+    std::vector<std::pair<UINT, WPARAM>> expected;
+    if (c.command) expected.push_back({WM_COMMAND, static_cast<WPARAM>(c.command)});
+    EXPECT_EQ(received, expected) << c.key << " " << c.held;
+  }
+}
+
 TEST_F(Windows, PostedMessagesArriveInOrderAndQuitEndsTheLoop) {
   UpdateWindow(hwnd);
   received.clear();
@@ -313,6 +360,8 @@ TEST_F(Windows, DialogsFollowTheirTemplateTheLimitAndDisabledButtons) {
     Dialog* dialog = DialogOf(d);
     EXPECT_EQ(dialog->controls[0].x, 6);   // 4 units of a 6-pixel-wide font
     EXPECT_EQ(dialog->controls[0].y, 13);  // 8 units of a 13-pixel-high font
+    EXPECT_EQ(dialog->x, kTemplate.x * 6 / 4);   // placed from the owner's client area
+    EXPECT_EQ(dialog->y, kTemplate.y * 13 / 8);
     SendDlgItemMessage(d, 5, EM_LIMITTEXT, 3, 0);
     TypeDlgItemText(d, 5, "");
     PressDlgButton(d, IDOK);  // disabled: nothing happens
@@ -328,6 +377,61 @@ TEST_F(Windows, DialogsFollowTheirTemplateTheLimitAndDisabledButtons) {
   HeadlessScreen().dialog_script = nullptr;
   EXPECT_EQ(DialogBox(&module, 7, hwnd, EchoProc), 0);  // closed with Esc
   EXPECT_EQ(DialogBox(&module, 8, hwnd, EchoProc), -1);
+}
+
+TEST(FileDialog, StartsInTheFolderOfTheLastFileElseTheCurrentOne) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  struct Case {
+    std::string file;
+    const char* initial;
+    std::string folder;
+  } cases[] = {
+      {"", nullptr, here},
+      {"", "/srv/plans", "/srv/plans"},
+      {"/home/a/my plans/house.vd", nullptr, "/home/a/my plans"},
+      {"/home/a/my plans/house.vd", "/srv", "/home/a/my plans"},
+      {"/house.vd", nullptr, "/"},
+      {"plans/house.vd", nullptr, "plans"},
+      {"house.vd", nullptr, here},
+  };
+  for (Case& c : cases) {
+    std::vector<char> buffer(c.file.begin(), c.file.end());
+    buffer.push_back('\0');
+    OPENFILENAME ofn;
+    ofn.lpstrFile = buffer.data();
+    ofn.lpstrInitialDir = c.initial;
+    EXPECT_EQ(DialogStartFolder(ofn), c.folder) << c.file;
+  }
+}
+
+TEST(WrapText, LongLinesBreakAfterBlanksAndSlashesElseBetweenCharacters) {
+  auto characters = [](const std::string& s) {
+    int n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+  };
+  struct Case {
+    std::string text, wrapped;
+  } cases[] = {
+      {"short", "short"},
+      {"Файл\n/home/user/планы/дом.vd\nне является", "Файл\n/home/user/\nпланы/дом.vd\nне является"},
+      {"a few words that run on", "a few words\nthat run on"},
+      {"ЖжЖжЖжЖжЖжЖжЖжЖжЖжЖжЖжЖжЖжЖж", "ЖжЖжЖжЖжЖжЖж\nЖжЖжЖжЖжЖжЖж\nЖжЖж"},
+      {"", ""},
+      {"\n\n", "\n\n"},
+  };
+  for (const Case& c : cases) {
+    std::string wrapped = WrapText(c.text, 12, characters);
+    EXPECT_EQ(wrapped, c.wrapped) << c.text;
+    size_t start = 0;
+    for (size_t end; (end = wrapped.find('\n', start)) != std::string::npos || start <= wrapped.size();
+         start = end + 1) {
+      EXPECT_LE(characters(wrapped.substr(start, end - start)), 12) << wrapped;
+      if (end == std::string::npos) break;
+    }
+  }
+  EXPECT_EQ(WrapText("abc", 0, characters), "a\nb\nc");  // one character a line at the least
 }
 
 // ---- global memory

@@ -2,16 +2,16 @@
 #include <string>
 #include <vector>
 
-#include "converter/messages.h"
+#include "converter/kit/bios.h"
+#include "converter/kit/texts.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
-#include "pc/ctrlbreak.h"
-#include "pc/dos.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/timer.h"
+#include "pc/machine/ctrlbreak.h"
+#include "pc/machine/dos.h"
+#include "pc/host/program.h"
+#include "pc/machine/timer.h"
 
 namespace {
 
@@ -58,8 +58,7 @@ void ShowDrawing(const std::string& path) {
   graphics_active = false;
   pc::DosClose(handle);
   PlayTones();
-  pc::Registers r;
-  pc::Int16(r);
+  ReadKeyWord();
   SetTextMode(3, 1);
   RestoreKeyVector();
 }

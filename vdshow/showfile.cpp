@@ -1,7 +1,7 @@
 #include "vdshow/showfile.h"
 
-#include "pc/dos.h"
-#include "pc/farheap.h"
+#include "pc/machine/dos.h"
+#include "pc/machine/farheap.h"
 
 namespace vdshow {
 namespace {

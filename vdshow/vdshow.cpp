@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
-#include "converter/messages.h"
+#include "converter/kit/bios.h"
+#include "converter/kit/texts.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
-#include "pc/codepage.h"
-#include "pc/console.h"
-#include "pc/ctrlbreak.h"
-#include "pc/keyboard.h"
-#include "pc/machine.h"
-#include "pc/seal.h"
-#include "pc/timer.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/console.h"
+#include "pc/machine/ctrlbreak.h"
+#include "pc/host/program.h"
+#include "pc/base/seal.h"
+#include "pc/machine/timer.h"
 #include "vdshow/showfile.h"
 
 namespace {
@@ -113,11 +113,6 @@ void PlaySignal() {
   if (!NoSound) PlayToneSweep(kBases, 3, 35, 175);
 }
 
-void WaitForKey() {
-  pc::Registers r;
-  pc::Int16(r);
-}
-
 void ShowDrawing(const std::string& path) {
   if (ShowInfo) PrintUsage();
   handle = bfile_read(BF_OPEN, 0, const_cast<char*>(path.c_str()));
@@ -130,7 +125,7 @@ void ShowDrawing(const std::string& path) {
   if (ShowInfo && !NoPause) {
     pc::WriteStandardOutput("\n\n Press any key to continue...\n");
     PlaySignal();
-    WaitForKey();
+    ReadKeyWord();
   }
   int32_t lines = SetDrawingMode(header.f_ymax, BrushWidth);
   if (lines == 0) FatalError(13);
@@ -149,7 +144,7 @@ void ShowDrawing(const std::string& path) {
   bfile_read(BF_CLOSE, handle, nullptr);
   if (!NoPause) {
     PlaySignal();
-    WaitForKey();
+    ReadKeyWord();
     SetTextMode(3, 1);
   }
   RestoreKeyVector();

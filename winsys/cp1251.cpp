@@ -1,15 +1,45 @@
 #include "winsys/cp1251.h"
 
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 
 namespace winsys {
+
+// The length of a carried character's UTF-8 bytes at s[i], 0 when none is there.
+static std::size_t ForeignLength(std::string_view s, std::size_t i) {
+  std::size_t end = i;
+  if (i >= s.size() || pc::DecodeUtf8(s, end) < 0x80) return 0;
+  return end - i;
+}
 
 std::string Cp1251ToUtf8(std::string_view cp1251) {
   std::string out;
   out.reserve(cp1251.size() * 2);
-  for (char ch : cp1251) {
+  for (std::size_t i = 0; i < cp1251.size(); ++i) {
+    char ch = cp1251[i];
+    if (std::size_t n = ch == kForeignCharacter ? ForeignLength(cp1251, i + 1) : 0) {
+      out.append(cp1251.substr(i + 1, n));
+      i += n;
+      continue;
+    }
     char32_t c = Cp1251ToUnicode(static_cast<uint8_t>(ch));
     pc::AppendUtf8(out, c == 0 && ch != 0 ? 0xFFFD : c);
+  }
+  return out;
+}
+
+std::string Utf8ToCp1251(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    std::size_t start = i;
+    long c = pc::DecodeUtf8(utf8, i);
+    if (c < 0) return std::string(utf8);
+    int b = UnicodeToCp1251(static_cast<char32_t>(c));
+    if (b >= 0) {
+      out += static_cast<char>(b);
+    } else {
+      out += kForeignCharacter;
+      out.append(utf8.substr(start, i - start));
+    }
   }
   return out;
 }

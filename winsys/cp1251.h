@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 
 namespace winsys {
 
@@ -41,8 +41,15 @@ constexpr int UnicodeToCp1251(char32_t c) {
   return -1;
 }
 
+// A character that CP1251 lacks (a file name in another script) is carried as
+// this byte, which the code page leaves empty, followed by its UTF-8 bytes.
+constexpr char kForeignCharacter = '\x98';
+
 // Text for the screen; a byte the code page leaves empty shows as U+FFFD.
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// Text from the user's system: characters CP1251 lacks are carried as above;
+// text that is not UTF-8 at all is kept byte for byte.
+std::string Utf8ToCp1251(std::string_view utf8);
 // OEM (CP866) to the window system's set, byte for byte; a CP866 character that
 // CP1251 lacks (box drawing, shades) becomes '?'.
 std::string OemToAnsi(std::string_view cp866);

@@ -23,6 +23,8 @@ static Dialog BuildDialog(const DialogTemplate& t, HINSTANCE instance, HWND owne
   d.proc = proc;
   d.caption = t.caption ? t.caption : "";
   DialogBaseUnits base = CurrentScreen().DialogUnits(t);
+  d.x = UnitsToPixels(t.x, base.char_width, 4);
+  d.y = UnitsToPixels(t.y, base.char_height, 8);
   d.width = UnitsToPixels(t.cx, base.char_width, 4);
   d.height = UnitsToPixels(t.cy, base.char_height, 8);
   for (const ControlTemplate& c : t.controls) {

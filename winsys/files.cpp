@@ -11,6 +11,7 @@
 
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
+#include "winsys/testing.h"
 
 namespace winsys {
 
@@ -159,22 +160,36 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
 
 uint32_t CommDlgExtendedError() { return last_dialog_error; }
 
+std::string DialogStartFolder(const OPENFILENAME& ofn) {
+  std::string file = ofn.lpstrFile ? ofn.lpstrFile : "";
+  size_t slash = file.find_last_of('/');
+  if (slash == 0) return "/";
+  if (slash != std::string::npos) return file.substr(0, slash);
+  if (ofn.lpstrInitialDir && *ofn.lpstrInitialDir) return ofn.lpstrInitialDir;
+  char here[4096];
+  return getcwd(here, sizeof here) ? Utf8ToCp1251(here) : ".";
+}
+
+std::vector<std::string> CommandLineWords(int argc, char** argv) {
+  std::vector<std::string> words;
+  for (int i = 1; i < argc; ++i) words.push_back(Utf8ToCp1251(argv[i]));
+  return words;
+}
+
 std::string CommandLineText(int argc, char** argv) {
   std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    std::string_view utf8(argv[i]);
-    std::string cp1251;
-    bool ok = true;
-    for (size_t k = 0; k < utf8.size() && ok;) {
-      long c = pc::DecodeUtf8(utf8, k);
-      int b = c < 0 ? -1 : UnicodeToCp1251(static_cast<char32_t>(c));
-      if (b < 0) ok = false;
-      else cp1251 += static_cast<char>(b);
-    }
-    line += ok ? cp1251 : std::string(utf8);
+  for (const std::string& word : CommandLineWords(argc, argv)) {
+    if (!line.empty()) line += ' ';
+    line += word;
   }
   return line;
 }
+
+namespace {
+std::vector<std::string> program_arguments;
+}
+
+const std::vector<std::string>& CommandLineArguments() { return program_arguments; }
+void SetCommandLineArguments(std::vector<std::string> words) { program_arguments = std::move(words); }
 
 }  // namespace winsys

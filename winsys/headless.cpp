@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/png.h"
+#include "pc/base/png.h"
 #include "winsys/cp1251.h"
 #include "winsys/system.h"
 
@@ -53,6 +53,7 @@ int RunProgramOn(Screen* screen, int argc, char** argv, HINSTANCE instance, WinM
   const char* snapshot = std::getenv("VD_SNAPSHOT");
   if (!screen && snapshot) SetSnapshotPath(snapshot);
   std::string line = CommandLineText(argc, argv);
+  SetCommandLineArguments(CommandLineWords(argc, argv));
   size_t boxes_before = HeadlessScreen().boxes.size();
   int status = entry(instance, nullptr, line.data(), 1);
   if (!screen) {

@@ -1,6 +1,7 @@
 // Menus, accelerators, icons and cursors from the program's resource tables.
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "winsys/screen.h"
 
@@ -12,6 +13,39 @@ const COLORREF kIconPalette[16] = {
     RGB(128, 128, 128), RGB(0, 0, 255),   RGB(0, 255, 0),   RGB(0, 255, 255),
     RGB(255, 0, 0),     RGB(255, 0, 255), RGB(255, 255, 0), RGB(255, 255, 255),
 };
+
+std::vector<uint8_t> IconPixels(const IconResource& icon) {
+  constexpr int kSide = 32;
+  auto digit = [&](int x, int y) {
+    char c = icon.rows[y][x];
+    return (c >= 'A' ? c - 'A' + 10 : c - '0') & 15;
+  };
+  std::vector<uint8_t> rgba(kSide * kSide * 4);
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) {
+      COLORREF c = kIconPalette[digit(x, y)];
+      uint8_t* p = &rgba[(y * kSide + x) * 4];
+      p[0] = static_cast<uint8_t>(GetRValue(c));
+      p[1] = static_cast<uint8_t>(GetGValue(c));
+      p[2] = static_cast<uint8_t>(GetBValue(c));
+      p[3] = 255;
+    }
+  // Fill the background from every edge pixel of its colour.
+  const int background = digit(0, 0);
+  std::vector<std::pair<int, int>> todo;
+  for (int i = 0; i < kSide; ++i)
+    for (auto [x, y] : {std::pair{i, 0}, {i, kSide - 1}, {0, i}, {kSide - 1, i}}) todo.push_back({x, y});
+  while (!todo.empty()) {
+    auto [x, y] = todo.back();
+    todo.pop_back();
+    if (x < 0 || y < 0 || x >= kSide || y >= kSide || digit(x, y) != background) continue;
+    uint8_t& alpha = rgba[(y * kSide + x) * 4 + 3];
+    if (alpha == 0) continue;
+    alpha = 0;
+    todo.insert(todo.end(), {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}});
+  }
+  return rgba;
+}
 
 const Cursor kArrowCursor{0}, kWaitCursor{1};
 
@@ -139,11 +173,14 @@ BOOL DeleteMenu(HMENU menu, UINT id, UINT flags) {
 
 // Accelerators: a key turns into its command whether or not a menu is open;
 // a command whose menu item is greyed is not sent.
+// An accelerator fires only with exactly the modifiers it names.
 int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg) {
   if (!table || !msg || msg->message != WM_KEYDOWN) return 0;
-  bool control = msg->lParam & kKeyControl;
+  auto held = [&](LPARAM key) { return (msg->lParam & key) != 0; };
   for (const AcceleratorResource& a : table->entries) {
-    if (a.key != static_cast<int>(msg->wParam) || ((a.flags & FCONTROL) != 0) != control) continue;
+    if (a.key != static_cast<int>(msg->wParam) || ((a.flags & FCONTROL) != 0) != held(kKeyControl) ||
+        ((a.flags & FSHIFT) != 0) != held(kKeyShift) || ((a.flags & FALT) != 0) != held(kKeyAlt))
+      continue;
     HMENU menu = GetMenu(hwnd);
     int state = menu ? GetMenuState(menu, static_cast<UINT>(a.command), MF_BYCOMMAND) : -1;
     if (state >= 0 && (state & MF_GRAYED)) return 1;

@@ -27,6 +27,7 @@ struct Dialog {
   HWND owner = nullptr;
   DLGPROC proc = nullptr;
   std::string caption;
+  int x = 0, y = 0;  // pixels from the top-left corner of the owner's client area
   int width = 0, height = 0;  // pixels
   std::vector<Control> controls;
   bool ended = false;
@@ -113,6 +114,10 @@ void ClientResized(HWND hwnd, int width, int height);
 HWND FirstWindow();
 void WindowClientSize(HWND hwnd, int& width, int& height);
 HICON WindowClassIcon(HWND hwnd);
+// Breaks each line of a text where it grows wider than max_width (as
+// `width` measures), after a blank or a '/' where one is near, else between
+// two characters (UTF-8).
+std::string WrapText(const std::string& utf8, int max_width, const std::function<int(const std::string&)>& width);
 // Writes a window's client area as PNG.
 bool WriteSnapshot(HWND hwnd, const std::string& path);
 

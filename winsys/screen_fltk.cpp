@@ -30,24 +30,6 @@ const Fl_Labeltype kMenuLabel = FL_FREE_LABELTYPE;
 
 std::string Utf8(const std::string& cp1251) { return Cp1251ToUtf8(cp1251); }
 
-// UTF-8 from a person into CP1251; characters the code page lacks become '?'.
-std::string FromUtf8(const char* utf8) {
-  std::string_view s(utf8 ? utf8 : "");
-  std::string out;
-  for (size_t i = 0; i < s.size();) {
-    long c = pc::DecodeUtf8(s, i);
-    int b = c < 0 ? -1 : UnicodeToCp1251(static_cast<char32_t>(c));
-    out += b < 0 ? '?' : static_cast<char>(b);
-  }
-  return out;
-}
-
-// A path keeps its bytes when CP1251 cannot hold it (the file layer tries both).
-std::string PathFromUtf8(const char* utf8) {
-  std::string converted = FromUtf8(utf8);
-  return Utf8(converted) == utf8 ? converted : std::string(utf8);
-}
-
 // Menu item labels: the text, and after a tab the accelerator hint set to the
 // right; a gutter at the left holds the check mark. "\x01" first marks checked.
 constexpr int kGutter = 18;
@@ -76,19 +58,8 @@ void MeasureMenuLabel(const Fl_Label* label, int& w, int& h) {
 
 std::unique_ptr<Fl_RGB_Image> IconImage(const IconResource* icon) {
   static std::deque<std::vector<uint8_t>> pixels;  // images do not own their data
-  pixels.emplace_back(32 * 32 * 3);
-  std::vector<uint8_t>& rgb = pixels.back();
-  for (int y = 0; y < 32; ++y)
-    for (int x = 0; x < 32; ++x) {
-      char digit = icon->rows[y][x];
-      int index = digit >= 'A' ? digit - 'A' + 10 : digit - '0';
-      COLORREF c = kIconPalette[index & 15];
-      uint8_t* p = &rgb[(y * 32 + x) * 3];
-      p[0] = static_cast<uint8_t>(GetRValue(c));
-      p[1] = static_cast<uint8_t>(GetGValue(c));
-      p[2] = static_cast<uint8_t>(GetBValue(c));
-    }
-  return std::make_unique<Fl_RGB_Image>(rgb.data(), 32, 32, 3);
+  pixels.push_back(IconPixels(*icon));
+  return std::make_unique<Fl_RGB_Image>(pixels.back().data(), 32, 32, 4);
 }
 
 // Virtual key of an FLTK key, or 0 for keys left to FLTK (menus, mnemonics).
@@ -103,7 +74,9 @@ bool PostKey(HWND hwnd) {
   bool control = Fl::event_state(FL_CTRL);
   int vk = VirtualKey(Fl::event_key(), control);
   if (!vk || !hwnd) return false;
-  PostMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), control ? kKeyControl : 0);
+  LPARAM held = (control ? kKeyControl : 0) | (Fl::event_state(FL_SHIFT) ? kKeyShift : 0) |
+                (Fl::event_state(FL_ALT) ? kKeyAlt : 0);
+  PostMessage(hwnd, WM_KEYDOWN, static_cast<WPARAM>(vk), held);
   return true;
 }
 
@@ -274,10 +247,16 @@ struct FltkScreen : Screen {
     bool error = type & MB_ICONHAND;
     icon->color(error ? FL_RED : FL_WHITE);
     icon->labelcolor(error ? FL_WHITE : FL_BLUE);
+    // Long paths would make the box wider than the screen.
+    int x, y, w, h;
+    Fl::screen_work_area(x, y, w, h);
+    fl_font(FL_HELVETICA, kFontSize);
+    std::string shown = WrapText(Utf8(text), std::max(w * 2 / 3 - 80, 200),
+                                 [](const std::string& piece) { return static_cast<int>(fl_width(piece.c_str())); });
     if (error)
-      fl_alert("%s", Utf8(text).c_str());
+      fl_alert("%s", shown.c_str());
     else
-      fl_message("%s", Utf8(text).c_str());
+      fl_message("%s", shown.c_str());
     return IDOK;
   }
   void Beep(UINT type) override { fl_beep(FL_BEEP_ERROR); }
@@ -312,11 +291,14 @@ bool FltkScreen::AskFileName(const OPENFILENAME& request, std::string& path, uin
   std::string filters = ChooserFilter(request.lpstrFilter, count);
   chooser.filter(filters.c_str());
   if (count > 0) chooser.filter_value(std::clamp<int>(static_cast<int>(request.nFilterIndex) - 1, 0, count - 1));
+  // Without a folder the GTK chooser opens on its recent files.
+  std::string folder = Utf8(DialogStartFolder(request));
+  chooser.directory(folder.c_str());
   std::string preset = Utf8(request.lpstrFile ? request.lpstrFile : "");
   if (!preset.empty()) chooser.preset_file(preset.c_str());
   switch (chooser.show()) {
     case 0:
-      path = PathFromUtf8(chooser.filename());
+      path = Utf8ToCp1251(chooser.filename() ? chooser.filename() : "");
       filter = static_cast<uint32_t>(std::clamp(chooser.filter_value(), 0, std::max(count - 1, 0)) + 1);
       return true;
     case 1:
@@ -335,7 +317,7 @@ void ButtonPressed(Fl_Widget* w, void* data) {
 void FieldChanged(Fl_Widget* w, void* data) {
   auto* d = static_cast<Dialog*>(w->window()->user_data());
   Control& c = d->controls[static_cast<size_t>(reinterpret_cast<intptr_t>(data))];
-  std::string text = FromUtf8(static_cast<Fl_Input*>(w)->value());
+  std::string text = Utf8ToCp1251(static_cast<Fl_Input*>(w)->value());
   if (text != c.text) ControlTyped(*d, c, text);
 }
 
@@ -385,9 +367,19 @@ void FltkScreen::RunDialog(Dialog& d) {
       case ControlKind::kLText:
       case ControlKind::kRText: {
         auto* box = new Fl_Box(c.x, c.y, c.cx, c.cy);
-        box->copy_label(Utf8(c.text).c_str());
+        std::string text = Utf8(c.text);
+        box->copy_label(text.c_str());
         box->labelsize(kFontSize);
         box->align(TextAlign(c.kind));
+        // A field one line high keeps its text on one line, in a smaller font if need be.
+        fl_font(FL_HELVETICA, kFontSize);
+        if (c.cy < 2 * fl_height() && text.find('\n') == std::string::npos) {
+          box->align(TextAlign(c.kind) & ~FL_ALIGN_WRAP);
+          int size = kFontSize;
+          for (fl_font(FL_HELVETICA, size); size > 8 && fl_width(text.c_str()) > c.cx; fl_font(FL_HELVETICA, size))
+            --size;
+          box->labelsize(size);
+        }
         w = box;
         break;
       }
@@ -406,8 +398,14 @@ void FltkScreen::RunDialog(Dialog& d) {
   }
   window->end();
   window->set_modal();
-  if (MainWindow* owner = Of(d.owner))
-    window->position(owner->x() + (owner->w() - d.width) / 2, owner->y() + (owner->h() - d.height) / 2);
+  // Where the template places it, from the owner's client area, kept on the screen.
+  if (MainWindow* owner = Of(d.owner)) {
+    int sx, sy, sw, sh;
+    Fl::screen_work_area(sx, sy, sw, sh, owner->x(), owner->y());
+    int x = std::clamp(owner->x() + owner->client->x() + d.x, sx, std::max(sx, sx + sw - d.width));
+    int y = std::clamp(owner->y() + owner->client->y() + d.y, sy, std::max(sy, sy + sh - d.height));
+    window->position(x, y);
+  }
   window->show();
   if (first_field) {
     first_field->take_focus();
@@ -463,10 +461,15 @@ int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry)
                  argc > 0 ? argv[0] : "vdshower");
     return 1;
   }
+  // The window class ties the windows to the desktop entry (StartupWMClass).
+  const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
+  static std::string window_class = argc > 0 ? (slash ? slash + 1 : argv[0]) : "vdshower";
+  Fl_Window::default_xclass(window_class.c_str());
   fl_open_display();
   Fl::set_labeltype(kMenuLabel, DrawMenuLabel, MeasureMenuLabel);
   Fl::visual(FL_RGB);
   fl_message_hotspot(0);
+  fl_message_font(FL_HELVETICA, kFontSize);
   fl_close = "OK";
   Fl::add_handler(AcceleratorWhileMenuOpen);
   FltkScreen screen;

@@ -9,6 +9,7 @@
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
 #include "winsys/system.h"
+#include "winsys/testing.h"
 
 namespace winsys {
 

@@ -38,7 +38,7 @@ struct MenuResource {
   LPCSTR text;  // CP1251; "\t" starts the right-aligned accelerator hint
   UINT flags;   // MF_CHECKED, MF_GRAYED
 };
-constexpr int FVIRTKEY = 1, FCONTROL = 8, FNOINVERT = 2;
+constexpr int FVIRTKEY = 1, FNOINVERT = 2, FSHIFT = 4, FCONTROL = 8, FALT = 16;
 struct AcceleratorResource {
   int flags;
   int key;  // a virtual key
@@ -84,6 +84,9 @@ struct Module {
 using HINSTANCE = const Module*;
 // The 16 colours of icon pictures, indexed by their digit.
 extern const COLORREF kIconPalette[16];
+// An icon's 32 x 32 pixels as RGBA, top row first. The background (the colour
+// of the top-left corner, as far as it reaches from the edges) is transparent.
+std::vector<uint8_t> IconPixels(const IconResource& icon);
 
 struct Window;
 using HWND = Window*;
@@ -113,8 +116,8 @@ constexpr UINT WM_CREATE = 0x0001, WM_DESTROY = 0x0002, WM_SIZE = 0x0005, WM_SET
 constexpr UINT EN_CHANGE = 0x0300, BN_CLICKED = 0;
 constexpr UINT EM_LIMITTEXT = 0x0415;
 constexpr int IDOK = 1, IDCANCEL = 2;
-// WM_KEYDOWN: wParam the virtual key, lParam kKeyControl when Ctrl is held.
-constexpr LPARAM kKeyControl = 1;
+// WM_KEYDOWN: wParam the virtual key, lParam the modifiers held.
+constexpr LPARAM kKeyControl = 1, kKeyShift = 2, kKeyAlt = 4;
 constexpr int VK_INSERT = 0x2D, VK_F1 = 0x70, VK_F2 = 0x71, VK_F7 = 0x76, VK_F10 = 0x79,
               VK_F11 = 0x7A;
 
@@ -257,6 +260,9 @@ struct OPENFILENAME {
   uint32_t Flags = 0;
 };
 BOOL GetOpenFileName(OPENFILENAME* ofn);
+// The folder the dialog opens in: that of the file it names, else its initial
+// folder, else the current one.
+std::string DialogStartFolder(const OPENFILENAME& ofn);
 uint32_t CommDlgExtendedError();
 
 // Files: names are CP1251 and reach the file system as UTF-8.
@@ -275,7 +281,6 @@ HGLOBAL GlobalAlloc(UINT flags, long size);
 void* GlobalLock(HGLOBAL block);
 BOOL GlobalUnlock(HGLOBAL block);
 HGLOBAL GlobalFree(HGLOBAL block);  // nullptr when freed
-void SetGlobalMemoryLimit(long long bytes);  // < 0: no limit
 long long GlobalMemoryInUse();
 
 // The program's start: picks the screen (VD_SCREEN), runs the entry, and with
@@ -286,7 +291,10 @@ struct Screen;
 int RunProgramOn(Screen* screen, int argc, char** argv, HINSTANCE instance, WinMainFunction entry);
 // The command line as the program receives it: the arguments joined by blanks, in CP1251.
 std::string CommandLineText(int argc, char** argv);
-// Puts the window system back to its first state (no windows, classes, messages).
-void ResetForTests();
+// The same arguments kept whole, each in CP1251 (a name may hold blanks).
+std::vector<std::string> CommandLineWords(int argc, char** argv);
+// The arguments of the running program, as RunProgramOn was given them.
+const std::vector<std::string>& CommandLineArguments();
+void SetCommandLineArguments(std::vector<std::string> words);
 
 }  // namespace winsys

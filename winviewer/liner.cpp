@@ -7,9 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dosgraphics/rasterfont.h"
-#include "dosgraphics/strokefont.h"
+#include "dosgraphics/fonts/rasterfont.h"
+#include "dosgraphics/fonts/strokefont.h"
 #include "winsys/cp1251.h"
+#include "winviewer/liner_testing.h"
+
+using namespace winsys;
+using liner::dx;
+using liner::dy;
 
 // Frame.
 HINSTANCE hInst = nullptr;
@@ -18,6 +23,7 @@ HACCEL hAccTable = nullptr;
 const char* const szClassName = "VdShowerClass";
 std::string win_title = "VdShower";
 std::string cmd_line;
+std::vector<std::string> cmd_words;
 int cxClient = 0, cyClient = 0;
 int16_t aspx = 0, aspy = 0;
 HICON vdshower_icon = nullptr, vdshower_icon1 = nullptr;
@@ -39,7 +45,9 @@ char File_[256] = "";
 uint32_t nFilInd = 0;
 
 // Renderer.
+namespace liner {
 int32_t dx = 0, dy = 0;
+}  // namespace liner
 
 // Dialogs.
 int16_t t_lin_tmp = 0;
@@ -85,6 +93,7 @@ int WINMAIN(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine, int n
   MSG msg;
   if (!hPrevInstance && !InitApplication(hInstance)) return 0;
   cmd_line = lpCmdLine ? lpCmdLine : "";
+  cmd_words = CommandLineArguments();
   if (!InitInstance(hInstance, nCmdShow)) return 0;
   while (GetMessage(&msg, nullptr, 0, 0)) {
     if (!TranslateAccelerator(hWnd, hAccTable, &msg)) {
@@ -135,15 +144,17 @@ void Win_Title(HWND hwnd, const char* name) {
   SetWindowText(hwnd, win_title.c_str());
 }
 
-// The second word of the command line asks for command 318; a first word
-// beginning with '-' comes before the file name instead.
-static void SplitCommandLine(HWND hwnd) {
-  size_t space = cmd_line.find(' ');
-  if (space == std::string::npos) return;
-  if (cmd_line[0] == '-')
-    cmd_line = cmd_line.substr(space + 1);
-  else
-    cmd_line.resize(space);
+// The arguments are kept whole, so that a name may hold blanks: the first is
+// the file's name, and any further one asks for command 318; a first one
+// beginning with '-' comes before the file name instead. Without arguments
+// cmd_line, as set, is the name.
+static void TakeCommandLine(HWND hwnd) {
+  if (cmd_words.empty()) return;
+  if (cmd_words.size() == 1) {
+    cmd_line = cmd_words[0];
+    return;
+  }
+  cmd_line = cmd_words[cmd_words[0][0] == '-' ? 1 : 0];
   PostMessage(hwnd, WM_COMMAND, IDM_VIEWSET, 0);
 }
 
@@ -153,8 +164,8 @@ static void OnCreate(HWND hwnd) {
   aspy = static_cast<int16_t>(GetDeviceCaps(hdc, ASPECTY));
   DeleteDC(hdc);
   if (aspx != aspy) DeleteMenu(GetMenu(hwnd), IDM_RASTER, MF_BYCOMMAND);
+  TakeCommandLine(hwnd);
   if (cmd_line.empty()) return;
-  SplitCommandLine(hwnd);
   if (open_cmd_line_file() == 1) {
     InvalidateRect(hwnd, nullptr, TRUE);
     SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(win_title.c_str()));
@@ -788,6 +799,7 @@ void ResetViewer() {
   hAccTable = nullptr;
   win_title = "VdShower";
   cmd_line.clear();
+  cmd_words.clear();
   cxClient = cyClient = 0;
   aspx = aspy = 0;
   t_lin = 1;

@@ -1,7 +1,9 @@
 // LINER's resources: menu, accelerators, icons and the two dialogs.
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 #include "winsys/cp1251.h"
 #include "winviewer/liner.h"
+
+using namespace winsys;
 
 namespace {
 

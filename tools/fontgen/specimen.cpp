@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dosgraphics/strokefont.h"
-#include "pc/codepage.h"
-#include "pc/png.h"
+#include "dosgraphics/fonts/strokefont.h"
+#include "pc/base/codepage.h"
+#include "pc/base/png.h"
 
 namespace {
 
@@ -19,7 +19,6 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
-constexpr Rgb kPaper = {255, 255, 255};
 constexpr Rgb kInk = {0, 0, 0};
 constexpr Rgb kGuide = {200, 220, 255};
 constexpr Rgb kCellEdge = {235, 235, 235};

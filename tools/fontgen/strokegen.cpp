@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 
 namespace {
 
@@ -178,8 +178,8 @@ bool WriteTables(const Font& font, const std::string& path) {
   for (const auto& [code, glyph] : font.shower) shower[code - kFirstCode] = glyph;
   std::ofstream out(path);
   out << "// Written by strokegen from dosgraphics/fonts/symbset.txt; do not edit.\n"
-         "#include \"dosgraphics/strokefont.h\"\n"
-         "#include \"dosgraphics/strokefont_index.h\"\n\n";
+         "#include \"dosgraphics/fonts/strokefont.h\"\n"
+         "#include \"dosgraphics/fonts/strokefont_index.h\"\n\n";
   WriteTable(out, "symbset", "kSymbsetSize", font.vdpen);
   WriteTable(out, "symbset_shower", "kSymbsetShowerSize", shower);
   out.close();

@@ -10,7 +10,7 @@
 //
 // --rows H-2 makes a table two rows lower than its sources (see TrimGlyph).
 // --include names the header that declares the table (the default
-// dosgraphics/rasterfont.h); a table name of the form ns::name is defined in
+// dosgraphics/fonts/rasterfont.h); a table name of the form ns::name is defined in
 // namespace ns.
 //
 // Any fault in a source is reported with its line number and the exit
@@ -199,7 +199,7 @@ struct Output {
   std::vector<std::string> sources;
   std::string path;
   std::string table;
-  std::string include = "dosgraphics/rasterfont.h";
+  std::string include = "dosgraphics/fonts/rasterfont.h";
   int rows = 0;  // 0: the sources' height
 };
 

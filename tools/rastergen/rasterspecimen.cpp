@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "dosgraphics/rasterfont.h"
-#include "pc/codepage.h"
-#include "pc/png.h"
+#include "dosgraphics/fonts/rasterfont.h"
+#include "pc/base/codepage.h"
+#include "pc/base/png.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <vector>
 
-#include "pc/seal.h"
+#include "pc/base/seal.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "pc/codepage.h"
+#include "pc/base/codepage.h"
 
 namespace vdwrite {
 

@@ -1,0 +1,3 @@
+#include "converter/kit/converter_settings.h"
+
+ConverterSettingsRecord ConverterSettings;

@@ -1,0 +1,78 @@
+#include "converter/kit/messages.h"
+
+#include <string>
+
+#include "converter/kit/bios.h"
+#include "converter/kit/kit.h"
+#include "converter/kit/converter_settings.h"
+#include "pc/base/codepage.h"
+#include "pc/machine/console.h"
+#include "pc/host/program.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/timer.h"
+
+namespace {
+
+constexpr auto kErrorTitle = CP866(" Error ");
+constexpr auto kErrorHint = CP866("Нажмите 'Esc' или пpобел для пpодолжения");
+constexpr uint32_t kWrongKeyHz = 1999;
+constexpr uint32_t kWrongKeyMs = 44;
+
+// The screen dims while a tone rises to 4000 Hz; row 25 turns red.
+void DimScreen() {
+  uint8_t* memory = pc::TextMemory();
+  for (int cell = 0; cell < 2000; ++cell) {
+    memory[cell * 2 + 1] &= 0x77;
+    pc::Sound(static_cast<uint32_t>(2 * (cell + 1)));
+  }
+  PutText(std::string(80, ' '), 1, 25, kAttrError);
+  pc::NoSound();
+}
+
+void DrawErrorWindow(std::string_view text) {
+  const int n = static_cast<int>(text.size()) + 4;
+  const int x = 40 - n / 2;
+  DrawBox(x - 1, 9, x + n, 13, kBoxDouble | kBoxFill | kBoxShadow | kBoxAnimate, kAttrError);
+  PutText(kErrorTitle.view(), 37, 9, kAttrErrorTitle);
+  PutText(text, x + 2, 11, kAttrError);
+  PutText(kErrorHint.view(), 7, 25, kAttrError);
+}
+
+// Every key but Esc and Space beeps again; Ctrl+C ends the program.
+void WaitForAcknowledgement() {
+  for (;;) {
+    pc::Sound(kWrongKeyHz);
+    pc::DelayMs(kWrongKeyMs);
+    pc::NoSound();
+    const int key = GetKey();
+    if (key == kKeyEsc || key == kKeySpace) return;
+    if (key == kKeyCtrlC) AbortProgram();
+  }
+}
+
+}  // namespace
+
+StartScreenRecord StartScreen;
+
+void ShowMessage(int16_t code) {
+  if (ConverterSettings.BatchMode != 0) {
+    PrintBatchMessage(MessageText(code));
+    AbortProgram();
+  }
+  uint8_t screen[kWholeScreenBytes];
+  SaveRect(1, 1, 80, 25, screen);
+  DimScreen();
+  DrawErrorWindow(MessageText(code));
+  WaitForAcknowledgement();
+  RestoreRect(1, 1, 80, 25, screen);
+}
+
+void LeaveProgram() {
+  if (StartScreen.saved) {
+    SetVideoMode(3);
+    RestoreRect(1, 1, 80, 25, StartScreen.cells);
+    if (StartScreen.mode != 3) SetVideoMode(StartScreen.mode);
+  }
+  PutCursor(2, 23);
+  pc::PcExit(0);
+}

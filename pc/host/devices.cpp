@@ -1,0 +1,275 @@
+#include "pc/host/devices.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "pc/base/codepage.h"
+#include "pc/machine/ctrlbreak.h"
+#include "pc/machine/frontend.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/video.h"
+
+namespace pc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// With two devices open, each gets its turn this often while the program waits.
+constexpr int kSliceMs = 10;
+// A wait on one device, between two looks at a pending interrupt signal.
+constexpr int kLongestSliceMs = 50;
+
+struct Routes {
+  const Device* text = nullptr;
+  const Device* graphics = nullptr;
+  const Device* graphics_fallback = nullptr;  // when the graphics device cannot open
+  bool explicit_choice = false;
+};
+
+struct Opened {
+  const Device* device;
+  bool open = false;
+  bool failed = false;
+};
+
+struct Frontends {
+  Routes routes;
+  std::string title;
+  Opened devices[2] = {{&kTerminalDevice}, {&kWindowDevice}};
+  bool handlers_installed = false;
+};
+Frontends frontends;
+
+// Set by SIGINT, taken by the main thread.
+volatile std::sig_atomic_t interrupt_pending = 0;
+
+Opened& Slot(const Device* d) { return d == &kTerminalDevice ? frontends.devices[0] : frontends.devices[1]; }
+
+// Each device knows whether it has anything to put back.
+void CloseAllFromSignal() {
+  kTerminalDevice.close_from_signal();
+  kWindowDevice.close_from_signal();
+}
+
+// Termination and fatal signals: the user's terminal first, then the signal's
+// own effect (SA_RESETHAND has put the default back).
+void OnFatalSignal(int sig) {
+  CloseAllFromSignal();
+  std::raise(sig);
+}
+
+// An interrupt from outside stands for Ctrl+Break; a second one before the
+// program took the first ends it as a termination signal would.
+void OnInterrupt(int sig) {
+  if (interrupt_pending) {
+    CloseAllFromSignal();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  interrupt_pending = 1;
+}
+
+void AtExit() { CloseFrontend(); }
+
+void InstallHandlers() {
+  if (frontends.handlers_installed) return;
+  frontends.handlers_installed = true;
+  struct sigaction fatal = {};
+  fatal.sa_handler = OnFatalSignal;
+  fatal.sa_flags = SA_RESETHAND;
+  sigemptyset(&fatal.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
+    sigaction(sig, &fatal, nullptr);
+  struct sigaction interrupt = {};
+  interrupt.sa_handler = OnInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, nullptr);
+  std::atexit(AtExit);
+}
+
+bool EnsureOpen(const Device* d) {
+  if (!d) return false;
+  Opened& slot = Slot(d);
+  if (slot.open) return true;
+  if (slot.failed) return false;
+  InstallHandlers();
+  slot.open = d->open(frontends.title.c_str());
+  slot.failed = !slot.open;
+  if (slot.failed && frontends.routes.explicit_choice) {
+    std::string why = d == &kWindowDevice ? WindowOpenFailure() : std::string();
+    std::fprintf(stderr, "VD_SCREEN: the %s cannot be opened%s%s\n", d == &kWindowDevice ? "window" : "terminal",
+                 why.empty() ? "" : ": ", why.c_str());
+  }
+  return slot.open;
+}
+
+// The device for graphics modes, opened; a window that cannot open hands
+// over to the fallback.
+const Device* GraphicsDevice() {
+  Routes& r = frontends.routes;
+  if (!EnsureOpen(r.graphics) && r.graphics_fallback) {
+    r.graphics = r.graphics_fallback;
+    r.graphics_fallback = nullptr;
+    EnsureOpen(r.graphics);
+  }
+  return r.graphics && Slot(r.graphics).open ? r.graphics : nullptr;
+}
+
+// The device that shows the screen now. A text screen opens its device only
+// for a key wait (`for_input`).
+const Device* ShownDevice(bool for_input) {
+  if (IsGraphicsMode()) return GraphicsDevice();
+  const Device* text = frontends.routes.text;
+  if (for_input) EnsureOpen(text);
+  return text && Slot(text).open ? text : nullptr;
+}
+
+void TakeInterrupt() {
+  if (!interrupt_pending) return;
+  interrupt_pending = 0;
+  CtrlBreak();
+}
+
+void ServiceAll() {
+  TakeInterrupt();
+  const Device* shown = ShownDevice(false);
+  for (Opened& o : frontends.devices)
+    if (o.open) o.device->service(o.device == shown);
+}
+
+bool WaitAll(int timeout_ms) {
+  TakeInterrupt();
+  const Device* shown = ShownDevice(true);
+  Opened* open[2];
+  int n = 0;
+  for (Opened& o : frontends.devices)
+    if (o.open) open[n++] = &o;
+  if (n == 0) return false;
+  auto start = Clock::now();
+  for (;;) {
+    int left = kLongestSliceMs;
+    if (timeout_ms >= 0) {
+      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+      left = static_cast<int>(std::max<long long>(0, timeout_ms - spent));
+    }
+    int slice = std::min(left, n > 1 ? kSliceMs : kLongestSliceMs);
+    bool alive = false;
+    for (int i = 0; i < n; ++i) {
+      WaitResult r = open[i]->device->wait(slice, open[i]->device == shown);
+      if (r == WaitResult::kInput) return true;
+      alive = alive || r != WaitResult::kClosed;
+    }
+    TakeInterrupt();
+    if (!alive) return false;
+    if (timeout_ms >= 0 && left == 0) return true;
+  }
+}
+
+// A picture left on the screen at the end stays in the user's terminal, even
+// when the program ended before the terminal showed it.
+void CloseAll() {
+  if (IsGraphicsMode() && frontends.routes.graphics == &kTerminalDevice && EnsureOpen(&kTerminalDevice))
+    kTerminalDevice.service(true);
+  for (Opened& o : frontends.devices)
+    if (o.open) {
+      o.open = false;
+      o.device->close();
+    }
+}
+
+const Frontend kHostFrontend = {"host", ServiceAll, WaitAll, CloseAll, true};
+
+bool HostHasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+Routes ChooseRoutes(const char* choice) {
+  Routes r;
+  const Device* terminal = HostHasTerminal() ? &kTerminalDevice : nullptr;
+  std::string screen = choice ? choice : "";
+  if (screen == "none") return r;
+  if (screen == "terminal") {
+    if (!terminal) std::fprintf(stderr, "VD_SCREEN: stdin and stdout are not a terminal\n");
+    r.text = r.graphics = terminal;
+  } else if (screen == "window") {
+    r.text = r.graphics = &kWindowDevice;
+  } else {
+    if (!screen.empty()) std::fprintf(stderr, "VD_SCREEN: no screen is called %s\n", screen.c_str());
+    r.text = terminal;
+    r.graphics = HostHasDisplay() ? &kWindowDevice : terminal;
+    r.graphics_fallback = r.graphics == terminal ? nullptr : terminal;
+    return r;
+  }
+  r.explicit_choice = true;
+  return r;
+}
+
+// What a program handed the console finds on it: the text screen up to the
+// cursor as plain lines, a cell drawn in its own background colour blank.
+std::string ConsoleLines() {
+  int column = 0, row = 0;
+  CursorPosition(&column, &row);
+  row = std::min(row, kTextRows - 1);
+  column = std::min(column, kTextColumns);
+  const uint8_t* cells = TextMemory();
+  std::string out;
+  for (int y = 0; y <= row; ++y) {
+    std::string line;
+    const int end = y < row ? kTextColumns : column;
+    for (int x = 0; x < end; ++x) {
+      const uint8_t c = cells[(y * kTextColumns + x) * 2];
+      const uint8_t a = cells[(y * kTextColumns + x) * 2 + 1];
+      const bool hidden = (a & 0x0F) == ((a >> 4) & 0x07);
+      AppendUtf8(line, hidden ? U' ' : Cp866ScreenCharacter(c));
+    }
+    if (y < row) {
+      line.erase(line.find_last_not_of(' ') + 1);
+      line += "\r\n";
+    }
+    out += line;
+  }
+  return out;
+}
+
+bool terminal_lent = false;
+
+}  // namespace
+
+void SuspendFrontends() {
+  Opened& slot = Slot(&kTerminalDevice);
+  if (!slot.open) return;
+  const bool text = !IsGraphicsMode();
+  slot.open = false;
+  kTerminalDevice.close();
+  terminal_lent = true;
+  if (!text) return;
+  const std::string console = "\x1B[H\x1B[2J" + ConsoleLines();
+  std::fwrite(console.data(), 1, console.size(), stdout);
+  std::fflush(stdout);
+}
+
+void ResumeFrontends() {
+  if (!terminal_lent) return;
+  terminal_lent = false;
+  EnsureOpen(&kTerminalDevice);
+}
+
+void StartFrontends(const char* program) {
+  frontends.title = program ? program : "";
+  std::size_t slash = frontends.title.find_last_of('/');
+  if (slash != std::string::npos) frontends.title.erase(0, slash + 1);
+  frontends.routes = ChooseRoutes(std::getenv("VD_SCREEN"));
+  const Routes& r = frontends.routes;
+  SetFrontend(r.text || r.graphics ? &kHostFrontend : nullptr);
+}
+
+}  // namespace pc

@@ -1,0 +1,379 @@
+// The user's terminal as a frontend: raw mode for the keys, and the screen on
+// the alternate screen: a text mode cell for cell, graphics modes in half
+// blocks. A text screen holding nothing but the blanks of power-on leaves the
+// normal screen in view, so that what the program printed stays readable.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "pc/machine/biosdata.h"
+#include "pc/machine/console.h"
+#include "pc/host/devices.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/memory.h"
+#include "pc/host/terminal_keys.h"
+#include "pc/host/terminal_screen.h"
+#include "pc/machine/video.h"
+
+namespace pc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kGraphicsFrameMs = 33;  // at most about 30 pictures a second
+constexpr int kTextFrameMs = 16;      // at most about 60 flushes a second
+constexpr int kDrainMs = 200;         // the longest wait for the answer to a status request
+constexpr int kShiftHoldMs = 300;     // how long the modifiers of a key count as held
+
+// The alternate screen, with the cursor hidden and no automatic wrap; and
+// back. Leaving it also restores the cursor and its shape, so they are sent
+// only from there.
+const char kEnterAlternate[] = "\x1B[?1049h\x1B[?25l\x1B[?7l\x1B[0m\x1B[2J";
+const char kLeaveAlternate[] = "\x1B[0m\x1B[?7h\x1B[0 q\x1B[?25h\x1B[?1049l";
+
+// What the terminal shows.
+enum class View { kNormal, kText, kGraphics };
+
+struct Terminal {
+  bool open = false;
+  int columns = 80, rows = 24, cell_width = 1, cell_height = 2;
+  View view = View::kNormal;
+  std::vector<TermCell> shown;  // the alternate screen as last sent
+  std::vector<TermCell> wanted;
+  TermCursor cursor_shown;
+  bool text_pending = false;  // a changed text screen waits for its frame
+  Clock::time_point opened;   // the display's clock, for blinking
+  bool shift_held = false;
+  Clock::time_point shift_since;
+  bool picture_current = false;
+  uint64_t picture_changes = 0;  // pc::ScreenChanges() when the picture was sent
+  Clock::time_point last_flush;
+  std::string input;  // bytes of a key still coming
+  Clock::time_point input_since;
+  bool input_closed = false;
+  std::vector<uint8_t> colours;
+};
+Terminal terminal;
+
+// What a signal handler needs: plain data only.
+struct termios saved_modes;
+volatile std::sig_atomic_t modes_taken = 0;
+volatile std::sig_atomic_t on_alternate = 0;
+volatile std::sig_atomic_t resized = 0;
+
+void OnResize(int) { resized = 1; }
+
+// Async-signal-safe.
+void WriteAll(const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(STDOUT_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+void WriteAll(const std::string& s) { WriteAll(s.data(), s.size()); }
+
+int MsSince(Clock::time_point t) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t).count());
+}
+
+void ReadSize() {
+  winsize ws = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return;
+  terminal.columns = ws.ws_col;
+  terminal.rows = ws.ws_row;
+  bool pixels_known = ws.ws_xpixel > 0 && ws.ws_ypixel > 0;
+  terminal.cell_width = pixels_known ? ws.ws_xpixel / ws.ws_col : 1;
+  terminal.cell_height = pixels_known ? ws.ws_ypixel / ws.ws_row : 2;
+}
+
+// ---- Screen ----
+
+// The picture of the current graphics mode on a terminal of columns x rows.
+void GraphicsCells(int columns, int rows, const CellArea& area, std::vector<TermCell>& cells) {
+  int width = 0, height = 0;
+  if (!RenderColours(terminal.colours, &width, &height)) {
+    cells.assign(static_cast<std::size_t>(columns) * rows, TermCell{' ', 0, 0});
+    return;
+  }
+  PictureCells(terminal.colours, width, height, columns, rows, area, cells);
+}
+
+void DrawGraphics() {
+  uint64_t changes = ScreenChanges();
+  if (terminal.picture_current && changes == terminal.picture_changes) return;
+  if (MsSince(terminal.last_flush) < kGraphicsFrameMs) return;
+  std::vector<TermCell> wanted;
+  std::string out;
+  CellArea area = FitScreen(terminal.columns, terminal.rows, terminal.cell_width, terminal.cell_height);
+  GraphicsCells(terminal.columns, terminal.rows, area, wanted);
+  DrawChangedCells(wanted, terminal.shown, terminal.columns, out);
+  WriteAll(out);
+  terminal.last_flush = Clock::now();
+  terminal.picture_changes = changes;
+  terminal.picture_current = true;
+}
+
+int64_t DisplayMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminal.opened).count();
+}
+
+bool TextScreenInUse() {
+  const uint8_t* cells = TextMemory();
+  for (int i = 0; i < kTextMemorySize; i += 2)
+    if (cells[i] != ' ' || cells[i + 1] != 0x07) return true;
+  return false;
+}
+
+TermCursor TextCursor(const CellArea& area) {
+  TermCursor cursor;
+  int column = 0, row = 0;
+  CursorPosition(&column, &row);
+  if (column >= kTextColumns || row >= kTextRows) return cursor;
+  cursor.look = CursorLookOf(CursorShape(), CursorVisible(), CharacterHeight());
+  cursor.column = area.left + column;
+  cursor.row = area.top + row;
+  return cursor;
+}
+
+// The text screen as the cells wanted, or the request to enlarge a terminal
+// too small for it. Sends what differs from the shown cells, and the cursor.
+void DrawText() {
+  CellArea area;
+  TermCursor cursor;
+  if (FitText(terminal.columns, terminal.rows, &area)) {
+    TextCells(TextMemory(), VideoMode() == 7, TextBlinkOn(DisplayMs()), terminal.columns, terminal.rows, area,
+              terminal.wanted);
+    cursor = TextCursor(area);
+  } else {
+    TooSmallCells(terminal.columns, terminal.rows, terminal.wanted);
+  }
+  terminal.text_pending = terminal.wanted != terminal.shown || cursor != terminal.cursor_shown;
+  if (!terminal.text_pending || MsSince(terminal.last_flush) < kTextFrameMs) return;
+  std::string cells;
+  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells);
+  std::string out;
+  // The cursor is out of the way while cells are drawn.
+  bool was_on = terminal.cursor_shown.look != CursorLook::kHidden;
+  bool now_on = cursor.look != CursorLook::kHidden;
+  if (was_on && (!cells.empty() || !now_on)) AppendCursor(TermCursor{}, out);
+  out += cells;
+  if (now_on && (cursor != terminal.cursor_shown || !cells.empty())) AppendCursor(cursor, out);
+  WriteAll(out);
+  terminal.cursor_shown = cursor;
+  terminal.text_pending = false;
+  terminal.last_flush = Clock::now();
+}
+
+// Milliseconds until the screen may need sending again; -1: not before a change.
+int FrameDueInMs() {
+  switch (terminal.view) {
+    case View::kGraphics:
+      if (terminal.picture_current && ScreenChanges() == terminal.picture_changes && !resized) return -1;
+      return std::max(0, kGraphicsFrameMs - MsSince(terminal.last_flush));
+    case View::kText:
+      if (terminal.text_pending || resized) return std::max(0, kTextFrameMs - MsSince(terminal.last_flush));
+      return MsToNextBlink(DisplayMs());
+    default:
+      return -1;
+  }
+}
+
+View WantedView(bool showing) {
+  if (!showing) return View::kNormal;
+  if (IsGraphicsMode()) return View::kGraphics;
+  return TextScreenInUse() ? View::kText : View::kNormal;
+}
+
+// Another view starts on a screen of unknown cells, so everything is sent.
+void SwitchView(View view) {
+  std::string out;
+  bool leaving = view == View::kNormal && on_alternate;
+  if (view == View::kNormal) {
+    out = kLeaveAlternate;
+    on_alternate = 0;
+  } else if (!on_alternate) {
+    out = kEnterAlternate;
+    on_alternate = 1;
+    HoldTerminalOutput(true);
+  } else if (terminal.cursor_shown.look != CursorLook::kHidden) {
+    out = "\x1B[?25l";
+  }
+  WriteAll(out);
+  if (leaving) HoldTerminalOutput(false);
+  terminal.view = view;
+  terminal.shown.clear();
+  terminal.cursor_shown = TermCursor{};
+  terminal.picture_current = false;
+}
+
+// A new size redraws every cell.
+void Present(bool showing) {
+  View view = WantedView(showing);
+  if (view != terminal.view) SwitchView(view);
+  if (resized) {
+    resized = 0;
+    ReadSize();
+    terminal.shown.clear();
+    terminal.picture_current = false;
+  }
+  if (view == View::kGraphics) DrawGraphics();
+  if (view == View::kText) DrawText();
+}
+
+// ---- Keys ----
+
+bool Readable(int timeout_ms) {
+  pollfd p = {STDIN_FILENO, POLLIN, 0};
+  return ::poll(&p, 1, timeout_ms) > 0;
+}
+
+// The terminal tells the modifiers only with a key: they count as held from
+// that key until the next one, or for a moment when none follows.
+void HoldShiftKeys(uint8_t shift) {
+  constexpr uint8_t kShiftKeys = kShiftRight | kShiftLeft | kShiftCtrl | kShiftAlt;
+  SetShiftState(static_cast<uint8_t>((BdaByte(kBdaShiftFlags) & ~kShiftKeys) | shift));
+  terminal.shift_held = shift != 0;
+  terminal.shift_since = Clock::now();
+}
+
+void ReleaseShiftKeys() {
+  if (terminal.shift_held && MsSince(terminal.shift_since) >= kShiftHoldMs) HoldShiftKeys(0);
+}
+
+// Reads what has come and presses its keys; returns how many.
+int TakeInput() {
+  char buffer[256];
+  while (!terminal.input_closed && Readable(0)) {
+    ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
+    if (n <= 0) {
+      terminal.input_closed = true;
+      break;
+    }
+    terminal.input.append(buffer, static_cast<std::size_t>(n));
+    terminal.input_since = Clock::now();
+  }
+  if (terminal.input.empty()) return 0;
+  bool complete = terminal.input_closed || MsSince(terminal.input_since) >= kEscapeWaitMs;
+  std::vector<KeyStroke> keys;
+  terminal.input.erase(0, DecodeTerminalKeys(terminal.input, complete, keys));
+  for (const KeyStroke& key : keys) {
+    PressKey(key);
+    HoldShiftKeys(key.shift);
+  }
+  return static_cast<int>(keys.size());
+}
+
+// Waits for the answer to a cursor position request, so that nothing the
+// terminal still sends reaches the shell; then drops what came.
+void DrainInput() {
+  const char request[] = "\x1B[6n";
+  WriteAll(request, sizeof request - 1);
+  auto start = Clock::now();
+  char c;
+  for (int left = kDrainMs; left > 0 && Readable(left); left = kDrainMs - MsSince(start))
+    if (::read(STDIN_FILENO, &c, 1) != 1 || c == 'R') break;
+  tcflush(STDIN_FILENO, TCIFLUSH);
+}
+
+// ---- The device ----
+
+bool Open(const char*) {
+  if (!HostHasTerminal() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
+  termios raw = saved_modes;
+  raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | PARMRK);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return false;
+  modes_taken = 1;
+  struct sigaction resize = {};
+  resize.sa_handler = OnResize;  // no SA_RESTART: a resize ends a poll
+  sigemptyset(&resize.sa_mask);
+  sigaction(SIGWINCH, &resize, nullptr);
+  terminal = Terminal{};
+  terminal.open = true;
+  terminal.opened = Clock::now();
+  ReadSize();
+  return true;
+}
+
+void Service(bool showing) {
+  TakeInput();
+  ReleaseShiftKeys();
+  Present(showing);
+}
+
+WaitResult Wait(int timeout_ms, bool showing) {
+  auto start = Clock::now();
+  for (;;) {
+    Present(showing);
+    if (TakeInput() > 0) return WaitResult::kInput;
+    ReleaseShiftKeys();
+    if (terminal.input_closed) return WaitResult::kClosed;
+    int left = timeout_ms < 0 ? -1 : std::max(0, timeout_ms - MsSince(start));
+    if (left == 0) return WaitResult::kTimeout;
+    int wait = left;
+    auto sooner = [&wait](int ms) {
+      if (ms >= 0 && (wait < 0 || ms < wait)) wait = ms;
+    };
+    if (!terminal.input.empty()) sooner(std::max(0, kEscapeWaitMs - MsSince(terminal.input_since)));
+    sooner(FrameDueInMs());
+    if (wait != 0) Readable(wait);
+  }
+}
+
+// A graphics picture still on the screen at the end is printed into the
+// normal screen, where it stays.
+void Close() {
+  if (!terminal.open) return;
+  bool picture = on_alternate && IsGraphicsMode();
+  std::string out = on_alternate ? kLeaveAlternate : "";
+  on_alternate = 0;
+  terminal.view = View::kNormal;
+  if (picture) {
+    ReadSize();
+    CellArea area = FitScreen(terminal.columns, std::max(1, terminal.rows - 1), terminal.cell_width,
+                              terminal.cell_height);
+    std::vector<TermCell> cells;
+    GraphicsCells(area.columns, area.rows, CellArea{0, 0, area.columns, area.rows}, cells);
+    PrintCells(cells, area.columns, out);
+  }
+  WriteAll(out);
+  DrainInput();
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  HoldTerminalOutput(false);
+  modes_taken = 0;
+  signal(SIGWINCH, SIG_DFL);
+  terminal.open = false;
+}
+
+void CloseFromSignal() {
+  if (!modes_taken) return;
+  if (on_alternate) WriteAll(kLeaveAlternate, sizeof kLeaveAlternate - 1);
+  on_alternate = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+  tcflush(STDIN_FILENO, TCIFLUSH);
+  modes_taken = 0;
+}
+
+}  // namespace
+
+bool HostHasTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+const Device kTerminalDevice = {Open, Service, Wait, Close, CloseFromSignal};
+
+}  // namespace pc

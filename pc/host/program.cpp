@@ -1,0 +1,50 @@
+#include "pc/host/program.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/machine/console.h"
+#include "pc/host/devices.h"
+#include "pc/machine/frontend.h"
+#include "pc/machine/memory.h"
+#include "pc/host/snapshot.h"
+
+namespace pc {
+namespace {
+
+const HostLink kProgramLink = {PcExit, SuspendFrontends, ResumeFrontends};
+
+}  // namespace
+
+void ConnectHost() { SetHostLink(&kProgramLink); }
+
+std::vector<std::string> PcStart(int argc, char** argv) {
+  // An empty text screen: blanks in light grey on black.
+  uint8_t* cells = TextMemory();
+  for (int i = 0; i < kTextMemorySize; i += 2) {
+    cells[i] = ' ';
+    cells[i + 1] = 0x07;
+  }
+  ConnectHost();
+  StartFrontends(argc > 0 ? argv[0] : nullptr);
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(ArgumentToCp866(argv[i]));
+  // As on DOS, the program's own word is its full path, wherever it was found.
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n > 0 && !args.empty()) args[0] = ArgumentToCp866(std::string(self, static_cast<std::size_t>(n)));
+  return args;
+}
+
+void PcExit(int status) {
+  const char* snapshot = std::getenv("VD_SNAPSHOT");
+  if (snapshot && *snapshot) WriteSnapshot(snapshot);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  CloseFrontend();
+  std::exit(status);
+}
+
+}  // namespace pc

@@ -1,0 +1,217 @@
+#include "pc/host/terminal_screen.h"
+
+#include <algorithm>
+#include <string>
+
+#include "pc/base/codepage.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/video.h"
+
+namespace pc {
+namespace {
+
+constexpr int kColours = 16;
+
+// Part i of n over a length: [first, last), at least one pixel.
+void Span(int i, int n, int length, int* first, int* last) {
+  *first = static_cast<int>(static_cast<int64_t>(i) * length / n);
+  *last = std::max(static_cast<int>(static_cast<int64_t>(i + 1) * length / n), *first + 1);
+  *last = std::min(*last, length);
+  *first = std::min(*first, *last - 1);
+}
+
+uint8_t MostFrequentColour(const std::vector<uint8_t>& colours, int width, int x0, int x1, int y0, int y1) {
+  int counts[kColours] = {};
+  for (int y = y0; y < y1; ++y) {
+    const uint8_t* row = &colours[static_cast<std::size_t>(y) * width];
+    for (int x = x0; x < x1; ++x) ++counts[row[x] & (kColours - 1)];
+  }
+  uint8_t best = 0;
+  for (int c = 1; c < kColours; ++c)
+    if (counts[c] > 0 && (best == 0 || counts[c] > counts[best])) best = static_cast<uint8_t>(c);
+  return best;
+}
+
+void AppendColour(std::string& out, int layer, uint8_t colour) {
+  const uint8_t* rgb = kPalette[colour & (kColours - 1)];
+  out += std::to_string(layer) + ";2;" + std::to_string(rgb[0]) + ';' + std::to_string(rgb[1]) + ';' +
+         std::to_string(rgb[2]);
+}
+
+// The colours a cell needs, given those in force (-1: unknown). A blank needs
+// only its background.
+void AppendCellColours(std::string& out, const TermCell& cell, int* fg, int* bg) {
+  bool set_fg = cell.ch != ' ' && *fg != cell.fg;
+  bool set_bg = *bg != cell.bg;
+  if (!set_fg && !set_bg) return;
+  out += "\x1B[";
+  if (set_fg) AppendColour(out, 38, cell.fg);
+  if (set_fg && set_bg) out += ';';
+  if (set_bg) AppendColour(out, 48, cell.bg);
+  out += 'm';
+  if (set_fg) *fg = cell.fg;
+  if (set_bg) *bg = cell.bg;
+}
+
+}  // namespace
+
+CellArea FitScreen(int columns, int rows, int cell_width, int cell_height) {
+  CellArea a;
+  if (columns <= 0 || rows <= 0) return a;
+  if (cell_width <= 0 || cell_height <= 0) cell_width = 1, cell_height = 2;
+  // columns * cell_width : rows * cell_height = 4 : 3, rounded to whole cells.
+  int64_t w = 3 * int64_t{cell_width}, h = 4 * int64_t{cell_height};
+  a.rows = rows;
+  a.columns = static_cast<int>((a.rows * h + w / 2) / w);
+  if (a.columns > columns) {
+    a.columns = columns;
+    a.rows = static_cast<int>(std::min<int64_t>(rows, (a.columns * w + h / 2) / h));
+  }
+  a.columns = std::max(a.columns, 1);
+  a.rows = std::max(a.rows, 1);
+  a.left = (columns - a.columns) / 2;
+  a.top = (rows - a.rows) / 2;
+  return a;
+}
+
+void ScalePicture(const std::vector<uint8_t>& colours, int width, int height, int columns, int parts_down,
+                  std::vector<uint8_t>& parts) {
+  parts.assign(static_cast<std::size_t>(columns) * parts_down, 0);
+  std::vector<int> x0(columns), x1(columns);
+  for (int px = 0; px < columns; ++px) Span(px, columns, width, &x0[px], &x1[px]);
+  for (int py = 0; py < parts_down; ++py) {
+    int y0, y1;
+    Span(py, parts_down, height, &y0, &y1);
+    for (int px = 0; px < columns; ++px)
+      parts[static_cast<std::size_t>(py) * columns + px] = MostFrequentColour(colours, width, x0[px], x1[px], y0, y1);
+  }
+}
+
+void PictureCells(const std::vector<uint8_t>& colours, int width, int height, int columns, int rows,
+                  const CellArea& area, std::vector<TermCell>& cells) {
+  cells.assign(static_cast<std::size_t>(columns) * rows, TermCell{' ', 0, 0});
+  std::vector<uint8_t> parts;
+  ScalePicture(colours, width, height, area.columns, area.rows * 2, parts);
+  for (int r = 0; r < area.rows && area.top + r < rows; ++r)
+    for (int c = 0; c < area.columns && area.left + c < columns; ++c) {
+      uint8_t top = parts[static_cast<std::size_t>(2 * r) * area.columns + c];
+      uint8_t bottom = parts[static_cast<std::size_t>(2 * r + 1) * area.columns + c];
+      TermCell& cell = cells[static_cast<std::size_t>(area.top + r) * columns + area.left + c];
+      cell = top == bottom ? TermCell{' ', 0, top} : TermCell{kUpperHalfBlock, top, bottom};
+    }
+}
+
+bool FitText(int columns, int rows, CellArea* area) {
+  if (columns < kTextColumns || rows < kTextRows) return false;
+  *area = CellArea{(columns - kTextColumns) / 2, (rows - kTextRows) / 2, kTextColumns, kTextRows};
+  return true;
+}
+
+void TextCells(const uint8_t* text_memory, bool mono, bool blink_on, int columns, int rows,
+               const CellArea& area, std::vector<TermCell>& cells) {
+  cells.assign(static_cast<std::size_t>(columns) * rows, TermCell{' ', 7, 0});
+  for (int r = 0; r < kTextRows && area.top + r < rows; ++r)
+    for (int c = 0; c < kTextColumns && area.left + c < columns; ++c) {
+      const uint8_t* cell = &text_memory[(r * kTextColumns + c) * 2];
+      CellColours colours = AttributeColours(cell[1], mono, blink_on);
+      cells[static_cast<std::size_t>(area.top + r) * columns + area.left + c] =
+          TermCell{Cp866ScreenCharacter(cell[0]), colours.fg, colours.bg};
+    }
+}
+
+namespace {
+
+// "80 × 25", kept on one line.
+std::string Size(int columns, int rows) {
+  return std::to_string(columns) + "\u00A0\u00D7\u00A0" + std::to_string(rows);
+}
+
+// The words of the paragraphs as lines of at most `columns` code points; a
+// word too long is cut. A no-break space joins words.
+std::vector<std::u32string> WrapWords(const std::vector<std::string>& paragraphs, int columns) {
+  std::vector<std::u32string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    lines.emplace_back();
+    std::u32string word;
+    auto put_word = [&] {
+      if (word.empty()) return;
+      std::u32string& line = lines.back();
+      if (!line.empty() && line.size() + 1 + word.size() > static_cast<std::size_t>(columns)) lines.emplace_back();
+      if (!lines.back().empty()) lines.back() += U' ';
+      lines.back() += word.substr(0, static_cast<std::size_t>(columns));
+      word.clear();
+    };
+    for (std::size_t i = 0; i < paragraph.size();) {
+      long c = DecodeUtf8(paragraph, i);
+      if (c == ' ') {
+        put_word();
+      } else {
+        word += c == 0xA0 ? U' ' : static_cast<char32_t>(c);
+      }
+    }
+    put_word();
+  }
+  return lines;
+}
+
+}  // namespace
+
+void TooSmallCells(int columns, int rows, std::vector<TermCell>& cells) {
+  cells.assign(static_cast<std::size_t>(std::max(columns, 0)) * std::max(rows, 0), TermCell{' ', 7, 0});
+  if (columns <= 0 || rows <= 0) return;
+  std::vector<std::u32string> lines = WrapWords(
+      {"Please make this terminal at least " + Size(kTextColumns, kTextRows) + " characters.",
+       "It is " + Size(columns, rows) + " now."},
+      columns);
+  int top = std::max(0, (rows - static_cast<int>(lines.size())) / 2);
+  for (std::size_t n = 0; n < lines.size() && top + static_cast<int>(n) < rows; ++n) {
+    int left = (columns - static_cast<int>(lines[n].size())) / 2;
+    for (std::size_t k = 0; k < lines[n].size(); ++k)
+      cells[static_cast<std::size_t>(top + n) * columns + left + k].ch = lines[n][k];
+  }
+}
+
+void AppendCursor(const TermCursor& cursor, std::string& out) {
+  if (cursor.look == CursorLook::kHidden) {
+    out += "\x1B[?25l";
+    return;
+  }
+  out += "\x1B[" + std::to_string(cursor.row + 1) + ';' + std::to_string(cursor.column + 1) + 'H';
+  out += cursor.look == CursorLook::kBlock ? "\x1B[1 q" : "\x1B[3 q";
+  out += "\x1B[?25h";
+}
+
+void DrawChangedCells(const std::vector<TermCell>& wanted, std::vector<TermCell>& shown, int columns,
+                      std::string& out) {
+  if (shown.size() != wanted.size()) shown.assign(wanted.size(), TermCell{});
+  int cursor_x = -1, cursor_y = -1, fg = -1, bg = -1;
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i] == shown[i]) continue;
+    int x = static_cast<int>(i % columns), y = static_cast<int>(i / columns);
+    if (y != cursor_y) {
+      out += "\x1B[" + std::to_string(y + 1) + ';' + std::to_string(x + 1) + 'H';
+    } else if (x != cursor_x) {
+      out += "\x1B[" + std::to_string(x + 1) + 'G';
+    }
+    AppendCellColours(out, wanted[i], &fg, &bg);
+    AppendUtf8(out, wanted[i].ch);
+    shown[i] = wanted[i];
+    cursor_y = y;
+    // In the last column the cursor stays put (no automatic wrap).
+    cursor_x = x + 1 < columns ? x + 1 : -1;
+  }
+}
+
+void PrintCells(const std::vector<TermCell>& cells, int columns, std::string& out) {
+  for (std::size_t row = 0; row * columns < cells.size(); ++row) {
+    int fg = -1, bg = -1;
+    for (int x = 0; x < columns; ++x) {
+      const TermCell& cell = cells[row * columns + x];
+      AppendCellColours(out, cell, &fg, &bg);
+      AppendUtf8(out, cell.ch ? cell.ch : ' ');
+    }
+    out += "\x1B[0m\r\n";
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,91 @@
+// The PC screen as character cells of a terminal, and the bytes that bring a
+// terminal from the cells it shows to the cells wanted. Pure: no terminal here.
+//
+// A text mode is drawn cell for cell, the characters through the code page's
+// screen table (pc/codepage.h), the colours of the attribute byte in 24-bit
+// colour, so that the PC's palette shows whatever the terminal's own is.
+// A graphics mode is drawn with half blocks: "▀" with the upper part in the
+// foreground colour and the lower part in the background colour, so a cell
+// holds two parts one above the other.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/host/textscreen.h"
+
+namespace pc {
+
+// A character cell: a code point in two colours of the standard palette.
+// Code point 0 marks a cell whose contents are unknown (it is always redrawn).
+struct TermCell {
+  char32_t ch = 0;
+  uint8_t fg = 7;
+  uint8_t bg = 0;
+  bool operator==(const TermCell& o) const { return ch == o.ch && fg == o.fg && bg == o.bg; }
+  bool operator!=(const TermCell& o) const { return !(*this == o); }
+};
+
+constexpr char32_t kUpperHalfBlock = 0x2580;
+
+// Where the screen stands on a terminal of columns x rows: 4:3 as far as
+// whole cells allow, as large as fits, centred. The cell's shape in pixels
+// (cell_width x cell_height; 1 x 2 when unknown) decides the proportion.
+struct CellArea {
+  int left = 0, top = 0, columns = 0, rows = 0;
+};
+CellArea FitScreen(int columns, int rows, int cell_width = 1, int cell_height = 2);
+
+// Scales a picture of palette indices (width x height, top row first) to
+// columns x parts_down parts. A part takes the colour found most often among
+// the pixels it covers, black only when all of them are black, so lines one
+// pixel thin stay visible when the picture shrinks.
+void ScalePicture(const std::vector<uint8_t>& colours, int width, int height, int columns,
+                  int parts_down, std::vector<uint8_t>& parts);
+
+// The cells of a whole terminal (columns x rows) showing the picture in
+// `area` as half blocks, black around it.
+void PictureCells(const std::vector<uint8_t>& colours, int width, int height, int columns,
+                  int rows, const CellArea& area, std::vector<TermCell>& cells);
+
+// ---- Text modes ----
+
+// The text screen's 80 x 25 cells centred on a terminal of columns x rows;
+// false when the terminal is smaller than that.
+bool FitText(int columns, int rows, CellArea* area);
+
+// The cells of a whole terminal showing the text memory (80 x 25 cells of
+// character and attribute) in `area`, blank around it.
+void TextCells(const uint8_t* text_memory, bool mono, bool blink_on, int columns, int rows,
+               const CellArea& area, std::vector<TermCell>& cells);
+
+// The cells of a terminal too small for the text screen: a request to
+// enlarge it, centred and wrapped to its width.
+void TooSmallCells(int columns, int rows, std::vector<TermCell>& cells);
+
+// The terminal's cursor: 0-based place and look.
+struct TermCursor {
+  CursorLook look = CursorLook::kHidden;
+  int column = 0, row = 0;
+  bool operator==(const TermCursor& o) const {
+    return look == o.look && (look == CursorLook::kHidden || (column == o.column && row == o.row));
+  }
+  bool operator!=(const TermCursor& o) const { return !(*this == o); }
+};
+
+// Appends what hides the cursor, or places it and gives it its shape
+// (DECSCUSR: a blinking block or underline, as a PC's cursor blinks) and shows it.
+void AppendCursor(const TermCursor& cursor, std::string& out);
+
+// Appends to `out` what redraws the cells that differ between `wanted` and
+// `shown` (both columns wide, row after row) and makes `shown` equal to
+// `wanted`: cursor moves only where a cell is skipped, colours only where
+// they change, 24-bit colour.
+void DrawChangedCells(const std::vector<TermCell>& wanted, std::vector<TermCell>& shown, int columns,
+                      std::string& out);
+
+// The cells as lines of text for the normal screen: colours, characters,
+// a colour reset and CR LF at the end of each row.
+void PrintCells(const std::vector<TermCell>& cells, int columns, std::string& out);
+
+}  // namespace pc

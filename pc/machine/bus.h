@@ -1,0 +1,97 @@
+// The programs' memory and I/O port accesses. Memory is addressed as
+// segment:offset and mapped as on a PC:
+//   0040:0000  the BIOS data area (pc/biosdata.h)
+//   A000:0000  EGA/VGA planes behind the graphics controller (pc/vga.h)
+//   B000:0000  text memory, in mode 7
+//   B800:0000  text memory and CGA graphics (pc/memory.h's TextMemory())
+// Memory the machine lacks reads as FFh and ignores writes.
+// Ports: 3CEh/3CFh graphics controller, 60h keyboard data, 40h-43h the interval
+// timer, 61h the speaker gate.
+//
+// Accesses to A000h and B800h are inline: they are the drawing's hot path. Every access
+// also counts down to the next time the frontend is serviced (pc/frontend.h),
+// so the screen and the keys stay alive while a program draws.
+#pragma once
+#include <cstdint>
+
+#include "pc/machine/vga.h"
+
+namespace pc {
+
+namespace bus {
+// Only the accessors below touch this; it is in the header for their inline bodies.
+struct State {
+  bool planar = false;       // the adapter has EGA/VGA planes at A000h
+  uint8_t* text = nullptr;   // B800h, once the adapter has started
+  int32_t countdown = 1;
+  uint64_t display_reads = 0;
+  uint64_t display_writes = 0;
+};
+extern State state;
+void CountdownExpired();
+uint8_t ReadOther(uint16_t segment, uint16_t offset);
+void WriteOther(uint16_t segment, uint16_t offset, uint8_t value);
+void OutOther(uint16_t port, uint8_t value);
+
+inline void CountAccess() {
+  if (--state.countdown <= 0) CountdownExpired();
+}
+}  // namespace bus
+
+inline uint8_t ReadMemory(uint16_t segment, uint16_t offset) {
+  bus::CountAccess();
+  if (segment == 0xA000 && bus::state.planar) {
+    ++bus::state.display_reads;
+    return vga::Read(offset);
+  }
+  if (segment == 0xB800 && offset < 0x8000 && bus::state.text) {
+    ++bus::state.display_reads;
+    return bus::state.text[offset];
+  }
+  return bus::ReadOther(segment, offset);
+}
+
+inline void WriteMemory(uint16_t segment, uint16_t offset, uint8_t value) {
+  bus::CountAccess();
+  if (segment == 0xA000 && bus::state.planar) {
+    ++bus::state.display_writes;
+    vga::Write(offset, value);
+    return;
+  }
+  if (segment == 0xB800 && offset < 0x8000 && bus::state.text) {
+    ++bus::state.display_writes;
+    bus::state.text[offset] = value;
+    return;
+  }
+  bus::WriteOther(segment, offset, value);
+}
+
+inline void OutByte(uint16_t port, uint8_t value) {
+  if (port == 0x3CE) {
+    vga::WriteIndex(value);
+  } else if (port == 0x3CF) {
+    vga::WriteData(value);
+  } else {
+    bus::OutOther(port, value);
+  }
+}
+
+// The low byte goes to `port`, the high byte to `port + 1`.
+inline void OutWord(uint16_t port, uint16_t value) {
+  if (port == 0x3CE) {
+    vga::WriteIndex(value & 0xFF);
+    vga::WriteRegister(value & 0xFF, value >> 8);
+    return;
+  }
+  OutByte(port, value & 0xFF);
+  OutByte(static_cast<uint16_t>(port + 1), value >> 8);
+}
+
+uint8_t InByte(uint16_t port);
+
+// Reads and writes of display memory (A000h, B000h, B800h) since the last reset.
+uint64_t DisplayMemoryReads();
+uint64_t DisplayMemoryWrites();
+void ResetDisplayMemoryCounters();
+
+}  // namespace pc

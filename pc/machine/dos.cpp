@@ -1,0 +1,357 @@
+#include "pc/machine/dos.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "pc/base/codepage.h"
+#include "pc/machine/ctrlbreak.h"
+
+namespace pc {
+namespace {
+
+// DOS has room for 20 handles; 0 to 4 are the standard devices.
+constexpr int kFirstFileHandle = 5;
+constexpr int kHandleCount = 20;
+int host_fd[kHandleCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                             -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+uint8_t host_drive[kHandleCount] = {};
+
+uint16_t ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return kDosFileNotFound;
+    case ENOTDIR: return kDosPathNotFound;
+    case EMFILE: case ENFILE: return kDosTooManyOpenFiles;
+    case EACCES: case EPERM: case EISDIR: case EROFS: case ETXTBSY: return kDosAccessDenied;
+    case EBADF: return kDosInvalidHandle;
+    default: return kDosGeneralFailure;
+  }
+}
+
+int FdOf(int16_t handle) {
+  if (handle < kFirstFileHandle || handle >= kHandleCount) return -1;
+  return host_fd[handle];
+}
+
+// A name that is valid UTF-8 holding characters CP866 lacks came from the
+// command line unchanged; any other name is CP866.
+std::string NameToUtf8(std::string_view name) {
+  bool has_high = false;
+  for (char c : name) has_high |= static_cast<uint8_t>(c) >= 0x80;
+  if (!has_high) return std::string(name);
+  std::string cp866;
+  bool valid_utf8 = true;
+  for (std::size_t i = 0; i < name.size() && valid_utf8;) valid_utf8 = DecodeUtf8(name, i) >= 0;
+  if (valid_utf8 && !Utf8ToCp866(name, cp866)) return std::string(name);
+  return Cp866ToUtf8(name);
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `dir` whose name equals `name` but for the case of ASCII letters;
+// the smallest such name when there are several, so that the choice is stable.
+std::string FindIgnoringCase(const std::string& dir, const std::string& name) {
+  std::string found;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return found;
+  while (struct dirent* e = readdir(d)) {
+    if (strcasecmp(e->d_name, name.c_str()) == 0 && (found.empty() || found > e->d_name)) found = e->d_name;
+  }
+  closedir(d);
+  return found;
+}
+
+int16_t TakeHandle(int fd) {
+  for (int h = kFirstFileHandle; h < kHandleCount; ++h) {
+    if (host_fd[h] < 0) {
+      host_fd[h] = fd;
+      return static_cast<int16_t>(h);
+    }
+  }
+  return -1;
+}
+
+// ---- Device errors and the critical-error handler ----
+
+CriticalErrorHook critical_handler = nullptr;
+
+struct Fault {
+  int host_error = 0;
+  int count = 0;
+};
+Fault faults[4];
+
+// The host error injected into the next call of `operation`, or 0.
+int TakeFault(DosOperation operation) {
+  Fault& f = faults[static_cast<int>(operation)];
+  if (f.count <= 0) return 0;
+  --f.count;
+  return f.host_error;
+}
+
+bool IsDeviceError(int error) {
+  switch (error) {
+    case EIO: case ENOSPC: case EDQUOT: case EROFS: case ENXIO: case ENODEV: case ENOMEDIUM: return true;
+    default: return false;
+  }
+}
+
+uint8_t CriticalCode(int error, DosOperation operation) {
+  switch (error) {
+    case EROFS: return kCriticalWriteProtected;
+    case ENXIO: case ENODEV: case ENOMEDIUM: return kCriticalNotReady;
+    case ENOSPC: case EDQUOT: return kCriticalWriteFault;
+    default:
+      if (operation == DosOperation::kRead) return kCriticalReadFault;
+      if (operation == DosOperation::kWrite) return kCriticalWriteFault;
+      return kCriticalGeneralFailure;
+  }
+}
+
+// A drive letter at the front of a DOS name gives its drive; any other name
+// is on the current drive, C.
+uint8_t DriveOf(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
+    return static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(name[0])) - 'A');
+  return 2;
+}
+
+bool IsDisk(const struct stat& st) { return !S_ISCHR(st.st_mode) && !S_ISFIFO(st.st_mode) && !S_ISSOCK(st.st_mode); }
+
+uint16_t DeviceInfoOfPath(const std::string& path, std::string_view name) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0 && !IsDisk(st)) return kCriticalNotDisk;
+  return DriveOf(name);
+}
+
+uint16_t DeviceInfoOfHandle(int16_t handle) {
+  struct stat st;
+  if (fstat(host_fd[handle], &st) == 0 && !IsDisk(st)) return kCriticalNotDisk;
+  return host_drive[handle];
+}
+
+enum class Answer { kNone, kRetry, kIgnore, kFail };
+
+// What to do about a host error: kNone when it is no device error or no
+// handler is installed, so that the error stands.
+Answer AskHandler(int error, DosOperation operation, uint16_t device_info) {
+  if (!critical_handler || !IsDeviceError(error)) return Answer::kNone;
+  switch (critical_handler(CriticalCode(error, operation), device_info)) {
+    case kCriticalIgnore: return Answer::kIgnore;
+    case kCriticalRetry: return Answer::kRetry;
+    case kCriticalAbort: EndByCtrlBreak();
+    default: return Answer::kFail;
+  }
+}
+
+// An ignored read or write counts as done: the position moves past it, and
+// a read gives zeros.
+void PassOver(int fd, uint8_t* read_into, uint16_t n) {
+  if (read_into) std::memset(read_into, 0, n);
+  lseek(fd, n, SEEK_CUR);
+}
+
+int OpenOnce(const std::string& path, int flags, DosOperation operation) {
+  if (int error = TakeFault(operation)) {
+    errno = error;
+    return -1;
+  }
+  return open(path.c_str(), flags | O_CLOEXEC, 0666);
+}
+
+ssize_t ReadOnce(int fd, uint8_t* p, std::size_t n) {
+  if (int error = TakeFault(DosOperation::kRead)) {
+    errno = error;
+    return -1;
+  }
+  return read(fd, p, n);
+}
+
+ssize_t WriteOnce(int fd, const uint8_t* p, std::size_t n) {
+  if (int error = TakeFault(DosOperation::kWrite)) {
+    errno = error;
+    return -1;
+  }
+  return write(fd, p, n);
+}
+
+// An open or create that the handler let go cannot go on: it fails.
+uint16_t OpenHost(std::string_view name, int flags, DosOperation operation, int16_t* handle) {
+  std::string path = HostPath(name);
+  int fd;
+  for (;;) {
+    fd = OpenOnce(path, flags, operation);
+    if (fd >= 0) break;
+    const int error = errno;
+    switch (AskHandler(error, operation, DeviceInfoOfPath(path, name))) {
+      case Answer::kRetry: continue;
+      case Answer::kIgnore: case Answer::kFail: return kDosFailOnCriticalError;
+      case Answer::kNone: break;
+    }
+    if (error == ENOENT && (flags & O_CREAT)) return kDosPathNotFound;
+    return ErrorFromErrno(error);
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  int16_t h = TakeHandle(fd);
+  if (h < 0) {
+    close(fd);
+    return kDosTooManyOpenFiles;
+  }
+  host_drive[h] = DriveOf(name);
+  *handle = h;
+  return kDosOk;
+}
+
+}  // namespace
+
+std::string HostPath(std::string_view dos_name) {
+  std::string name = NameToUtf8(dos_name);
+  for (char& c : name) if (c == '\\') c = '/';
+  // `path` is empty or ends with "/" before each part is added.
+  std::string path = !name.empty() && name[0] == '/' ? "/" : "";
+  for (std::size_t start = 0;;) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    std::string part = name.substr(start, end - start);
+    if (!part.empty()) {
+      if (part != "." && part != ".." && !Exists(path + part)) {
+        std::string other = FindIgnoringCase(path, part);
+        if (!other.empty()) part = other;
+      }
+      path += part;
+      if (end < name.size()) path += '/';
+    }
+    if (end >= name.size()) break;
+    start = end + 1;
+  }
+  return path;
+}
+
+std::string HostName(std::string_view dos_name) { return NameToUtf8(dos_name); }
+
+void SetCriticalErrorHandler(CriticalErrorHook handler) { critical_handler = handler; }
+
+void InjectDosFault(DosOperation operation, int host_error, int count) {
+  faults[static_cast<int>(operation)] = Fault{host_error, count};
+}
+
+void ClearDosFaults() {
+  for (Fault& f : faults) f = Fault{};
+}
+
+uint16_t DosOpen(std::string_view name, int16_t* handle) {
+  return OpenHost(name, O_RDONLY, DosOperation::kOpen, handle);
+}
+
+uint16_t DosCreate(std::string_view name, int16_t* handle) {
+  return OpenHost(name, O_WRONLY | O_CREAT | O_TRUNC, DosOperation::kCreate, handle);
+}
+
+uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done) {
+  *done = 0;
+  int fd = FdOf(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  auto* p = static_cast<uint8_t*>(buffer);
+  while (*done < n) {
+    ssize_t got = ReadOnce(fd, p + *done, n - *done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      const int error = errno;
+      switch (AskHandler(error, DosOperation::kRead, DeviceInfoOfHandle(handle))) {
+        case Answer::kRetry: continue;
+        case Answer::kIgnore:
+          PassOver(fd, p + *done, static_cast<uint16_t>(n - *done));
+          *done = n;
+          return kDosOk;
+        case Answer::kFail: return kDosFailOnCriticalError;
+        case Answer::kNone: return ErrorFromErrno(error);
+      }
+    }
+    if (got == 0) break;
+    *done = static_cast<uint16_t>(*done + got);
+  }
+  return kDosOk;
+}
+
+uint16_t DosWrite(int16_t handle, const void* buffer, uint16_t n, uint16_t* done) {
+  *done = 0;
+  int fd = FdOf(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  auto* p = static_cast<const uint8_t*>(buffer);
+  while (*done < n) {
+    ssize_t put = WriteOnce(fd, p + *done, n - *done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) {
+      const int error = errno;
+      switch (AskHandler(error, DosOperation::kWrite, DeviceInfoOfHandle(handle))) {
+        case Answer::kRetry: continue;
+        case Answer::kIgnore:
+          PassOver(fd, nullptr, static_cast<uint16_t>(n - *done));
+          *done = n;
+          return kDosOk;
+        case Answer::kFail: return kDosFailOnCriticalError;
+        case Answer::kNone: break;
+      }
+      if (error == ENOSPC || error == EDQUOT) break;
+      return ErrorFromErrno(error);
+    }
+    if (put == 0) break;
+    *done = static_cast<uint16_t>(*done + put);
+  }
+  return kDosOk;
+}
+
+uint16_t DosClose(int16_t handle) {
+  int fd = FdOf(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  host_fd[handle] = -1;
+  if (close(fd) != 0) return ErrorFromErrno(errno);
+  return kDosOk;
+}
+
+uint16_t DosFileLength(int16_t handle, int32_t* length) {
+  int fd = FdOf(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  off_t here = lseek(fd, 0, SEEK_CUR);
+  off_t end = here < 0 ? -1 : lseek(fd, 0, SEEK_END);
+  if (end < 0 || lseek(fd, here, SEEK_SET) < 0) return ErrorFromErrno(errno);
+  if (end > INT32_MAX) return kDosAccessDenied;  // beyond what a DOS file can hold
+  *length = static_cast<int32_t>(end);
+  return kDosOk;
+}
+
+uint16_t DosGetFileTime(int16_t handle, uint16_t* date, uint16_t* time) {
+  int fd = FdOf(handle);
+  if (fd < 0) return kDosInvalidHandle;
+  struct stat st;
+  if (fstat(fd, &st) != 0) return ErrorFromErrno(errno);
+  struct tm t;
+  if (!localtime_r(&st.st_mtime, &t)) return kDosGeneralFailure;
+  int year = t.tm_year + 1900;
+  if (year < 1980) {  // DOS dates begin in 1980
+    *date = (1 << 5) | 1;
+    *time = 0;
+    return kDosOk;
+  }
+  if (year > 2107) year = 2107;
+  *date = static_cast<uint16_t>((year - 1980) << 9 | (t.tm_mon + 1) << 5 | t.tm_mday);
+  *time = static_cast<uint16_t>(t.tm_hour << 11 | t.tm_min << 5 | t.tm_sec / 2);
+  return kDosOk;
+}
+
+}  // namespace pc

@@ -1,0 +1,183 @@
+#include "pc/machine/keyboard.h"
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+
+#include "pc/machine/biosdata.h"
+#include "pc/machine/bus.h"
+#include "pc/machine/frontend.h"
+#include "pc/machine/interrupts.h"
+#include "pc/machine/keyscript.h"
+
+namespace pc {
+namespace {
+
+// ---- The key buffer in the BIOS data area ----
+
+bool BufferEmpty() { return BdaWord(kBdaKeyHead) == BdaWord(kBdaKeyTail); }
+
+uint16_t NextSlot(uint16_t slot) {
+  slot = static_cast<uint16_t>(slot + 2);
+  return slot >= BdaWord(kBdaKeyBufferEnd) ? BdaWord(kBdaKeyBufferStart) : slot;
+}
+
+bool StoreKey(uint16_t code) {
+  uint16_t tail = BdaWord(kBdaKeyTail);
+  uint16_t next = NextSlot(tail);
+  if (next == BdaWord(kBdaKeyHead)) return false;  // full: the key is lost
+  SetBdaWord(tail, code);
+  SetBdaWord(kBdaKeyTail, next);
+  return true;
+}
+
+uint16_t PeekKey() { return BdaWord(BdaWord(kBdaKeyHead)); }
+
+uint16_t TakeKey() {
+  uint16_t head = BdaWord(kBdaKeyHead);
+  uint16_t code = BdaWord(head);
+  SetBdaWord(kBdaKeyHead, NextSlot(head));
+  return code;
+}
+
+void EmptyBuffer() { SetBdaWord(kBdaKeyHead, BdaWord(kBdaKeyTail)); }
+
+// ---- The keyboard hardware ----
+
+struct Keyboard {
+  uint8_t data_port = 0;    // port 60h
+  bool key_down = false;    // the make code on port 60h comes with `code`
+  uint16_t code = 0;        // the word the layout gives the key held
+  bool script_read = false;
+  std::deque<KeyStroke> script;
+};
+Keyboard keyboard;
+
+void RaiseKeyboardInterrupt(uint8_t data) {
+  keyboard.data_port = data;
+  RaiseInterrupt(9);
+}
+
+void CtrlBreak() {
+  EmptyBuffer();
+  StoreKey(0x0000);
+  SetBdaByte(kBdaBreak, BdaByte(kBdaBreak) | 0x80);
+  RaiseInterrupt(0x1B);
+}
+
+// ---- Scripted keys ----
+
+void ReadScript(std::string_view words) {
+  const std::vector<KeyStroke> keys = KeysOfScript(words);
+  keyboard.script.assign(keys.begin(), keys.end());
+  keyboard.script_read = true;
+}
+
+void ReadScriptOnce() {
+  if (keyboard.script_read) return;
+  const char* keys = std::getenv("VD_KEYS");
+  ReadScript(keys ? keys : "");
+}
+
+// Presses the next scripted key. False when none is left, or while an
+// interrupt handler runs (its key test must not type).
+bool TypeScriptedKey() {
+  if (InInterrupt()) return false;
+  ReadScriptOnce();
+  if (keyboard.script.empty()) return false;
+  KeyStroke key = keyboard.script.front();
+  keyboard.script.pop_front();
+  PressKey(key);
+  return true;
+}
+
+// Waits for the buffer to fill: scripted keys first, then the frontend's.
+// With nobody left to type, the program ends here, as closed by its user.
+void WaitForKey() {
+  while (BufferEmpty()) {
+    if (TypeScriptedKey()) continue;
+    if (!WaitForInput(-1)) EndProgram(0);
+  }
+}
+
+// A key test that finds nothing gives the script and the frontend their turn;
+// inside an interrupt handler it is only a look at the buffer.
+void PollForKey() {
+  if (!BufferEmpty() || InInterrupt() || TypeScriptedKey()) return;
+  if (!WaitForInput(1)) EndProgram(0);
+}
+
+}  // namespace
+
+void PressKey(const KeyStroke& key) {
+  uint8_t held = BdaByte(kBdaShiftFlags);
+  SetBdaByte(kBdaShiftFlags, held | key.shift);
+  keyboard.key_down = true;
+  keyboard.code = key.code;
+  RaiseKeyboardInterrupt(key.make & 0x7F);
+  keyboard.key_down = false;
+  RaiseKeyboardInterrupt(key.make | 0x80);
+  SetBdaByte(kBdaShiftFlags, held);
+}
+
+void PressKey(uint16_t code) { PressKey(KeyStroke{code, MakeCodeOf(code), 0}); }
+
+void SetShiftState(uint8_t flags) { SetBdaByte(kBdaShiftFlags, flags); }
+
+void KeyboardInterrupt() {
+  uint8_t make = InByte(0x60);
+  if (make & 0x80) return;  // a key let go
+  if (make == kScrollLockMake && (BdaByte(kBdaShiftFlags) & kShiftCtrl)) {
+    CtrlBreak();
+    return;
+  }
+  if (keyboard.key_down) StoreKey(keyboard.code);
+}
+
+uint8_t KeyboardDataPort() { return keyboard.data_port; }
+
+void Int16(Registers& r) {
+  switch (r.ah()) {
+    case 0x00:
+    case 0x10:
+      WaitForKey();
+      r.ax = TakeKey();
+      break;
+    case 0x01:
+    case 0x11:
+      PollForKey();
+      r.zero_flag = BufferEmpty();
+      if (!r.zero_flag) r.ax = PeekKey();
+      break;
+    case 0x02:
+      r.set_al(BdaByte(kBdaShiftFlags));
+      break;
+    case 0x12:
+      r.set_al(BdaByte(kBdaShiftFlags));
+      r.set_ah(BdaByte(kBdaShiftFlags2));
+      break;
+    case 0x05:
+      r.set_al(StoreKey(r.cx) ? 0 : 1);
+      break;
+  }
+}
+
+void SetScriptedKeys(std::string_view words) { ReadScript(words); }
+
+std::size_t ScriptedKeysLeft() {
+  ReadScriptOnce();
+  return keyboard.script.size();
+}
+
+void ResetKeyboard() {
+  EmptyBuffer();
+  SetBdaWord(kBdaKeyHead, BdaWord(kBdaKeyBufferStart));
+  SetBdaWord(kBdaKeyTail, BdaWord(kBdaKeyBufferStart));
+  SetBdaByte(kBdaShiftFlags, 0);
+  SetBdaByte(kBdaShiftFlags2, 0);
+  SetBdaByte(kBdaBreak, 0);
+  keyboard = Keyboard{};
+  SetVector(9, KeyboardInterrupt);
+}
+
+}  // namespace pc

@@ -1,0 +1,48 @@
+// Time on the emulated PC: the BIOS tick count, millisecond waits, and the
+// speaker, which sounds while port 61h gates channel 2 of the interval timer
+// (bits 0 and 1 both set) at 1193182 / divisor hertz.
+//
+// With a frontend that has no real time (the `none` frontend) the machine runs
+// on a virtual clock that only waits advance, so nothing sleeps; otherwise
+// waits take real time and keep the frontend serviced.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "pc/machine/registers.h"
+
+namespace pc {
+
+constexpr uint32_t kTimerHz = 1193182;
+
+// Milliseconds since the machine started.
+uint64_t MachineMs();
+// About 18.2 a second (kTimerHz / 65536).
+uint32_t BiosTicks();
+// AH=00h: CX:DX the tick count, AL the midnight flag; AH=01h sets the count from CX:DX.
+void Int1A(Registers& r);
+
+void DelayMs(uint32_t ms);
+
+// The runtime's tone calls, through the ports: channel 2 at the frequency and
+// the speaker gated on; the gate off. Frequency 0 switches the speaker off.
+void Sound(uint32_t frequency_hz);
+void NoSound();
+
+// Ports 40h-43h and 61h.
+bool IsTimerPort(uint16_t port);
+void TimerPortWrite(uint16_t port, uint8_t value);
+uint8_t TimerPortRead(uint16_t port);
+
+// A tone that has ended: the speaker sounding at one frequency. A new divisor
+// while sounding ends one tone and starts the next.
+struct Tone {
+  uint32_t frequency_hz;  // kTimerHz / divisor, rounded
+  uint32_t duration_ms;
+};
+const std::vector<Tone>& PlayedTones();
+void ClearPlayedTones();
+// The frequency sounding now, 0 when silent: what a frontend plays.
+uint32_t SpeakerFrequency();
+
+}  // namespace pc
