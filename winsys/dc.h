@@ -42,6 +42,18 @@ void FillSurfaceRect(Surface& s, int left, int top, int right, int bottom, COLOR
 void DrawThinLine(Surface& s, int x0, int y0, int x1, int y1, COLORREF colour);
 void DrawWideLine(Surface& s, int x0, int y0, int x1, int y1, int width, COLORREF colour);
 
+// One drawing operation: a filled rectangle (x0, y0)-(x1, y1), pixels x0..x1-1 by
+// y0..y1-1, or a line of the given pen width.
+struct DrawOp {
+  enum Kind : uint8_t { kFill, kLine } kind;
+  int x0, y0, x1, y1, width;
+  COLORREF colour;
+};
+void DrawOperation(Surface& s, const DrawOp& op);
+// The same pixels as drawing the operations in order, each pixel written once:
+// last to first, skipping what a later one covers, and stopping once all is covered.
+void DrawOperations(Surface& s, const std::vector<DrawOp>& ops);
+
 enum class GdiKind { kPen, kBrush };
 struct GdiObject {
   GdiKind kind;
@@ -70,6 +82,8 @@ struct DeviceContext {
   int x = 0, y = 0;  // current position
   int map_mode = MM_TEXT;
   int aspect_x = 36, aspect_y = 36;
+  bool recording = false;  // operations kept in `recorded` instead of drawn
+  std::vector<DrawOp> recorded;
 };
 using HDC = DeviceContext*;
 

@@ -297,10 +297,14 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
                     hwnd->window_class->hbrBackground->colour);
   hwnd->erase = false;
   hwnd->needs_paint = false;
+  ps->dc.recording = true;
   return ps->hdc;
 }
 
-void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) { CurrentScreen().Painted(hwnd); }
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (ps->dc.surface) DrawOperations(*ps->dc.surface, ps->dc.recorded);
+  CurrentScreen().Painted(hwnd);
+}
 
 static bool ParseAspect(const char* text, int& x, int& y) {
   if (!text) return false;
