@@ -1,4 +1,4 @@
-// vdshower_bench DRAWING.vd [RUNS]: vdshower's repaint of the drawing in its
+// vdshower_bench DRAWING.vd [RUNS [WIDTH...]]: vdshower's repaint of the drawing in its
 // window, for several pen widths, beside a plain capsule fill of the same segments
 // (the lines and stroke characters the repaint draws, at the same widths) into an
 // RGB buffer of the same size. Ours and the floor run interleaved; medians and
@@ -180,11 +180,14 @@ void Report(const char* task, Figures ours, Figures floor) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: vdshower_bench DRAWING.vd [RUNS]\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: vdshower_bench DRAWING.vd [RUNS [WIDTH...]]\n");
     return 1;
   }
-  int runs = argc == 3 ? std::max(1, std::atoi(argv[2])) : 7;
+  int runs = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 7;
+  std::vector<int> widths = {1, 2, 7, 16, 50, 200};
+  if (argc > 3) widths.clear();
+  for (int k = 3; k < argc; ++k) widths.push_back(std::clamp(std::atoi(argv[k]), 1, 200));
   HeadlessScreen().print_boxes = true;
   InitApplication(&kVdShowerModule);
   cmd_line = argv[1];
@@ -198,7 +201,7 @@ int main(int argc, char** argv) {
   floor.rgb.resize(static_cast<size_t>(floor.width) * floor.height * 3);
   winsys::Surface surface;
   winsys::ResizeSurface(surface, floor.width, floor.height);
-  for (int width : {1, 2, 7, 16, 50, 200}) {
+  for (int width : widths) {
     t_lin = static_cast<int16_t>(width);
     std::vector<Segment> segments = RepaintSegments(width, CharPenWidth(dx, dy, t_lin));
     std::vector<double> repaint, lines, plain;

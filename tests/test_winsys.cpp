@@ -330,17 +330,25 @@ TEST_F(Windows, PaintingDrawsAtItsEnd) {
   UpdateWindow(hwnd);
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(hwnd, &ps);
-  HPEN pen = CreatePen(PS_SOLID, 5, RGB(0, 0, 255));
-  HGDIOBJ old = SelectObject(dc, pen);
+  HPEN thin = CreatePen(PS_SOLID, 1, RGB(0, 255, 0)), pen = CreatePen(PS_SOLID, 5, RGB(0, 0, 255));
+  HGDIOBJ old = SelectObject(dc, thin);
+  MoveTo(dc, 0, 4);
+  LineTo(dc, 30, 4);
+  SelectObject(dc, pen);
   MoveTo(dc, 2, 2);
   LineTo(dc, 20, 2);
   EXPECT_EQ(SetPixel(dc, 1, 1, RGB(255, 0, 0)), RGB(255, 0, 0));
   EXPECT_EQ(SurfacePixel(WindowSurface(hwnd), 10, 2), RGB(128, 128, 128));
   EndPaint(hwnd, &ps);
-  EXPECT_EQ(SurfacePixel(WindowSurface(hwnd), 10, 2), RGB(0, 0, 255));
-  EXPECT_EQ(SurfacePixel(WindowSurface(hwnd), 1, 1), RGB(255, 0, 0));  // drawn after the line
+  const Surface& s = WindowSurface(hwnd);
+  EXPECT_EQ(SurfacePixel(s, 10, 2), RGB(0, 0, 255));
+  EXPECT_EQ(SurfacePixel(s, 10, 4), RGB(0, 0, 255));   // over the thin line drawn before
+  EXPECT_EQ(SurfacePixel(s, 25, 4), RGB(0, 255, 0));   // the thin line beyond
+  EXPECT_EQ(SurfacePixel(s, 1, 1), RGB(255, 0, 0));    // drawn after the wide line
+  EXPECT_EQ(SurfacePixel(s, 10, 5), RGB(128, 128, 128));
   SelectObject(dc, old);
   DeleteObject(pen);
+  DeleteObject(thin);
 }
 
 TEST_F(Windows, MenusKeepChecksGreyingAndRemovals) {

@@ -205,44 +205,76 @@ bool Covers(const Capsule& c, int64_t px, int64_t py) {
   return cross * cross <= static_cast<__int128>(c.w * c.w) * c.length2;
 }
 
-// The span of doubled x the capsule covers on the row at doubled y; false if none.
-bool RowSpan(const Capsule& c, double y, double& lo, double& hi) {
-  lo = INFINITY;
-  hi = -INFINITY;
-  double w = static_cast<double>(c.w);
-  auto disk = [&](double cx, double cy) {
-    double h = w * w - (y - cy) * (y - cy);
+// The span of doubled x a capsule covers on a row, in floating point: the two end
+// disks and the band between the end normals within w of the line. The band's
+// edges move linearly with y: x = offset + slope * (y - ay).
+struct RowSpans {
+  double ax, ay, bx, by, w2;
+  bool band = false;
+  // Along the segment (0 <= (q - A).(B - A) <= length2), then across it.
+  bool along_level = false, across_level = false;  // dx == 0, dy == 0
+  double along_lo, along_hi, along_slope;          // along_level: bounds of dy * ry
+  double across_lo, across_hi, across_slope;       // across_level: bounds of dx * ry
+  double dx, dy;
+
+  explicit RowSpans(const Capsule& c)
+      : ax(static_cast<double>(c.ax)), ay(static_cast<double>(c.ay)), bx(static_cast<double>(c.bx)),
+        by(static_cast<double>(c.by)), w2(static_cast<double>(c.w) * static_cast<double>(c.w)),
+        dx(static_cast<double>(c.dx)), dy(static_cast<double>(c.dy)) {
+    if (c.length2 == 0) return;
+    band = true;
+    double length2 = static_cast<double>(c.length2), reach = static_cast<double>(c.w) * std::sqrt(length2);
+    along_level = c.dx == 0;
+    if (along_level) {
+      along_lo = 0, along_hi = length2;
+    } else {
+      along_slope = -dy / dx;
+      along_lo = std::min(0.0, length2 / dx), along_hi = std::max(0.0, length2 / dx);
+    }
+    across_level = c.dy == 0;
+    if (across_level) {
+      across_lo = -reach, across_hi = reach;
+    } else {
+      across_slope = dx / dy;
+      across_lo = -std::fabs(reach / dy), across_hi = std::fabs(reach / dy);
+    }
+  }
+
+  // False if the row at doubled y has none.
+  bool At(double y, double& lo, double& hi) const {
+    lo = INFINITY;
+    hi = -INFINITY;
+    Disk(ax, ay, y, lo, hi);
+    Disk(bx, by, y, lo, hi);
+    if (band) {
+      double ry = y - ay, band_lo = -INFINITY, band_hi = INFINITY;
+      if (along_level) {
+        if (dy * ry < along_lo || dy * ry > along_hi) return lo <= hi;
+      } else {
+        band_lo = along_lo + along_slope * ry, band_hi = along_hi + along_slope * ry;
+      }
+      if (across_level) {
+        if (dx * ry < across_lo || dx * ry > across_hi) return lo <= hi;
+      } else {
+        band_lo = std::max(band_lo, across_lo + across_slope * ry);
+        band_hi = std::min(band_hi, across_hi + across_slope * ry);
+      }
+      if (band_lo <= band_hi) {
+        lo = std::min(lo, band_lo + ax);
+        hi = std::max(hi, band_hi + ax);
+      }
+    }
+    return lo <= hi;
+  }
+
+  void Disk(double cx, double cy, double y, double& lo, double& hi) const {
+    double h = w2 - (y - cy) * (y - cy);
     if (h < 0) return;
     double half = std::sqrt(h);
     lo = std::min(lo, cx - half);
     hi = std::max(hi, cx + half);
-  };
-  disk(static_cast<double>(c.ax), static_cast<double>(c.ay));
-  disk(static_cast<double>(c.bx), static_cast<double>(c.by));
-  if (c.length2 > 0) {
-    // The band between the two end normals, within w of the line.
-    double dx = static_cast<double>(c.dx), dy = static_cast<double>(c.dy);
-    double ry = y - static_cast<double>(c.ay), len = std::sqrt(static_cast<double>(c.length2));
-    double band_lo = -INFINITY, band_hi = INFINITY;
-    auto limit = [&](double coefficient, double constant, double low, double high) {
-      // low <= coefficient * x + constant <= high
-      if (coefficient == 0) {
-        if (constant < low || constant > high) band_lo = INFINITY;
-        return;
-      }
-      double x1 = (low - constant) / coefficient, x2 = (high - constant) / coefficient;
-      band_lo = std::max(band_lo, std::min(x1, x2));
-      band_hi = std::min(band_hi, std::max(x1, x2));
-    };
-    limit(dx, dy * ry, 0, static_cast<double>(c.length2));  // along the segment
-    limit(-dy, dx * ry, -w * len, w * len);                  // across it
-    if (band_lo <= band_hi) {
-      lo = std::min(lo, band_lo + static_cast<double>(c.ax));
-      hi = std::max(hi, band_hi + static_cast<double>(c.ax));
-    }
   }
-  return lo <= hi;
-}
+};
 
 // Whether doubled x lies within `doubt` of a pixel centre (an odd number), or is
 // too large to tell.
@@ -273,9 +305,10 @@ void PaintWideLine(Painter& paint, const Surface& s, int x0, int y0, int x1, int
   double magnitude = static_cast<double>(std::max<int64_t>({std::abs(c.ax), std::abs(c.ay), std::abs(c.bx),
                                                             std::abs(c.by), int64_t{width}})) + 4;
   double doubt = 1e-12 * magnitude * magnitude + 1e-6;
+  RowSpans spans(c);
   for (int64_t py = top; py <= bottom; ++py) {
     double lo, hi;
-    if (!RowSpan(c, static_cast<double>(2 * py + 1), lo, hi)) continue;
+    if (!spans.At(static_cast<double>(2 * py + 1), lo, hi)) continue;
     int64_t first = std::clamp<int64_t>(static_cast<int64_t>(std::ceil((lo - 1) / 2)), left_limit, right_limit);
     int64_t last = std::clamp<int64_t>(static_cast<int64_t>(std::floor((hi - 1) / 2)), left_limit, right_limit);
     if (NearCentre(lo, doubt)) {
@@ -326,7 +359,28 @@ void DrawOperation(Surface& s, const DrawOp& op) {
   Paint(paint, s, op);
 }
 
+namespace {
+
+// Whether wide lines paint the surface over at least once: then painting last to
+// first saves more than its test of each pixel costs.
+bool MuchOverdrawn(const Surface& s, const std::vector<DrawOp>& ops) {
+  double area = static_cast<double>(s.width) * s.height, wide = 0;
+  for (const DrawOp& op : ops) {
+    if (op.kind != DrawOp::kLine || op.width < 2) continue;
+    double length = std::fabs(static_cast<double>(op.x1) - op.x0) + std::fabs(static_cast<double>(op.y1) - op.y0);
+    wide += (length + op.width) * op.width;
+    if (wide >= area) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void DrawOperations(Surface& s, const std::vector<DrawOp>& ops) {
+  if (!MuchOverdrawn(s, ops)) {
+    for (const DrawOp& op : ops) DrawOperation(s, op);
+    return;
+  }
   Coverage cover;
   cover.uncovered = static_cast<size_t>(s.width) * s.height;
   cover.bits.assign((cover.uncovered + 63) / 64, 0);
@@ -389,10 +443,12 @@ int GetDeviceCaps(HDC dc, int index) {
   return 0;
 }
 
-// Straight onto the surface, or kept for the end of painting.
+// Straight onto the surface, or, while painting, kept for its end from the first
+// wide line on: what comes before is simply drawn first.
 static void Draw(HDC dc, const DrawOp& op) {
-  if (dc->recording)
-    dc->recorded.push_back(op);
+  bool wide = op.kind == DrawOp::kLine && op.width >= 2;
+  if (dc->recording && (wide || !dc->recording->empty()))
+    dc->recording->push_back(op);
   else
     DrawOperation(*dc->surface, op);
 }

@@ -50,8 +50,9 @@ struct DrawOp {
   COLORREF colour;
 };
 void DrawOperation(Surface& s, const DrawOp& op);
-// The same pixels as drawing the operations in order, each pixel written once:
-// last to first, skipping what a later one covers, and stopping once all is covered.
+// The same pixels as drawing the operations in order. Where wide lines cover much,
+// each pixel is written once: last to first, skipping what a later operation
+// covers, and stopping once all is covered.
 void DrawOperations(Surface& s, const std::vector<DrawOp>& ops);
 
 enum class GdiKind { kPen, kBrush };
@@ -82,8 +83,7 @@ struct DeviceContext {
   int x = 0, y = 0;  // current position
   int map_mode = MM_TEXT;
   int aspect_x = 36, aspect_y = 36;
-  bool recording = false;  // operations kept in `recorded` instead of drawn
-  std::vector<DrawOp> recorded;
+  std::vector<DrawOp>* recording = nullptr;  // painting: operations from the first wide line on
 };
 using HDC = DeviceContext*;
 

@@ -23,6 +23,7 @@ struct Window {
   bool needs_paint = false;
   bool erase = false;
   Surface surface;
+  std::vector<DrawOp> painting;  // the operations of the repaint under way
   Dialog* dialog = nullptr;  // dialogs and their controls
   int control = -1;
 };
@@ -297,12 +298,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
                     hwnd->window_class->hbrBackground->colour);
   hwnd->erase = false;
   hwnd->needs_paint = false;
-  ps->dc.recording = true;
+  hwnd->painting.clear();
+  ps->dc.recording = &hwnd->painting;
   return ps->hdc;
 }
 
 void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
-  if (ps->dc.surface) DrawOperations(*ps->dc.surface, ps->dc.recorded);
+  if (ps->dc.recording == &hwnd->painting) DrawOperations(hwnd->surface, hwnd->painting);
   CurrentScreen().Painted(hwnd);
 }
 
