@@ -351,6 +351,47 @@ TEST_F(Windows, PaintingDrawsAtItsEnd) {
   DeleteObject(thin);
 }
 
+// A screen where something always waits: a repaint pauses as often as it can.
+struct Impatient : Headless {
+  int polls = 0;
+  bool InputWaiting() override { return true; }
+  void PollEvents() override {
+    if (++polls == 1) PostMessage(FirstWindow(), WM_COMMAND, 7, 0);
+  }
+};
+
+TEST_F(Windows, ALongRepaintPausesForInputAndGoesOnAfterIt) {
+  UpdateWindow(hwnd);
+  Impatient screen;
+  SetScreen(&screen);
+  struct Restore {
+    ~Restore() { SetScreen(nullptr); }
+  } restore;
+  SetPaintSliceForTests(0);
+  Surface expected = WindowSurface(hwnd);
+  std::vector<HPEN> pens;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  for (int k = 0; k < 1000; ++k) {
+    pens.push_back(CreatePen(PS_SOLID, 2 + k % 5, RGB(k % 256, 255 - k % 256, k % 7 * 30)));
+    SelectObject(dc, pens.back());
+    DrawOp line{DrawOp::kLine, k * 37 % 100, k * 11 % 70, k * 53 % 100, k * 29 % 70, 2 + k % 5, pens.back()->colour};
+    MoveTo(dc, line.x0, line.y0);
+    LineTo(dc, line.x1, line.y1);
+    DrawOperation(expected, line);
+  }
+  EndPaint(hwnd, &ps);
+  EXPECT_NE(WindowSurface(hwnd).rgb, expected.rgb);  // paused
+  MSG msg;
+  ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_COMMAND));  // handled before the repaint ends
+  EXPECT_NE(WindowSurface(hwnd).rgb, expected.rgb);
+  EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));  // the repaint ends, then nothing more comes
+  EXPECT_EQ(WindowSurface(hwnd).rgb, expected.rgb);
+  EXPECT_GT(screen.polls, 1);
+  for (HPEN pen : pens) DeleteObject(pen);
+}
+
 TEST_F(Windows, MenusKeepChecksGreyingAndRemovals) {
   HMENU m = GetMenu(hwnd);
   EXPECT_EQ(GetMenuState(m, 11, MF_BYCOMMAND), static_cast<int>(MF_CHECKED));

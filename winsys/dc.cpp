@@ -61,24 +61,18 @@ struct Direct {
   }
 };
 
-// Pixels already painted by an operation that comes later, one bit each.
-struct Coverage {
-  std::vector<uint64_t> bits;
-  size_t uncovered = 0;
-};
-
 // Writes only the pixels no later operation covers, and marks them covered: the
 // operations of a picture painted last to first give the picture.
 struct Underneath {
   Surface& s;
-  Coverage& cover;
+  KeptOperations& cover;  // its bits: pixels a later operation painted
   Colour3 c;
   void Run(int64_t y, int64_t first, int64_t last) {
     size_t i = static_cast<size_t>(y) * s.width + first, end = static_cast<size_t>(y) * s.width + last + 1;
     while (i < end) {
       size_t bit = i & 63, n = std::min<size_t>(64 - bit, end - i);
       uint64_t mask = (n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1) << bit;
-      uint64_t& word = cover.bits[i >> 6];
+      uint64_t& word = cover.covered[i >> 6];
       uint64_t fresh = mask & ~word;
       if (fresh) {
         word |= fresh;
@@ -93,7 +87,7 @@ struct Underneath {
     }
   }
   void Pixel(size_t i) {
-    uint64_t& word = cover.bits[i >> 6];
+    uint64_t& word = cover.covered[i >> 6];
     uint64_t bit = uint64_t{1} << (i & 63);
     if (word & bit) return;
     word |= bit;
@@ -376,18 +370,39 @@ bool MuchOverdrawn(const Surface& s, const std::vector<DrawOp>& ops) {
 
 }  // namespace
 
+void StartPainting(const Surface& s, KeptOperations& kept) {
+  kept.done = 0;
+  kept.width = s.width;
+  kept.height = s.height;
+  kept.last_first = MuchOverdrawn(s, kept.ops);
+  kept.uncovered = kept.last_first ? static_cast<size_t>(s.width) * s.height : 0;
+  kept.covered.assign(kept.last_first ? (kept.uncovered + 63) / 64 : 0, 0);
+}
+
+bool ContinuePainting(Surface& s, KeptOperations& kept, const std::function<bool()>& pause) {
+  constexpr size_t kBetweenQuestions = 64;
+  if (kept.width != s.width || kept.height != s.height) StartPainting(s, kept);  // resized: start again
+  for (size_t painted = 0; kept.done < kept.ops.size(); ++painted) {
+    if (painted > 0 && painted % kBetweenQuestions == 0 && pause && pause()) return false;
+    if (kept.last_first) {
+      if (kept.uncovered == 0) break;
+      const DrawOp& op = kept.ops[kept.ops.size() - 1 - kept.done];
+      Underneath paint{s, kept, Split(op.colour)};
+      Paint(paint, s, op);
+    } else {
+      DrawOperation(s, kept.ops[kept.done]);
+    }
+    ++kept.done;
+  }
+  kept.done = kept.ops.size();
+  return true;
+}
+
 void DrawOperations(Surface& s, const std::vector<DrawOp>& ops) {
-  if (!MuchOverdrawn(s, ops)) {
-    for (const DrawOp& op : ops) DrawOperation(s, op);
-    return;
-  }
-  Coverage cover;
-  cover.uncovered = static_cast<size_t>(s.width) * s.height;
-  cover.bits.assign((cover.uncovered + 63) / 64, 0);
-  for (auto op = ops.rbegin(); op != ops.rend() && cover.uncovered > 0; ++op) {
-    Underneath paint{s, cover, Split(op->colour)};
-    Paint(paint, s, *op);
-  }
+  KeptOperations kept;
+  kept.ops = ops;
+  StartPainting(s, kept);
+  ContinuePainting(s, kept, nullptr);
 }
 
 // Pens and brushes.

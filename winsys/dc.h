@@ -14,6 +14,7 @@
 //   in the pen's colour (a ring as thick as the pen), the inside with the brush.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace winsys {
@@ -50,9 +51,22 @@ struct DrawOp {
   COLORREF colour;
 };
 void DrawOperation(Surface& s, const DrawOp& op);
-// The same pixels as drawing the operations in order. Where wide lines cover much,
-// each pixel is written once: last to first, skipping what a later operation
-// covers, and stopping once all is covered.
+
+// Operations painted in steps, with the same pixels as drawing them in order.
+// Where wide lines cover much, each pixel is written once: last to first, skipping
+// what a later operation covers, and stopping once all is covered.
+struct KeptOperations {
+  std::vector<DrawOp> ops;
+  size_t done = 0;  // operations painted (from the last one when last_first)
+  bool last_first = false;
+  std::vector<uint64_t> covered;  // last_first: a bit per pixel
+  size_t uncovered = 0;
+  int width = 0, height = 0;  // of the surface when started
+};
+void StartPainting(const Surface& s, KeptOperations& kept);
+// Paints until all is done (true) or `pause` is true; it is asked after every
+// few operations, never before the first.
+bool ContinuePainting(Surface& s, KeptOperations& kept, const std::function<bool()>& pause);
 void DrawOperations(Surface& s, const std::vector<DrawOp>& ops);
 
 enum class GdiKind { kPen, kBrush };
