@@ -207,8 +207,8 @@ struct RowSpans {
   bool band = false;
   // Along the segment (0 <= (q - A).(B - A) <= length2), then across it.
   bool along_level = false, across_level = false;  // dx == 0, dy == 0
-  double along_lo, along_hi, along_slope;          // along_level: bounds of dy * ry
-  double across_lo, across_hi, across_slope;       // across_level: bounds of dx * ry
+  double along_lo = 0, along_hi = 0, along_slope = 0;     // along_level: bounds of dy * ry
+  double across_lo = 0, across_hi = 0, across_slope = 0;  // across_level: bounds of dx * ry
   double dx, dy;
 
   explicit RowSpans(const Capsule& c)
