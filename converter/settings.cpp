@@ -3,10 +3,9 @@
 #include "converter/kit/converter_settings.h"
 #include "converter/kit/tenths.h"
 #include "pc/base/codepage.h"
+#include "pc/machine/dos.h"
 
 namespace {
-
-constexpr std::size_t kNameLimit = 68;
 
 constexpr auto kBanner = CP866(" VDPEN  Преобразование VD-рисунков в PLT-файлы для графопостроителя");
 constexpr auto kUsage = CP866(
@@ -27,11 +26,17 @@ bool IsOption(const std::string& word) {
   return !word.empty() && word[0] == '/' && word.find('/', 1) == std::string::npos;
 }
 
-std::string FileNameArgument(const std::string& word) {
-  std::string name = word.substr(0, kNameLimit);
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name;
+// Where the file name begins, after the last folder separator.
+std::size_t FileNameStart(const std::string& path) {
+  std::size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The path with the ASCII letters of its file name in lower case.
+std::string WithLowerFileName(std::string path) {
+  for (std::size_t i = FileNameStart(path); i < path.size(); ++i)
+    if (path[i] >= 'A' && path[i] <= 'Z') path[i] = static_cast<char>(path[i] - 'A' + 'a');
+  return path;
 }
 
 void TakeDisplayOption(const std::string& word) {
@@ -73,13 +78,14 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
       continue;
     }
     if (word[0] == '-' || word[0] == '?' || word[0] == '\\') continue;
-    std::string name = FileNameArgument(word);
-    bool has_point = name.find('.') != std::string::npos;
+    bool has_point = word.find('.') != std::string::npos;
     if (!line.source_given) {
-      ConverterSettings.SourceName = has_point ? name : name + ".vd";
+      ConverterSettings.SourceName = has_point ? word : word + ".vd";
       line.source_given = true;
     } else {
-      ConverterSettings.PlotName = has_point ? name : name + ".plt";
+      // A new plot file is made under the lowered file name.
+      std::string name = has_point ? word : word + ".plt";
+      ConverterSettings.PlotName = pc::DosFileExists(name) ? name : WithLowerFileName(name);
       line.plot_given = true;
     }
   }
@@ -97,7 +103,13 @@ void DerivePlotName() {
       break;
     }
   }
-  ConverterSettings.PlotName = source.substr(0, base_length) + ".plt";
+  std::string plot = WithLowerFileName(source.substr(0, base_length)) + ".plt";
+  // Beside the drawing, in the folder where it was found whatever its case.
+  if (pc::DosFileExists(source)) {
+    std::string found = pc::HostNameToCp866(pc::HostPath(source));
+    plot = found.substr(0, FileNameStart(found)) + plot.substr(FileNameStart(plot));
+  }
+  ConverterSettings.PlotName = plot;
 }
 
 std::string_view BannerText() { return kBanner.view(); }

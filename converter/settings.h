@@ -16,7 +16,8 @@ struct CommandLine {
 
 // Fills ConverterSettings from the words after the program's name (CP866).
 CommandLine ParseCommandLine(const std::vector<std::string>& words);
-// PlotName = SourceName with its extension replaced by ".plt".
+// PlotName = SourceName with its extension replaced by ".plt", the file name
+// in lower case, in the folder where the drawing was found.
 void DerivePlotName();
 // The program's name and purpose in one line (CP866), the first line of the usage.
 std::string_view BannerText();

@@ -90,7 +90,7 @@ int16_t CloseReader(int16_t handle) {
 int16_t CreateForWriting(const char* name) {
   if (writer_count == kTableSize) return -2;
   int16_t handle;
-  if (pc::DosCreate(name, &handle) != pc::kDosOk) return -1;
+  if (pc::DosCreateReplacing(name, &handle) != pc::kDosOk) return -1;
   auto* buffer = static_cast<uint8_t*>(pc::FarAlloc(kBfileBufferSize));
   if (!buffer) {
     pc::DosClose(handle);

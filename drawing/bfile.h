@@ -12,7 +12,7 @@ constexpr uint16_t kBfileBufferSize = 32768;
 // Results: a handle or 0; -1 any failure (end of file included); -2 table
 // full or no far memory for the buffer.
 int16_t bfile_read(int op, int16_t handle, void* p);
-// BF_OPEN creates (or truncates) the file named `p`; BF_BYTE appends the byte
+// BF_OPEN creates the file named `p` (it replaces the old one when closed); BF_BYTE appends the byte
 // at `p`; BF_CLOSE writes what waits and closes.
 int16_t bfile_write(int op, int16_t handle, const void* p);
 

@@ -69,6 +69,11 @@ int plot_number(int32_t v, char* text) {
 }
 
 int16_t plot_create() {
+  // Writing the drawing over itself would lose it.
+  if (pc::DosSameFile(ConverterSettings.PlotName, DrawingInfo.f_file)) {
+    ShowMessage(7);
+    return -1;
+  }
   int16_t plot = bfile_write(BF_OPEN, 0, ConverterSettings.PlotName.c_str());
   if (plot >= 0) return plot;
   ShowMessage(7);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A whole interactive session of vdpen in a real terminal (tmux): the drawing's
 # information, a new screen size, the plot file written and rewritten, VIEW
-# started on it, the preview, F10; then the terminal must be as it was.
+# started on it (it leaves the terminal without echo), the preview, F10; then
+# the terminal must be as it was at the start.
 # session_in_tmux.sh VDPEN SAMPLE.vd
 set -euo pipefail
 vdpen=$1
@@ -11,9 +12,11 @@ socket="vdtest$$"
 trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$sample" "$work/house.vd"
 mkdir "$work/bin"
+# VIEW leaves the terminal without echo, as a careless program may.
 cat > "$work/bin/VIEW" <<'VIEW'
 #!/bin/sh
 printf '%s\n' "$@" > viewed.txt
+stty -echo
 VIEW
 chmod +x "$work/bin/VIEW"
 (cd "$work" && "$vdpen" house.vd house200.plt /L:200 /B)

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "drawing/bfile.h"
+#include "pc/machine/dos.h"
 #include "pc/machine/farheap.h"
 #include "tests/support.h"
 
@@ -14,9 +14,10 @@ int16_t OpenWrite(const std::string& name) { return bfile_write(BF_OPEN, 0, name
 int16_t CloseRead(int16_t h) { return bfile_read(BF_CLOSE, h, nullptr); }
 int16_t CloseWrite(int16_t h) { return bfile_write(BF_CLOSE, h, nullptr); }
 
-long SizeOf(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : -1;
+// The bytes that have reached the file of a handle.
+long WrittenTo(int16_t handle) {
+  int32_t length = -1;
+  return pc::DosFileLength(handle, &length) == pc::kDosOk ? length : -1;
 }
 
 class Bfile : public ::testing::Test {
@@ -98,9 +99,9 @@ TEST_F(Bfile, WritesWholeBuffersThenTheRestAtClose) {
   ASSERT_GE(h, 0);
   std::string data(32768, 'w');
   ASSERT_EQ(bfile_write_n(h, data.data(), 32768), 0);
-  EXPECT_EQ(SizeOf(dir / "out.plt"), 0);
+  EXPECT_EQ(WrittenTo(h), 0);
   ASSERT_EQ(bfile_write(BF_BYTE, h, "!"), 0);
-  EXPECT_EQ(SizeOf(dir / "out.plt"), 32768);
+  EXPECT_EQ(WrittenTo(h), 32768);
   EXPECT_EQ(CloseWrite(h), 0);
   EXPECT_EQ(testing_support::ReadFile(dir / "out.plt"), data + "!");
 }

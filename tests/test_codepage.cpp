@@ -27,6 +27,17 @@ TEST(CodePage, ConvertsBothWays) {
   }
 }
 
+TEST(CodePage, TheTerminalGetsNoControlCodeButItsConsoleOnes) {
+  struct { std::string cp866; const char* shown; } cases[] = {
+      {std::string("\0\x01\x02\x03\x04\x05\x06", 7), " ☺☻♥♦♣♠"},
+      {"\x07\x08\x09\x0A\x0D", "\a\b\t\n\r"},
+      {"\x0B\x0C\x0E\x0F\x10\x11\x12\x13\x14\x15\x16\x17", "♂♀♫☼►◄↕‼¶§▬↨"},
+      {"\x18\x19\x1A\x1B\x1C\x1D\x1E\x1F\x7F", "↑↓→←∟↔▲▼⌂"},
+      {"\x84\xAE\xAC 1", "Дом 1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(pc::Cp866ToTerminal(c.cp866), c.shown) << c.shown;
+}
+
 TEST(CodePage, EveryByteSurvivesTheRoundTrip) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -42,6 +53,23 @@ TEST(CodePage, RefusesWhatItCannotHold) {
     EXPECT_FALSE(pc::Utf8ToCp866(text, out)) << text;
     EXPECT_EQ(out, "untouched");
   }
+}
+
+TEST(CodePage, HostNamesKeepTheirBytesBothWays) {
+  struct { std::string host, held; } cases[] = {
+      {"house.vd", "house.vd"},
+      {"дом.vd", "\xA4\xAE\xAC.vd"},
+      {"日本.vd", "日本.vd"},                                  // CP866 lacks it: held unchanged
+      {"caf\xE9.vd", "caf\x10\xE9.vd"},                        // not UTF-8: each high byte carried
+      {"\xFF\xD0\xB4/\xC3", "\x10\xFF\x10\xD0\x10\xB4/\x10\xC3"},  // valid parts too
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::HostNameToCp866(c.host), c.held) << c.host;
+    EXPECT_EQ(pc::Cp866NameToHost(c.held), c.host) << c.host;
+  }
+  // A name typed in CP866 beside carried bytes, and a marker without a high byte.
+  EXPECT_EQ(pc::Cp866NameToHost("\x10\xE9-\xA4"), "\xE9-д");
+  EXPECT_EQ(pc::Cp866NameToHost("\x10" "a\x10"), "\x10" "a\x10");
 }
 
 TEST(CodePage, CompileTimeTextsAreCp866Bytes) {

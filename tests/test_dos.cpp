@@ -2,7 +2,10 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <ctime>
+#include <filesystem>
+#include <thread>
 
 #include "pc/machine/dos.h"
 #include "pc/machine/farheap.h"
@@ -75,6 +78,73 @@ TEST(DosFiles, HandlesRunOutAndComeBack) {
   for (int16_t each : open) pc::DosClose(each);
   ASSERT_EQ(pc::DosOpen(dir / "f", &h), pc::kDosOk);
   pc::DosClose(h);
+}
+
+std::vector<std::string> FolderEntries(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DosFiles, TwoReplacingWritersNeverInterleave) {
+  ScratchDir dir;
+  testing_support::WriteFile(dir / "p.plt", "old");
+  int16_t first, second;
+  ASSERT_EQ(pc::DosCreateReplacing(dir / "p.plt", &first), pc::kDosOk);
+  ASSERT_EQ(pc::DosCreateReplacing(dir / "P.PLT", &second), pc::kDosOk);
+  uint16_t done;
+  for (int i = 0; i < 3; ++i) {
+    pc::DosWrite(first, "aaaa", 4, &done);
+    pc::DosWrite(second, "bb", 2, &done);
+  }
+  EXPECT_EQ(testing_support::ReadFile(dir / "p.plt"), "old");  // nothing seen while they write
+  EXPECT_EQ(pc::DosClose(second), pc::kDosOk);
+  EXPECT_EQ(testing_support::ReadFile(dir / "p.plt"), "bbbbbb");
+  EXPECT_EQ(pc::DosClose(first), pc::kDosOk);
+  EXPECT_EQ(testing_support::ReadFile(dir / "p.plt"), "aaaaaaaaaaaa");
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"p.plt"});
+}
+
+TEST(DosFiles, ReplacingWritesNewFilesAndFifosDirectly) {
+  ScratchDir dir;
+  mode_t mask = umask(027);
+  int16_t h;
+  uint16_t done;
+  ASSERT_EQ(pc::DosCreateReplacing(dir / "new.plt", &h), pc::kDosOk);
+  pc::DosWrite(h, "new", 3, &done);
+  EXPECT_EQ(pc::DosClose(h), pc::kDosOk);
+  umask(mask);
+  EXPECT_EQ(testing_support::ReadFile(dir / "new.plt"), "new");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "new.plt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  // A FIFO stays a FIFO: its reader gets the bytes as they are written.
+  ASSERT_EQ(mkfifo((dir / "fifo.plt").c_str(), 0600), 0);
+  std::string got;
+  std::thread reader([&] { got = testing_support::ReadFile(dir / "fifo.plt"); });
+  ASSERT_EQ(pc::DosCreateReplacing(dir / "fifo.plt", &h), pc::kDosOk);
+  pc::DosWrite(h, "piped", 5, &done);
+  EXPECT_EQ(pc::DosClose(h), pc::kDosOk);
+  reader.join();
+  EXPECT_EQ(got, "piped");
+  ASSERT_EQ(lstat((dir / "fifo.plt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(pc::DosCreateReplacing(dir / "no/such/x.plt", &h), pc::kDosPathNotFound);
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"fifo.plt", "new.plt"}));
+}
+
+TEST(DosFiles, SameFileAfterLinksAndCase) {
+  ScratchDir dir;
+  testing_support::WriteFile(dir / "a.vd", "a");
+  testing_support::WriteFile(dir / "b.vd", "b");
+  ASSERT_EQ(link((dir / "a.vd").c_str(), (dir / "hard").c_str()), 0);
+  ASSERT_EQ(symlink("a.vd", (dir / "soft").c_str()), 0);
+  EXPECT_TRUE(pc::DosSameFile(dir / "a.vd", dir / "A.VD"));
+  EXPECT_TRUE(pc::DosSameFile(dir / "a.vd", dir / "hard"));
+  EXPECT_TRUE(pc::DosSameFile(dir / "soft", dir / "a.vd"));
+  EXPECT_FALSE(pc::DosSameFile(dir / "a.vd", dir / "b.vd"));
+  EXPECT_FALSE(pc::DosSameFile(dir / "a.vd", dir / "missing"));
 }
 
 TEST(DosFiles, FullDiskGivesAShortWrite) {

@@ -215,8 +215,10 @@ TEST(RasterFont, BlocksAndShadesFillTheCell) {
 // ⌠ and ⌡ stacked make one integral sign.
 TEST(RasterFont, IntegralHalvesJoin) {
   for (const auto& font : kFonts) {
-    uint8_t top_end = Glyph(font, 244).back();
-    uint8_t bottom_start = Glyph(font, 245).front();
+    std::vector<uint8_t> top = Glyph(font, 244), bottom = Glyph(font, 245);
+    ASSERT_FALSE(top.empty() || bottom.empty()) << font.name;
+    uint8_t top_end = top[top.size() - 1];
+    uint8_t bottom_start = bottom[0];
     EXPECT_NE(top_end, 0) << font.name;
     EXPECT_EQ(top_end, bottom_start) << font.name;
   }

@@ -42,12 +42,13 @@ TEST(CommandLine, NamesAndTheirPlotFiles) {
   struct { std::vector<std::string> words; const char* source; const char* plot; } cases[] = {
       {{}, ".vd", ".plt"},
       {{"house"}, "house.vd", "house.plt"},
-      {{"HOUSE.VD", "OUT"}, "house.vd", "out.plt"},
+      {{"HOUSE.VD", "OUT"}, "HOUSE.VD", "out.plt"},
       {{"a.vd", "b.plt", "c.plt"}, "a.vd", "c.plt"},
       {{"c:\\pics.old\\house"}, "c:\\pics.old\\house", "c:\\pics.old\\house.plt"},
       {{"c:\\draw\\house.vd"}, "c:\\draw\\house.vd", "c:\\draw\\house.plt"},
       {{"\\house.vd", "-x", "?", "tree"}, "tree.vd", "tree.plt"},
-      {{"/home/Ann/Drawings/House.VD"}, "/home/ann/drawings/house.vd", "/home/ann/drawings/house.plt"},
+      {{"/home/Ann/Drawings/House.VD"}, "/home/Ann/Drawings/House.VD", "/home/Ann/Drawings/house.plt"},
+      {{"a.vd", "Out/New.PLT"}, "a.vd", "Out/new.plt"},
       {{"/tmp/pics.old/house"}, "/tmp/pics.old/house", "/tmp/pics.old/house.plt"},
       {{"x.abcdefg"}, "x.abcdefg", "x.abcdefg.plt"},  // the point lies beyond the last six
       {{"a.b\\c"}, "a.b\\c", "a.b\\c.plt"},
@@ -60,9 +61,11 @@ TEST(CommandLine, NamesAndTheirPlotFiles) {
   }
 }
 
-TEST(CommandLine, LongNamesAreCutTo68) {
-  Parsed p = Parse({std::string(100, 'N')});
-  EXPECT_EQ(p.settings.SourceName, std::string(68, 'n') + ".vd");
+TEST(CommandLine, LongNamesAreTakenWhole) {
+  const std::string name = std::string(300, 'N') + "/" + std::string(200, 'n');
+  Parsed p = Parse({name, name + "-Final"});
+  EXPECT_EQ(p.settings.SourceName, name + ".vd");
+  EXPECT_EQ(p.settings.PlotName, std::string(300, 'N') + "/" + std::string(200, 'n') + "-final.plt");
 }
 
 TEST(CommandLine, Options) {

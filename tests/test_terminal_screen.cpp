@@ -33,37 +33,6 @@ TEST(TerminalScreen, TheScreenFitsAt4To3Centred) {
   }
 }
 
-// A 640 x 480 screen shrunk ten times: lines one pixel thin stay.
-TEST(TerminalScreen, ThinLinesStayWhenThePictureShrinks) {
-  std::vector<uint8_t> screen(640 * 480, 0);
-  for (int x = 0; x < 640; ++x) screen[241 * 640 + x] = 15;
-  for (int y = 0; y < 480; ++y)
-    if (y / 10 != 24) screen[y * 640 + 317] = 12;
-  screen[5 * 640 + 5] = 9;  // one dot
-  std::vector<uint8_t> parts;
-  pc::ScalePicture(screen, 640, 480, 64, 48, parts);
-  ASSERT_EQ(parts.size(), 64u * 48u);
-  for (int py = 0; py < 48; ++py)
-    for (int px = 0; px < 64; ++px) {
-      uint8_t want = py == 24 ? 15 : px == 31 ? 12 : (px == 0 && py == 0) ? 9 : 0;
-      ASSERT_EQ(parts[py * 64 + px], want) << px << "," << py;
-    }
-}
-
-TEST(TerminalScreen, APartTakesTheColourMostOftenCovered) {
-  // Four 2 x 2 blocks: blue over green, all black, a tie (the lower index
-  // wins), green and black.
-  std::vector<uint8_t> screen = {
-      2, 1, 0, 0,  //
-      1, 1, 0, 0,  //
-      5, 4, 0, 0,  //
-      4, 5, 0, 2,  //
-  };
-  std::vector<uint8_t> parts;
-  pc::ScalePicture(screen, 4, 4, 2, 2, parts);
-  EXPECT_EQ(parts, (std::vector<uint8_t>{1, 0, 4, 2}));
-}
-
 TEST(TerminalScreen, ThePictureBecomesHalfBlocksInItsArea) {
   std::vector<uint8_t> screen = {
       1, 1, 2, 2,  //

@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tests/drawings.h"
 #include "tests/support.h"
@@ -31,8 +34,9 @@ vdwrite::Drawing ManyLines() {
 class Vdpen : public ::testing::Test {
  protected:
   RunResult Vd(std::vector<std::string> args, std::vector<std::string> env = {}) {
-    args.insert(args.begin(), kVdpen);
-    return testing_support::Run(args, dir.path(), env);
+    std::vector<std::string> command{kVdpen};
+    for (std::string& arg : args) command.push_back(std::move(arg));
+    return testing_support::Run(command, dir.path(), env);
   }
   void Write(const vdwrite::Drawing& d, const std::string& name) { vdwrite::WriteFile(d, dir / name); }
   std::string Read(const std::string& name) { return testing_support::ReadFile(dir / name); }
@@ -63,6 +67,45 @@ TEST_F(Vdpen, FindsFilesWhateverTheirCase) {
   r = Vd({dir.path() + "/pics/HOUSE.vd", "/B", dir.path() + "/PICS/abs.plt"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(Read("Pics/abs.plt").empty());
+}
+
+// Long names, names in another case beside the one written, and names that
+// are not UTF-8 name the files they are written as.
+TEST_F(Vdpen, NamesReachTheFileSystemAsWritten) {
+  const std::string plot = "SC .03937,.03937\r\nSP 2\r\nMA 40,90\r\nPA 80,90\r\nPA 80,30\r\n";
+  const std::string deep(100, 'd'), stem(68, 'p');
+  for (const std::string& folder : {deep, std::string("CaseA"), std::string("casea")})
+    ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  Write(FourCommands(), deep + "/house.vd");
+  Write(FourCommands(), "CaseA/house.vd");
+  Write(ManyLines(), "casea/house.vd");
+  Write(FourCommands(), "house.vd");
+  Write(FourCommands(), "caf\xE9.vd");
+  Write(FourCommands(), "Upper.VD");
+  Write(ManyLines(), "upper.vd");
+  testing_support::WriteFile(dir / stem, "unrelated");
+  struct { std::vector<std::string> args; std::string made; } cases[] = {
+      {{deep + "/house.vd", "/B"}, deep + "/house.plt"},
+      {{"house.vd", stem + "-final.plt", "/B"}, stem + "-final.plt"},
+      {{"CaseA/house.vd", "/B"}, "CaseA/house.plt"},
+      {{"Upper.VD", "/B"}, "upper.plt"},
+      {{"house.vd", "o\xE9.plt", "/B"}, "o\xE9.plt"},
+      {{"caf\xE9.vd", "/B"}, "caf\xE9.plt"},
+      {{"caf\xE9", "caf\xE9-\xD0\xB4\xFF", "/B"}, "caf\xE9-\xD0\xB4\xFF.plt"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Vd(c.args);
+    EXPECT_EQ(r.status, 0) << c.made << r.out;
+    EXPECT_EQ(Read(c.made), plot) << c.made;
+    std::filesystem::remove(dir / c.made);
+  }
+  EXPECT_EQ(Read(stem), "unrelated");
+  EXPECT_FALSE(std::filesystem::exists(dir / "casea/house.plt"));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"CaseA", "Upper.VD", "caf\xE9.vd", "casea", deep, "house.vd", stem,
+                                             "upper.vd"}));
 }
 
 TEST_F(Vdpen, RefusedDrawingsEndWithTheirMessageAndStatus3) {
@@ -103,6 +146,68 @@ TEST_F(Vdpen, FullDiskIsAWriteError) {
     r = Vd({"few", "full.plt", mode});
     EXPECT_EQ(r.status, 3) << mode;
     EXPECT_EQ(r.out, "\n *** Ошибка при дисковой операции ***\n") << mode;
+  }
+}
+
+TEST_F(Vdpen, ThePlotFileIsNeverTheDrawingItself) {
+  Write(FourCommands(), "same.vd");
+  Write(FourCommands(), "h.plt");
+  Write(FourCommands(), "hard.vd");
+  ASSERT_EQ(link((dir / "hard.vd").c_str(), (dir / "hard-link.plt").c_str()), 0);
+  Write(FourCommands(), "soft.vd");
+  ASSERT_EQ(symlink("soft.vd", (dir / "soft-link.plt").c_str()), 0);
+  const std::string drawing = Read("same.vd");
+  struct { std::vector<std::string> args; const char* drawing; } cases[] = {
+      {{"same.vd", "same.vd", "/B"}, "same.vd"},
+      {{"same.vd", "SAME.VD", "/O"}, "same.vd"},
+      {{"h.plt", "/B"}, "h.plt"},
+      {{"hard.vd", "hard-link.plt", "/B"}, "hard.vd"},
+      {{"soft.vd", "soft-link.plt", "/O"}, "soft.vd"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Vd(c.args);
+    EXPECT_EQ(r.status, 3) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.out, "\n *** Не могу открыть файл для записи ***\n") << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(Read(c.drawing), drawing) << c.args[0] << " " << c.args[1];
+  }
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) left.push_back(e.path().filename());
+  EXPECT_EQ(left.size(), 6u);  // no temporary file stays behind
+}
+
+TEST_F(Vdpen, APlotFileIsReplacedWholeKeepingItsPermissionsAndLinks) {
+  Write(FourCommands(), "house.vd");
+  const std::string plot = "SC .03937,.03937\r\nSP 2\r\nMA 40,90\r\nPA 80,90\r\nPA 80,30\r\n";
+  testing_support::WriteFile(dir / "kept.plt", std::string(100000, 'x'));
+  ASSERT_EQ(chmod((dir / "kept.plt").c_str(), 0640), 0);
+  ASSERT_EQ(symlink("kept.plt", (dir / "link.plt").c_str()), 0);
+  for (const char* name : {"kept.plt", "link.plt"}) {
+    RunResult r = Vd({"house", name, "/B"});
+    EXPECT_EQ(r.status, 0) << name << r.out;
+    EXPECT_EQ(Read("kept.plt"), plot) << name;
+    struct stat st;
+    ASSERT_EQ(stat((dir / "kept.plt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << name;
+    ASSERT_EQ(lstat((dir / "link.plt").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
+}
+
+TEST_F(Vdpen, AFileSizeLimitIsAWriteError) {
+  Write(ManyLines(), "many.vd");
+  for (const char* mode : {"/B", "/O"}) {
+    ASSERT_EQ(Vd({"many.vd", mode}).status, 0);
+    const std::string whole = Read("many.plt");
+    RunResult r = testing_support::Run({"/bin/sh", "-c", "ulimit -f 8; exec \"$0\" many.vd $1", kVdpen, mode},
+                                       dir.path());
+    EXPECT_EQ(r.status, 3) << mode;
+    EXPECT_EQ(r.out, "\n *** Ошибка записи ***\n") << mode;
+    EXPECT_EQ(r.err, kAbnormal) << mode;
+    const std::string part = Read("many.plt");  // what was written so far
+    EXPECT_GE(part.size(), 4096u) << mode;
+    EXPECT_LT(part.size(), whole.size()) << mode;
+    EXPECT_EQ(whole.substr(0, part.size()), part) << mode;
   }
 }
 

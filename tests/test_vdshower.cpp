@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <map>
 
@@ -310,13 +312,38 @@ TEST_F(Viewer, DialogFailuresAndCancelsChangeNothingButTheirBox) {
   EXPECT_EQ(LastBox(), "GetOpenFileName returned Error 0xFFFF");
   EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
   EXPECT_NE(Buffer, nullptr);
-  // A path longer than the dialog's buffer is the dialog's own failure.
-  ChooseInDialog("/" + std::string(300, 'p'));
+  // A path longer than the system allows is the dialog's own failure.
+  ChooseInDialog("/" + std::string(PATH_MAX, 'p'));
   EXPECT_EQ(LastBox(), "GetOpenFileName returned Error 0x3003");
   EXPECT_EQ(nFilInd, 2u);
   ChooseInDialog(dir / "missing.vd");
   EXPECT_EQ(LastBox(), "Не могу прочитать файл\nmissing.vd");
   EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
+  // Up to that, names are taken whole.
+  std::filesystem::create_directories(dir / (std::string(200, 'a') + "/" + std::string(200, 'b')));
+  ChooseInDialog(File(std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') + ".vd",
+                      Bytes(Header())));
+  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - " + std::string(200, 'c') + ".vd");
+  EXPECT_EQ(nFilInd, 1u);
+}
+
+TEST_F(Viewer, AFolderADeviceOrAFifoCannotBeReadFromTheCommandLineOrTheDialog) {
+  std::filesystem::create_directory(dir / "folder.vd");
+  std::string fifo = dir / "fifo.vd";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string held = File("held.vd", Bytes(Header()));
+  for (std::string path : {std::string(dir / "folder.vd"), fifo, std::string("/dev/zero")}) {
+    ResetForTests();
+    ResetViewer();
+    Start(path);
+    EXPECT_EQ(LastBox(), "Не могу прочитать файл\n" + path);
+    EXPECT_EQ(GetWindowTitle(hWnd), "VdShower");
+    ChooseInDialog(held);
+    ChooseInDialog(path);
+    EXPECT_EQ(LastBox(), "Не могу прочитать файл\n" + path.substr(path.find_last_of('/') + 1));
+    EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
+    EXPECT_NE(Buffer, nullptr);
+  }
 }
 
 TEST_F(Viewer, RepeatedOpeningHoldsOneBlockOnly) {
@@ -653,6 +680,12 @@ TEST_F(Program, AnUnreadableDrawingEndsWithStatusOneAndTheBoxOnStandardError) {
   auto missing = Show({"missing.vd"}, "m.png");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.err, "Не могу прочитать файл\nmissing.vd\n");
+}
+
+TEST_F(Program, ControlBytesOfANameInABoxReachTheTerminalAsThePcShowsThem) {
+  auto r = Show({"\x1B]52;c;aGk=\x07\x1B[2J\x7F.vd"}, "m.png");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Не могу прочитать файл\n←]52;c;aGk=\x07←[2J⌂.vd\n");
 }
 
 TEST_F(Program, NamesWithBlanksAndForeignLettersReachTheLoaderWhole) {

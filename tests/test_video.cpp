@@ -613,9 +613,12 @@ TEST(AdapterNames, NamesOfVdAdapter) {
     EXPECT_TRUE(pc::AdapterFromName(name, &found)) << name;
     EXPECT_EQ(found, adapter) << name;
   }
+  Adapter upper = Adapter::kMono;
+  EXPECT_TRUE(pc::AdapterFromName("VGA-Mono", &upper));
+  EXPECT_EQ(upper, Adapter::kVgaMono);
   Adapter unchanged = Adapter::kCga;
-  EXPECT_FALSE(pc::AdapterFromName("VGA", &unchanged));
   EXPECT_FALSE(pc::AdapterFromName("hercules", &unchanged));
+  EXPECT_FALSE(pc::AdapterFromName("vga ", &unchanged));
   EXPECT_EQ(unchanged, Adapter::kCga);
 }
 

@@ -1,7 +1,13 @@
 // vdshow and vdquick: their shared reading and drawing, and the programs as run.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
 
 #include <cstring>
 
@@ -185,6 +191,75 @@ TEST_F(Program, VdshowInformationPage) {
             " Open file new.vd\n\n System name: SYS\n\n Picture name: PIC");
 }
 
+TEST_F(Program, ControlBytesOfTheNamesReachTheTerminalAsThePcShowsThem) {
+  struct { const char* name; const char* shown; } cases[] = {
+      {"\x1B]52;c;aGk=\x07", "←]52;c;aGk=\x07"},  // the clipboard: no escape left
+      {"\x1B[2J\x1B]0;title\x9C", "←[2J←]0;titleЬ"},
+      {"\x01\x1F\x7F\x0C\x0E", "☺▼⌂♀♫"},
+      {"a\tb\bc\rd", "a\tb\bc\rd"},  // console meanings kept
+  };
+  for (const auto& c : cases) {
+    vdwrite::Drawing d;
+    vdwrite::NewHeader(d, 479, 2, "SYS", c.name);
+    vdwrite::Colour(d, 1);
+    Write(d, "names.vd");
+    RunResult r = Vd(kVdshow, {"names", "/I", "/P"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.substr(r.out.find(" Open file")),
+              std::string(" Open file names.vd\n\n System name: SYS\n\n Picture name: ") + c.shown)
+        << c.name;
+  }
+}
+
+// Starts `argv` in `dir` without a screen, interrupts it after `ms`, and
+// gives its exit status and standard output.
+RunResult InterruptAfter(int ms, const std::vector<std::string>& argv, const std::string& dir,
+                         const std::string& snapshot) {
+  RunResult result;
+  const std::string out = dir + "/interrupted.out";
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(fd, STDOUT_FILENO);
+    setenv("VD_SCREEN", "none", 1);
+    setenv("VD_SNAPSHOT", snapshot.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  usleep(static_cast<useconds_t>(ms) * 1000);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  result.out = testing_support::ReadFile(out);
+  return result;
+}
+
+TEST_F(Program, AnInterruptWithoutAScreenIsCtrlBreak) {
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  for (int i = 0; i < 3000; ++i) vdwrite::Line(d, (i * 7919) % 32000 + 1, (i * 104729) % 24000 + 1);
+  Write(d, "slow.vd");
+  struct { const char* program; std::vector<std::string> args; } cases[] = {
+      {kVdshow, {"slow", "/C:60", "/P", "/S"}},
+      {"converter/vdpen", {"slow", "/D++++++++++++++++++++++++++++++", "/P"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {testing_support::BuiltProgram(c.program)};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::remove((dir / "shot.png").c_str());
+    RunResult r = InterruptAfter(300, argv, dir.path(), dir / "shot.png");
+    EXPECT_EQ(r.status, 0) << c.program;
+    EXPECT_EQ(r.out, "^C\r\n") << c.program;
+    testing_support::Picture shot;
+    EXPECT_TRUE(testing_support::ReadPng(dir / "shot.png", &shot)) << c.program;
+  }
+}
+
 TEST_F(Program, BrokenDrawingsEndWithStatus3) {
   testing_support::WriteFile(dir / "two.vd", std::string(2, '\0'));
   testing_support::WriteFile(dir / "one.vd", std::string(1, '\0'));
@@ -243,6 +318,27 @@ TEST_F(Program, VdquickTakesTheNameAsGiven) {
   EXPECT_EQ(Vd(kVdquick, {"/?"}).out, Batch("Не могу открыть файл"));
   EXPECT_EQ(Vd(kVdquick, {}).out, Batch("Не могу открыть файл"));
   EXPECT_EQ(Vd(kVdquick, {"House.vd", "ignored"}).status, 0);
+}
+
+TEST_F(Program, NamesReachTheFileSystemAsWritten) {
+  vdwrite::Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  const std::string deep(100, 'd'), long_name = std::string(90, 'p') + ".vd";
+  for (const std::string& folder : {deep, std::string("CaseA"), std::string("casea")})
+    ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  for (const std::string& name : {deep + "/house.vd", long_name, std::string("CaseA/house.vd"),
+                                  std::string("Upper.VD"), std::string("caf\xE9.vd")})
+    Write(d, name);
+  for (const std::string& broken : {std::string("casea/house.vd"), std::string("upper.vd"), long_name.substr(0, 68),
+                                    long_name.substr(0, 77), std::string("caf\xD1\x89.vd")})
+    testing_support::WriteFile(dir / broken, std::string("\0\0", 2));
+  for (const char* program : {kVdshow, kVdquick}) {
+    for (const std::string& name : {deep + "/house.vd", long_name, std::string("CaseA/house.vd"),
+                                    std::string("Upper.VD"), std::string("caf\xE9.vd")}) {
+      RunResult r = Vd(program, {name});
+      EXPECT_EQ(r.status, 0) << program << " " << name << r.out;
+    }
+  }
 }
 
 TEST_F(Program, NoGraphicsAdapterIsMessage13) {

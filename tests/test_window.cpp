@@ -43,47 +43,131 @@ class Window : public ::testing::Test {
   void TearDown() override { pc::kWindowDevice.close(); }
 };
 
-TEST_F(Window, AGraphicsModeIsShownPixelForPixel) {
+// The window at width x height, showing the screen as it stands.
+std::vector<uint8_t> ShownAt(int width, int height) {
+  std::vector<uint8_t> shown;
+  int shown_width = 0, shown_height = 0;
+  EXPECT_TRUE(pc::ResizeWindow(width, height));
+  EXPECT_TRUE(pc::ReadWindowPixels(shown, &shown_width, &shown_height));
+  EXPECT_EQ(shown_width, width);
+  EXPECT_EQ(shown_height, height);
+  shown.resize(static_cast<std::size_t>(width) * height * 3);
+  return shown;
+}
+
+// The picture of the current graphics mode, palette indices.
+std::vector<uint8_t> Picture(int* width, int* height) {
+  std::vector<uint8_t> picture;
+  EXPECT_TRUE(pc::RenderColours(picture, width, height));
+  return picture;
+}
+
+struct Blocks {
+  int window_width, window_height, left, top, across, down;
+};
+
+// Every pixel of the picture is a block of across x down window pixels at
+// (left, top); the window is black around it.
+void ExpectBlocks(const std::vector<uint8_t>& picture, int width, int height, const Blocks& b) {
+  std::vector<uint8_t> shown = ShownAt(b.window_width, b.window_height);
+  SCOPED_TRACE(::testing::Message() << "window " << b.window_width << "x" << b.window_height);
+  for (int y = 0; y < b.window_height; ++y)
+    for (int x = 0; x < b.window_width; ++x) {
+      int px = x - b.left, py = y - b.top;
+      bool inside = px >= 0 && py >= 0 && px < width * b.across && py < height * b.down;
+      const uint8_t* want =
+          pc::kPalette[inside ? picture[static_cast<std::size_t>(py / b.down) * width + px / b.across] : 0];
+      const uint8_t* got = &shown[(static_cast<std::size_t>(y) * b.window_width + x) * 3];
+      ASSERT_TRUE(got[0] == want[0] && got[1] == want[1] && got[2] == want[2]) << "at " << x << "," << y;
+    }
+}
+
+TEST_F(Window, TheWindowOpensAtTheScreensOwnSizeOnASmallDisplay) {
+  // The dummy display is 1024 x 768: twice either picture is too large.
+  const struct {
+    uint8_t mode;
+    int width, height;
+  } cases[] = {{0x03, 640, 400}, {0x12, 640, 480}};
+  for (const auto& c : cases) {
+    SetMode(c.mode);
+    pc::kWindowDevice.close();
+    ASSERT_TRUE(pc::kWindowDevice.open("test"));
+    std::vector<uint8_t> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(pc::ReadWindowPixels(shown, &width, &height));
+    EXPECT_EQ(width, c.width) << "mode " << int{c.mode};
+    EXPECT_EQ(height, c.height) << "mode " << int{c.mode};
+  }
+}
+
+// Enlarged by whole factors where the window allows, centred.
+TEST_F(Window, AGraphicsModeIsShownAtWholeFactors) {
   SetMode(0x12);
   for (int i = 0; i < 480; ++i) PlanarPixel(i, i, static_cast<uint8_t>(1 + i % 15));
   PlanarPixel(639, 0, 14);
   pc::kWindowDevice.service(true);
-  std::vector<uint8_t> shown, screen;
-  int width = 0, height = 0, screen_width = 0, screen_height = 0;
-  ASSERT_TRUE(pc::ReadWindowPixels(shown, &width, &height));
-  ASSERT_TRUE(pc::RenderGraphics(screen, &screen_width, &screen_height));
-  ASSERT_EQ(width, 640);
-  ASSERT_EQ(height, 480);
-  EXPECT_TRUE(shown == screen);
+  int width = 0, height = 0;
+  std::vector<uint8_t> picture = Picture(&width, &height);
+  const Blocks cases[] = {
+      {640, 480, 0, 0, 1, 1},
+      {1280, 960, 0, 0, 2, 2},
+      {700, 500, 30, 10, 1, 1},    // not enough for twice: once, black around
+      {1400, 1000, 60, 20, 2, 2},
+  };
+  for (const Blocks& b : cases) ExpectBlocks(picture, width, height, b);
 }
 
-// 350 lines fill the same 4:3 area: a line one pixel high lands where its
-// share of the height says, a line or two high.
-TEST_F(Window, FewerLinesAreStretchedTo4To3) {
+// 350 lines by whole factors: twice across and three times down keep near 4:3.
+TEST_F(Window, FewerLinesTakeFactorsNear4To3) {
   SetMode(0x10);
   for (int x = 0; x < 640; ++x) PlanarPixel(x, 100, 15);
-  std::vector<uint8_t> shown;
+  for (int y = 0; y < 350; ++y) PlanarPixel(y + 100, y, 12);
   int width = 0, height = 0;
-  ASSERT_TRUE(pc::ReadWindowPixels(shown, &width, &height));
-  ASSERT_EQ(width, 640);
-  ASSERT_EQ(height, 480);
+  std::vector<uint8_t> picture = Picture(&width, &height);
+  ExpectBlocks(picture, width, height, {1280, 1050, 0, 0, 2, 3});
+  ExpectBlocks(picture, width, height, {1300, 1100, 10, 25, 2, 3});
+}
+
+// Where no whole factors keep the shape, 350 lines fill the 4:3 area: a line
+// one pixel high lands where its share of the height says, a line or two high.
+TEST_F(Window, ElseFewerLinesAreStretchedTo4To3) {
+  SetMode(0x10);
+  for (int x = 0; x < 640; ++x) PlanarPixel(x, 100, 15);
+  std::vector<uint8_t> shown = ShownAt(640, 480);
   std::vector<int> white_rows;
-  for (int y = 0; y < height; ++y)
-    if (shown[(static_cast<std::size_t>(y) * width + 320) * 3] == 0xFF) white_rows.push_back(y);
+  for (int y = 0; y < 480; ++y)
+    if (shown[(static_cast<std::size_t>(y) * 640 + 320) * 3] == 0xFF) white_rows.push_back(y);
   ASSERT_FALSE(white_rows.empty());
   EXPECT_LE(white_rows.size(), 2u);
   EXPECT_GE(white_rows.front(), 100 * 480 / 350 - 1);
   EXPECT_LE(white_rows.back(), 101 * 480 / 350);
 }
 
-// The text screen, 640 x 400, fills the 4:3 area: every row of the window
-// is exactly one row of the picture, the rows in order and none left out.
+// A window smaller than the screen: lines one pixel thin and a single dot
+// stay, in their colours.
+TEST_F(Window, AShrunkScreenKeepsThinLines) {
+  SetMode(0x12);
+  for (int x = 0; x < 640; ++x) PlanarPixel(x, 101, 15);
+  for (int y = 0; y < 480; ++y) PlanarPixel(333, y, 12);
+  PlanarPixel(7, 7, 10);
+  std::vector<uint8_t> shown = ShownAt(320, 240);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      // Where the lines cross, red covers two of the four pixels, white one.
+      int want = x == 166 ? 12 : y == 50 ? 15 : (x == 3 && y == 3) ? 10 : 0;
+      const uint8_t* got = &shown[(static_cast<std::size_t>(y) * 320 + x) * 3];
+      ASSERT_TRUE(got[0] == pc::kPalette[want][0] && got[1] == pc::kPalette[want][1] &&
+                  got[2] == pc::kPalette[want][2])
+          << "at " << x << "," << y;
+    }
+}
+
+// The text screen, 640 x 400, drawn with the adapter's set and shown at
+// whole factors: in a 640 x 480 window once, with black bands above and below.
 TEST_F(Window, TextModeIsDrawnWithTheAdaptersSet) {
   SetMode(0x12);
   PlanarPixel(5, 5, 15);
-  std::vector<uint8_t> shown;
-  int width = 0, height = 0;
-  ASSERT_TRUE(pc::ReadWindowPixels(shown, &width, &height));
+  ShownAt(640, 480);
   SetMode(0x03);
   pc::Registers r;
   r.ax = 0x0100;
@@ -110,33 +194,8 @@ TEST_F(Window, TextModeIsDrawnWithTheAdaptersSet) {
         int want = lit ? attributes[i] & 0x0F : attributes[i] >> 4;
         ASSERT_EQ(picture[(3 * 16 + y) * 640 + (10 + i) * 8 + x], want) << "cell " << i << " " << x << "," << y;
       }
-  ASSERT_TRUE(pc::ReadWindowPixels(shown, &width, &height));
-  ASSERT_EQ(width, 640);
-  ASSERT_EQ(height, 480);
-  auto row_matches = [&](int wy, int py) {
-    for (int x = 0; x < 640; ++x) {
-      const uint8_t* rgb = pc::kPalette[picture[py * 640 + x]];
-      const uint8_t* got = &shown[(static_cast<std::size_t>(wy) * 640 + x) * 3];
-      if (got[0] != rgb[0] || got[1] != rgb[1] || got[2] != rgb[2]) return false;
-    }
-    return true;
-  };
-  std::vector<bool> seen(400, false);
-  for (int wy = 0; wy < height; ++wy) {
-    int nominal = wy * 400 / 480, matched = -1;
-    for (int py : {nominal, nominal - 1, nominal + 1})
-      if (matched < 0 && py >= 0 && py < 400 && row_matches(wy, py)) matched = py;
-    ASSERT_GE(matched, 0) << "window row " << wy << " is no picture row near " << nominal;
-    seen[matched] = true;
-  }
-  auto same_rows = [&](int a, int b) {
-    return std::equal(&picture[a * 640], &picture[a * 640 + 640], &picture[b * 640]);
-  };
-  for (int py = 1; py + 1 < 400; ++py) {
-    if (!same_rows(py, py - 1) && !same_rows(py, py + 1)) {
-      EXPECT_TRUE(seen[py]) << "picture row " << py;
-    }
-  }
+  ExpectBlocks(picture, picture_width, picture_height, {640, 480, 0, 40, 1, 1});
+  ExpectBlocks(picture, picture_width, picture_height, {1280, 800, 0, 0, 2, 2});
 }
 
 TEST_F(Window, AWaitWithoutKeysEndsInItsTime) {

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kNameLimit = 77;
-
 bool graphics_active = false;
 int16_t handle = -1;
 
@@ -67,6 +65,6 @@ void ShowDrawing(const std::string& path) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args = pc::PcStart(argc, argv);
-  ShowDrawing(args.size() > 1 ? args[1].substr(0, kNameLimit) : std::string());
+  ShowDrawing(args.size() > 1 ? args[1] : std::string());
   pc::PcExit(0);
 }

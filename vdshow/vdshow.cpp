@@ -26,8 +26,6 @@ using vdshow::bfile_read_n;
 using vdshow::BF_OPEN;
 using vdshow::BF_CLOSE;
 
-constexpr std::size_t kNameLimit = 68;
-
 constexpr auto kBanner = CP866(" VDSHOW  Просмотр VD-рисунков на экране CGA, EGA и VGA");
 constexpr auto kUsage = CP866(
     "\n\n Command string:\n  VDSHOW filename[.vd] [/(C)|(R):nn] [/I] [/P] [/S]\n\n /C:nn - circle brush\n"
@@ -89,9 +87,7 @@ void ParseCommandLine(const std::vector<std::string>& words) {
     if (word.empty() || word[0] == '?' || word[0] == '\\' || word[0] == '-') continue;
     bool option = word[0] == '/' && word.find('/', 1) == std::string::npos;
     if (!option) {
-      FileName = word.substr(0, kNameLimit);
-      for (char& c : FileName)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      FileName = word;
       if (FileName.find('.') == std::string::npos) FileName += ".vd";
       continue;
     }

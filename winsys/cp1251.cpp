@@ -4,14 +4,27 @@
 
 namespace winsys {
 
+namespace {
+
 // The length of a carried character's UTF-8 bytes at s[i], 0 when none is there.
-static std::size_t ForeignLength(std::string_view s, std::size_t i) {
+std::size_t ForeignLength(std::string_view s, std::size_t i) {
   std::size_t end = i;
   if (i >= s.size() || pc::DecodeUtf8(s, end) < 0x80) return 0;
   return end - i;
 }
 
-std::string Cp1251ToUtf8(std::string_view cp1251) {
+char32_t Character(char ch) {
+  char32_t c = Cp1251ToUnicode(static_cast<uint8_t>(ch));
+  return c == 0 && ch != 0 ? 0xFFFD : c;
+}
+
+char32_t TerminalCharacter(char ch) {
+  const char32_t symbol = pc::TerminalControlSymbol(static_cast<uint8_t>(ch));
+  return symbol ? symbol : Character(ch);
+}
+
+// Carried characters pass as they are; every other byte goes through `character`.
+std::string ToUtf8(std::string_view cp1251, char32_t (*character)(char)) {
   std::string out;
   out.reserve(cp1251.size() * 2);
   for (std::size_t i = 0; i < cp1251.size(); ++i) {
@@ -21,11 +34,16 @@ std::string Cp1251ToUtf8(std::string_view cp1251) {
       i += n;
       continue;
     }
-    char32_t c = Cp1251ToUnicode(static_cast<uint8_t>(ch));
-    pc::AppendUtf8(out, c == 0 && ch != 0 ? 0xFFFD : c);
+    pc::AppendUtf8(out, character(ch));
   }
   return out;
 }
+
+}  // namespace
+
+std::string Cp1251ToUtf8(std::string_view cp1251) { return ToUtf8(cp1251, Character); }
+
+std::string Cp1251ToTerminal(std::string_view cp1251) { return ToUtf8(cp1251, TerminalCharacter); }
 
 std::string Utf8ToCp1251(std::string_view utf8) {
   std::string out;

@@ -47,6 +47,8 @@ constexpr char kForeignCharacter = '\x98';
 
 // Text for the screen; a byte the code page leaves empty shows as U+FFFD.
 std::string Cp1251ToUtf8(std::string_view cp1251);
+// The same for the user's terminal: control codes as pc::TerminalControlSymbol shows them.
+std::string Cp1251ToTerminal(std::string_view cp1251);
 // Text from the user's system: characters CP1251 lacks are carried as above;
 // text that is not UTF-8 at all is kept byte for byte.
 std::string Utf8ToCp1251(std::string_view utf8);

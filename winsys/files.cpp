@@ -1,5 +1,6 @@
 // Files, global memory, boxes, beeps, the file-open dialog and text conversion.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,10 +19,27 @@ namespace winsys {
 // Files. A name reaches the file system as UTF-8; a name that is not CP1251
 // text converted from UTF-8 (it held characters CP1251 lacks) is tried as it is.
 
+namespace {
+// Only a regular file opens: a folder, a device or a FIFO is no file to read
+// whole (and opening a FIFO must not wait for a writer).
+int OpenRegularFile(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EACCES;
+    return -1;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+}  // namespace
+
 HFILE _lopen(LPCSTR path, int mode) {
   if (!path || !*path) return HFILE_ERROR;
-  int fd = open(Cp1251ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fd = open(path, O_RDONLY | O_CLOEXEC);
+  int fd = OpenRegularFile(Cp1251ToUtf8(path).c_str());
+  if (fd < 0 && errno == ENOENT) fd = OpenRegularFile(path);
   return fd < 0 ? HFILE_ERROR : fd;
 }
 

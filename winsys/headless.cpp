@@ -28,7 +28,7 @@ void Headless::RunDialog(Dialog& d) {
 int Headless::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                              UINT type) {
   boxes.push_back({text, caption, type});
-  if (print_boxes) std::fprintf(stderr, "%s\n", Cp1251ToUtf8(text).c_str());
+  if (print_boxes) std::fprintf(stderr, "%s\n", Cp1251ToTerminal(text).c_str());
   return IDOK;
 }
 

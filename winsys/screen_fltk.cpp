@@ -19,6 +19,7 @@
 #include <deque>
 #include <memory>
 
+#include "pc/base/settings.h"
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
 
@@ -455,8 +456,8 @@ int AcceleratorWhileMenuOpen(int event) {
 }
 
 int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry) {
-  const char* mode = std::getenv("VD_SCREEN");
-  if (mode && std::strcmp(mode, "none") == 0) return RunProgramOn(nullptr, argc, argv, instance, entry);
+  CheckSettings();
+  if (pc::SameLetters(pc::SettingValue("VD_SCREEN"), "none")) return RunProgramOn(nullptr, argc, argv, instance, entry);
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     std::fprintf(stderr, "%s: no display to show the window on (VD_SCREEN=none runs without one)\n",

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "pc/base/settings.h"
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
 #include "winsys/system.h"
@@ -358,6 +359,14 @@ static bool ParseAspect(const char* text, int& x, int& y) {
   x = static_cast<int>(ax);
   y = static_cast<int>(ay);
   return true;
+}
+
+void CheckSettings() {
+  pc::CheckChoiceSetting("VD_SCREEN", {"window", "none"});
+  std::string aspect = pc::SettingValue("VD_ASPECT");
+  int x, y;
+  if (!aspect.empty() && !ParseAspect(aspect.c_str(), x, y))
+    pc::EndForUnknownSetting("VD_ASPECT", aspect, "x:y, each a whole number from 1 to 1000");
 }
 
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init) {

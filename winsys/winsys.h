@@ -289,6 +289,9 @@ using WinMainFunction = int (*)(HINSTANCE, HINSTANCE, LPSTR, int);
 int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry);  // winsys_screen
 struct Screen;
 int RunProgramOn(Screen* screen, int argc, char** argv, HINSTANCE instance, WinMainFunction entry);
+// Ends the program (pc::kUnknownSettingStatus) when VD_SCREEN is neither
+// `window` nor `none`, or VD_ASPECT is not x:y, each 1 to 1000.
+void CheckSettings();
 // The command line as the program receives it: the arguments joined by blanks, in CP1251.
 std::string CommandLineText(int argc, char** argv);
 // The same arguments kept whole, each in CP1251 (a name may hold blanks).

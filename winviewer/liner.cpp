@@ -40,8 +40,8 @@ std::string f_program, f_name_r;
 int32_t f_numcom = 0;
 int16_t f_num_color = 0;
 std::string nameoffile;
-char Filepath_[256] = "";
-char File_[256] = "";
+char Filepath_[PATH_MAX] = "";
+char File_[NAME_MAX + 1] = "";
 uint32_t nFilInd = 0;
 
 // Renderer.

@@ -1,6 +1,7 @@
 // vdshower: the viewer's entry, window procedure, loader, renderer and dialogs,
 // and the program-wide values they share (read by the tests).
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,8 +46,9 @@ extern std::string f_program, f_name_r;
 extern int32_t f_numcom;
 extern int16_t f_num_color;
 extern std::string nameoffile;
-extern char Filepath_[256];
-extern char File_[256];
+// The dialog's path and file name, as long as the system allows.
+extern char Filepath_[PATH_MAX];
+extern char File_[NAME_MAX + 1];
 extern uint32_t nFilInd;
 
 void openvd();

@@ -51,6 +51,15 @@ constexpr std::array<char32_t, 256> kCp866Screen = [] {
 
 constexpr char32_t Cp866ScreenCharacter(uint8_t b) { return kCp866Screen[b]; }
 
+// What a byte below 32, or 127, shows as on the user's terminal: the PC
+// screen's symbol, so that no control sequence from a file's contents or a
+// name reaches the terminal; 0 for CR, LF, backspace, tab and BEL, which keep
+// their meaning there, and for every other byte.
+constexpr char32_t TerminalControlSymbol(uint8_t b) {
+  if (b == '\r' || b == '\n' || b == '\b' || b == '\t' || b == '\a') return 0;
+  return b < 0x20 || b == 0x7F ? kCp866Screen[b] : 0;
+}
+
 // The CP866 byte of a code point, or -1 when the code page lacks it.
 constexpr int UnicodeToCp866(char32_t c) {
   if (c < 0x80) return static_cast<int>(c);
@@ -77,8 +86,20 @@ constexpr long DecodeUtf8(std::string_view s, std::size_t& i) {
 // Appends the UTF-8 form of a code point of the Basic Multilingual Plane.
 void AppendUtf8(std::string& out, char32_t c);
 std::string Cp866ToUtf8(std::string_view cp866);
+// The same for the user's terminal: control codes as TerminalControlSymbol shows them.
+std::string Cp866ToTerminal(std::string_view cp866);
 // False when the text is not valid UTF-8 or holds a character CP866 lacks.
 bool Utf8ToCp866(std::string_view utf8, std::string& out);
+
+// A name from the host that is not UTF-8 carries each of its bytes from 0x80
+// up as this byte (a control code no DOS name holds) and the byte itself.
+constexpr char kRawNameByte = '\x10';
+// A host name (a command-line word, a path) as the DOS programs hold it:
+// CP866; a name with a character CP866 lacks passes unchanged; a name that is
+// not UTF-8 carries its high bytes as above.
+std::string HostNameToCp866(std::string_view host);
+// The reverse: the bytes the host spells a DOS name with.
+std::string Cp866NameToHost(std::string_view name);
 
 // A program text written in UTF-8 source and held as CP866 bytes, made at
 // compile time: CP866("Ошибка") is a constant of the CP866 bytes.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "pc/base/codepage.h"
+#include "pc/base/settings.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/memory.h"
@@ -72,9 +73,17 @@ void OnInterrupt(int sig) {
     return;
   }
   interrupt_pending = 1;
+  RequestService();
 }
 
 void AtExit() { CloseFrontend(); }
+
+void InstallInterruptHandler() {
+  struct sigaction interrupt = {};
+  interrupt.sa_handler = OnInterrupt;
+  sigemptyset(&interrupt.sa_mask);
+  sigaction(SIGINT, &interrupt, nullptr);
+}
 
 void InstallHandlers() {
   if (frontends.handlers_installed) return;
@@ -85,10 +94,7 @@ void InstallHandlers() {
   sigemptyset(&fatal.sa_mask);
   for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL})
     sigaction(sig, &fatal, nullptr);
-  struct sigaction interrupt = {};
-  interrupt.sa_handler = OnInterrupt;
-  sigemptyset(&interrupt.sa_mask);
-  sigaction(SIGINT, &interrupt, nullptr);
+  InstallInterruptHandler();
   std::atexit(AtExit);
 }
 
@@ -184,6 +190,16 @@ void CloseAll() {
 
 const Frontend kHostFrontend = {"host", ServiceAll, WaitAll, CloseAll, true};
 
+// Without a screen: nothing shown, no keys, a virtual clock; an interrupt
+// signal is still Ctrl+Break.
+void ServiceNone() { TakeInterrupt(); }
+bool WaitNone(int) {
+  TakeInterrupt();
+  return false;
+}
+void CloseNone() {}
+const Frontend kScreenlessFrontend = {"none", ServiceNone, WaitNone, CloseNone, false};
+
 bool HostHasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -196,14 +212,13 @@ Routes ChooseRoutes(const char* choice) {
   Routes r;
   const Device* terminal = HostHasTerminal() ? &kTerminalDevice : nullptr;
   std::string screen = choice ? choice : "";
-  if (screen == "none") return r;
-  if (screen == "terminal") {
+  if (SameLetters(screen, "none")) return r;
+  if (SameLetters(screen, "terminal")) {
     if (!terminal) std::fprintf(stderr, "VD_SCREEN: stdin and stdout are not a terminal\n");
     r.text = r.graphics = terminal;
-  } else if (screen == "window") {
+  } else if (SameLetters(screen, "window")) {
     r.text = r.graphics = &kWindowDevice;
   } else {
-    if (!screen.empty()) std::fprintf(stderr, "VD_SCREEN: no screen is called %s\n", screen.c_str());
     r.text = terminal;
     r.graphics = HostHasDisplay() ? &kWindowDevice : terminal;
     r.graphics_fallback = r.graphics == terminal ? nullptr : terminal;
@@ -269,7 +284,12 @@ void StartFrontends(const char* program) {
   if (slash != std::string::npos) frontends.title.erase(0, slash + 1);
   frontends.routes = ChooseRoutes(std::getenv("VD_SCREEN"));
   const Routes& r = frontends.routes;
-  SetFrontend(r.text || r.graphics ? &kHostFrontend : nullptr);
+  if (r.text || r.graphics) {
+    SetFrontend(&kHostFrontend);
+  } else {
+    InstallInterruptHandler();
+    SetFrontend(&kScreenlessFrontend);
+  }
 }
 
 }  // namespace pc

@@ -13,8 +13,8 @@
 // Once one is open, the user's terminal is put back at every end: PcExit,
 // exit(), abort and the termination and fatal signals. An interrupt signal
 // (SIGINT; in the terminal Ctrl+C is a key) stands for Ctrl+Break and is
-// taken at the next service or wait (pc/ctrlbreak.h); a second one before
-// that ends the program as the signal would.
+// taken at the next service or wait (pc/ctrlbreak.h), also when nothing is
+// shown; a second one before that ends the program as the signal would.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -64,5 +64,9 @@ const std::string& WindowOpenFailure();
 // The window's picture as the renderer holds it (RGB rows), after drawing
 // the current screen into it; false when no window is open. For tests.
 bool ReadWindowPixels(std::vector<uint8_t>& rgb, int* width, int* height);
+
+// Gives the open window another inner size, as its user would; false when
+// no window is open. For tests.
+bool ResizeWindow(int width, int height);
 
 }  // namespace pc

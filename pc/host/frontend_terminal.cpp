@@ -290,8 +290,16 @@ void DrainInput() {
 
 // ---- The device ----
 
+// The modes are the user's as found at the first opening: a program the
+// terminal was lent to may leave it otherwise, and the end puts back these.
+bool TakeModesOnce() {
+  static bool taken = false;
+  if (!taken) taken = tcgetattr(STDIN_FILENO, &saved_modes) == 0;
+  return taken;
+}
+
 bool Open(const char*) {
-  if (!HostHasTerminal() || tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
+  if (!HostHasTerminal() || !TakeModesOnce()) return false;
   termios raw = saved_modes;
   raw.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON | PARMRK);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);

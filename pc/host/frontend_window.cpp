@@ -1,8 +1,10 @@
-// A window as a frontend (SDL2): the whole PC screen scaled into the window
-// at 4:3, keys from the window, the speaker on the sound device.
+// A window as a frontend (SDL2): the whole PC screen in the window, at
+// whole-number factors where it allows (pc/host/window_layout.h), keys from
+// the window, the speaker on the sound device.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -12,12 +14,14 @@
 
 #include "pc/machine/biosdata.h"
 #include "pc/host/devices.h"
+#include "pc/host/picture_scale.h"
 #include "pc/machine/keyboard.h"
 #include "pc/host/program.h"
 #include "pc/host/sdl_library.h"
 #include "pc/machine/memory.h"
 #include "pc/host/textpicture.h"
 #include "pc/host/textscreen.h"
+#include "pc/host/window_layout.h"
 #include "pc/machine/timer.h"
 #include "pc/machine/video.h"
 
@@ -26,7 +30,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The screen's shape: every mode is shown on this 4:3 area.
+// The area the window opens on when the display's size is unknown.
 constexpr int kAreaWidth = 640;
 constexpr int kAreaHeight = 480;
 constexpr int kFrameMs = 16;  // at most about 60 pictures a second
@@ -48,8 +52,10 @@ struct Window {
   bool needs_present = false;
   Clock::time_point last_present;
   SDL_AudioDeviceID audio = 0;
+  PictureBox box;                // where the picture stands in the window
+  std::vector<uint8_t> colours;  // the screen's picture, palette indices
+  std::vector<uint8_t> scaled;   // that picture shrunk, for a box smaller than it
   std::vector<uint8_t> rgb;
-  std::vector<uint8_t> colours;
 };
 Window win;
 const SdlLibrary* sdl = nullptr;  // loaded by the first Open
@@ -260,6 +266,7 @@ int TakeEvents() {
         pressed += TextInput(e.text.text);
         break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) win.picture_current = false;
         win.needs_present = true;
         break;
     }
@@ -289,28 +296,48 @@ bool PictureChanged() {
          std::memcmp(win.text_drawn, TextMemory(), kTextMemorySize) != 0;
 }
 
-// The screen as RGB rows: a graphics mode pixel for pixel, a text mode with
-// the adapter's character set or the loaded font.
-void RenderScreen(std::vector<uint8_t>& rgb, int* width, int* height) {
-  if (RenderGraphics(rgb, width, height)) return;
+// The screen as palette indices: a graphics mode pixel for pixel, a text
+// mode with the adapter's character set or the loaded font.
+void RenderPicture(std::vector<uint8_t>& colours, int* width, int* height) {
+  if (RenderColours(colours, width, height)) return;
   win.look_drawn = LookNow();
   std::memcpy(win.text_drawn, TextMemory(), kTextMemorySize);
-  RenderTextColours(win.colours, width, height, win.look_drawn);
-  rgb.resize(win.colours.size() * 3);
-  for (std::size_t i = 0; i < win.colours.size(); ++i)
-    for (int k = 0; k < 3; ++k) rgb[i * 3 + k] = kPalette[win.colours[i] & 15][k];
+  RenderTextColours(colours, width, height, win.look_drawn);
 }
 
-void FillTexture() {
-  int width = 0, height = 0;
-  RenderScreen(win.rgb, &width, &height);
+void ToRgb(const std::vector<uint8_t>& colours, std::vector<uint8_t>& rgb) {
+  rgb.resize(colours.size() * 3);
+  for (std::size_t i = 0; i < colours.size(); ++i) std::memcpy(&rgb[i * 3], kPalette[colours[i] & 15], 3);
+}
+
+// Puts win.rgb (width x height) into the texture, made anew for a new size.
+void LoadTexture(int width, int height) {
   if (!win.texture || width != win.texture_width || height != win.texture_height) {
     if (win.texture) sdl->SDL_DestroyTexture(win.texture);
-    win.texture = sdl->SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
+    win.texture = nullptr;
+    if (width > 0 && height > 0)
+      win.texture = sdl->SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, width, height);
     win.texture_width = width;
     win.texture_height = height;
   }
   if (win.texture) sdl->SDL_UpdateTexture(win.texture, nullptr, win.rgb.data(), width * 3);
+}
+
+// The texture holds the picture, shrunk where its box is smaller; the
+// renderer enlarges it into the box.
+void FillTexture() {
+  int width = 0, height = 0, window_width = 0, window_height = 0;
+  RenderPicture(win.colours, &width, &height);
+  sdl->SDL_GetRendererOutputSize(win.renderer, &window_width, &window_height);
+  win.box = PlacePicture(width, height, window_width, window_height);
+  int texture_width = std::min(width, win.box.width), texture_height = std::min(height, win.box.height);
+  const std::vector<uint8_t>* texture_colours = &win.colours;
+  if (texture_width != width || texture_height != height) {
+    ScalePicture(win.colours, width, height, texture_width, texture_height, win.scaled);
+    texture_colours = &win.scaled;
+  }
+  ToRgb(*texture_colours, win.rgb);
+  LoadTexture(texture_width, texture_height);
   win.picture_changes = ScreenChanges();
   win.picture_current = true;
 }
@@ -318,7 +345,8 @@ void FillTexture() {
 void DrawFrame() {
   sdl->SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
   sdl->SDL_RenderClear(win.renderer);
-  if (win.texture) sdl->SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+  SDL_Rect box = {win.box.left, win.box.top, win.box.width, win.box.height};
+  if (win.texture) sdl->SDL_RenderCopy(win.renderer, win.texture, nullptr, &box);
 }
 
 void Present(bool showing) {
@@ -351,14 +379,16 @@ int FrameDueInMs() {
 
 // ---- The device ----
 
-// As many times 640 x 480 as fit well on the desktop.
+// The current screen as large as fits well on the desktop, beside its panels.
 void InitialSize(int* width, int* height) {
-  SDL_DisplayMode desktop;
-  int scale = 1;
-  if (sdl->SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-    while ((scale + 1) * kAreaWidth * 5 <= desktop.w * 4 && (scale + 1) * kAreaHeight * 5 <= desktop.h * 4) ++scale;
-  *width = scale * kAreaWidth;
-  *height = scale * kAreaHeight;
+  int picture_width = 0, picture_height = 0;
+  RenderPicture(win.colours, &picture_width, &picture_height);
+  SDL_Rect usable;
+  PictureBox box = sdl->SDL_GetDisplayUsableBounds(0, &usable) == 0
+                       ? OpeningSize(picture_width, picture_height, usable.w, usable.h)
+                       : PlacePicture(picture_width, picture_height, kAreaWidth, kAreaHeight);
+  *width = std::max(box.width, 1);
+  *height = std::max(box.height, 1);
 }
 
 // Only the display servers the environment names are tried: SDL would
@@ -386,10 +416,10 @@ bool Open(const char* title) {
     open_failure = sdl->SDL_GetError();
     return false;
   }
-  int width, height;
-  InitialSize(&width, &height);
   win = Window{};
   win.opened = Clock::now();
+  int width, height;
+  InitialSize(&width, &height);
   win.window = sdl->SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (win.window) win.renderer = sdl->SDL_CreateRenderer(win.window, -1, 0);
@@ -399,7 +429,6 @@ bool Open(const char* title) {
     Close();
     return false;
   }
-  sdl->SDL_RenderSetLogicalSize(win.renderer, kAreaWidth, kAreaHeight);  // letterboxed 4:3
   sdl->SDL_StartTextInput();
   OpenAudio();
   return true;
@@ -451,6 +480,13 @@ bool ReadWindowPixels(std::vector<uint8_t>& rgb, int* width, int* height) {
   if (sdl->SDL_GetRendererOutputSize(win.renderer, width, height) != 0) return false;
   rgb.resize(static_cast<std::size_t>(*width) * *height * 3);
   return sdl->SDL_RenderReadPixels(win.renderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb.data(), *width * 3) == 0;
+}
+
+bool ResizeWindow(int width, int height) {
+  if (!win.window) return false;
+  sdl->SDL_SetWindowSize(win.window, width, height);
+  TakeEvents();
+  return true;
 }
 
 }  // namespace pc

@@ -2,10 +2,14 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include "pc/base/codepage.h"
+#include "pc/base/settings.h"
 #include "pc/machine/console.h"
+#include "pc/machine/dos.h"
 #include "pc/host/devices.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/memory.h"
@@ -15,6 +19,13 @@ namespace pc {
 namespace {
 
 const HostLink kProgramLink = {PcExit, SuspendFrontends, ResumeFrontends};
+
+// The settings that take one of a few values; an unknown one ends the program.
+void CheckPcSettings() {
+  CheckChoiceSetting("VD_SCREEN", {"terminal", "window", "none"});
+  CheckChoiceSetting("VD_ADAPTER", {"vga", "ega", "ega64", "cga", "mono", "mcga", "vga-mono"});
+  CheckChoiceSetting("VD_CODEPAGE", {"866"});
+}
 
 }  // namespace
 
@@ -27,20 +38,24 @@ std::vector<std::string> PcStart(int argc, char** argv) {
     cells[i] = ' ';
     cells[i + 1] = 0x07;
   }
+  CheckPcSettings();
+  // A write past the file-size limit fails and is reported, instead of ending the program.
+  std::signal(SIGXFSZ, SIG_IGN);
   ConnectHost();
   StartFrontends(argc > 0 ? argv[0] : nullptr);
   std::vector<std::string> args;
-  for (int i = 0; i < argc; ++i) args.push_back(ArgumentToCp866(argv[i]));
+  for (int i = 0; i < argc; ++i) args.push_back(HostNameToCp866(argv[i]));
   // As on DOS, the program's own word is its full path, wherever it was found.
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n > 0 && !args.empty()) args[0] = ArgumentToCp866(std::string(self, static_cast<std::size_t>(n)));
+  if (n > 0 && !args.empty()) args[0] = HostNameToCp866(std::string(self, static_cast<std::size_t>(n)));
   return args;
 }
 
 void PcExit(int status) {
   const char* snapshot = std::getenv("VD_SNAPSHOT");
   if (snapshot && *snapshot) WriteSnapshot(snapshot);
+  DosCloseAll();
   std::fflush(stdout);
   std::fflush(stderr);
   CloseFrontend();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "pc/base/codepage.h"
+#include "pc/host/picture_scale.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/video.h"
 
@@ -11,26 +12,6 @@ namespace pc {
 namespace {
 
 constexpr int kColours = 16;
-
-// Part i of n over a length: [first, last), at least one pixel.
-void Span(int i, int n, int length, int* first, int* last) {
-  *first = static_cast<int>(static_cast<int64_t>(i) * length / n);
-  *last = std::max(static_cast<int>(static_cast<int64_t>(i + 1) * length / n), *first + 1);
-  *last = std::min(*last, length);
-  *first = std::min(*first, *last - 1);
-}
-
-uint8_t MostFrequentColour(const std::vector<uint8_t>& colours, int width, int x0, int x1, int y0, int y1) {
-  int counts[kColours] = {};
-  for (int y = y0; y < y1; ++y) {
-    const uint8_t* row = &colours[static_cast<std::size_t>(y) * width];
-    for (int x = x0; x < x1; ++x) ++counts[row[x] & (kColours - 1)];
-  }
-  uint8_t best = 0;
-  for (int c = 1; c < kColours; ++c)
-    if (counts[c] > 0 && (best == 0 || counts[c] > counts[best])) best = static_cast<uint8_t>(c);
-  return best;
-}
 
 void AppendColour(std::string& out, int layer, uint8_t colour) {
   const uint8_t* rgb = kPalette[colour & (kColours - 1)];
@@ -72,19 +53,6 @@ CellArea FitScreen(int columns, int rows, int cell_width, int cell_height) {
   a.left = (columns - a.columns) / 2;
   a.top = (rows - a.rows) / 2;
   return a;
-}
-
-void ScalePicture(const std::vector<uint8_t>& colours, int width, int height, int columns, int parts_down,
-                  std::vector<uint8_t>& parts) {
-  parts.assign(static_cast<std::size_t>(columns) * parts_down, 0);
-  std::vector<int> x0(columns), x1(columns);
-  for (int px = 0; px < columns; ++px) Span(px, columns, width, &x0[px], &x1[px]);
-  for (int py = 0; py < parts_down; ++py) {
-    int y0, y1;
-    Span(py, parts_down, height, &y0, &y1);
-    for (int px = 0; px < columns; ++px)
-      parts[static_cast<std::size_t>(py) * columns + px] = MostFrequentColour(colours, width, x0[px], x1[px], y0, y1);
-  }
 }
 
 void PictureCells(const std::vector<uint8_t>& colours, int width, int height, int columns, int rows,

@@ -36,13 +36,6 @@ struct CellArea {
 };
 CellArea FitScreen(int columns, int rows, int cell_width = 1, int cell_height = 2);
 
-// Scales a picture of palette indices (width x height, top row first) to
-// columns x parts_down parts. A part takes the colour found most often among
-// the pixels it covers, black only when all of them are black, so lines one
-// pixel thin stay visible when the picture shrinks.
-void ScalePicture(const std::vector<uint8_t>& colours, int width, int height, int columns,
-                  int parts_down, std::vector<uint8_t>& parts);
-
 // The cells of a whole terminal (columns x rows) showing the picture in
 // `area` as half blocks, black around it.
 void PictureCells(const std::vector<uint8_t>& colours, int width, int height, int columns,

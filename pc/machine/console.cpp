@@ -27,7 +27,7 @@ std::vector<std::pair<std::FILE*, std::string>> held;
 
 void WriteTo(std::FILE* stream, std::string_view cp866) {
   static const bool raw = RawCodePage();
-  std::string text = raw ? std::string(cp866) : Cp866ToUtf8(cp866);
+  std::string text = raw ? std::string(cp866) : Cp866ToTerminal(cp866);
   if (holding && isatty(fileno(stream))) {
     held.emplace_back(stream, std::move(text));
     return;
@@ -72,15 +72,6 @@ void WriteStandardError(std::string_view cp866) {
   Print(cp866);
   WriteTo(stderr, cp866);
 }
-
-std::string ArgumentToCp866(std::string_view utf8) {
-  std::string cp866;
-  return Utf8ToCp866(utf8, cp866) ? cp866 : std::string(utf8);
-}
-
-}  // namespace pc
-
-namespace pc {
 
 void HoldTerminalOutput(bool hold) {
   holding = hold;

@@ -15,8 +15,4 @@ void WriteStandardError(std::string_view cp866);
 // program prints to a terminal waits, and appears when the terminal is given back.
 void HoldTerminalOutput(bool hold);
 
-// Command-line arguments as the DOS programs see them: CP866; an argument with a
-// character CP866 lacks passes unchanged.
-std::string ArgumentToCp866(std::string_view utf8);
-
 }  // namespace pc

@@ -8,6 +8,8 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -24,6 +26,11 @@ constexpr int kHandleCount = 20;
 int host_fd[kHandleCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                              -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 uint8_t host_drive[kHandleCount] = {};
+// For a handle of DosCreateReplacing: the temporary file and the file it replaces.
+struct Replacement {
+  std::string temporary, target;
+};
+Replacement replacement[kHandleCount];
 
 uint16_t ErrorFromErrno(int error) {
   switch (error) {
@@ -39,19 +46,6 @@ uint16_t ErrorFromErrno(int error) {
 int FdOf(int16_t handle) {
   if (handle < kFirstFileHandle || handle >= kHandleCount) return -1;
   return host_fd[handle];
-}
-
-// A name that is valid UTF-8 holding characters CP866 lacks came from the
-// command line unchanged; any other name is CP866.
-std::string NameToUtf8(std::string_view name) {
-  bool has_high = false;
-  for (char c : name) has_high |= static_cast<uint8_t>(c) >= 0x80;
-  if (!has_high) return std::string(name);
-  std::string cp866;
-  bool valid_utf8 = true;
-  for (std::size_t i = 0; i < name.size() && valid_utf8;) valid_utf8 = DecodeUtf8(name, i) >= 0;
-  if (valid_utf8 && !Utf8ToCp866(name, cp866)) return std::string(name);
-  return Cp866ToUtf8(name);
 }
 
 bool Exists(const std::string& path) {
@@ -186,12 +180,70 @@ ssize_t WriteOnce(int fd, const uint8_t* p, std::size_t n) {
   return write(fd, p, n);
 }
 
-// An open or create that the handler let go cannot go on: it fails.
-uint16_t OpenHost(std::string_view name, int flags, DosOperation operation, int16_t* handle) {
+// A new temporary file beside `target`, with `mode` as its permissions.
+int CreateTemporaryOnce(const std::string& target, mode_t mode, std::string* temporary) {
+  if (int error = TakeFault(DosOperation::kCreate)) {
+    errno = error;
+    return -1;
+  }
+  std::size_t slash = target.find_last_of('/');
+  std::size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  std::string pattern = target.substr(0, name_start) + "." + target.substr(name_start) + ".XXXXXX";
+  int fd = mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fchmod(fd, mode) != 0) {
+    const int error = errno;
+    close(fd);
+    unlink(pattern.c_str());
+    errno = error;
+    return -1;
+  }
+  *temporary = pattern;
+  return fd;
+}
+
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Where DosCreateReplacing writes: `target` is the file to replace (a link
+// followed), empty when the name is to be written directly.
+struct ReplacingPlan {
+  std::string target;
+  mode_t mode = 0;
+};
+
+ReplacingPlan PlanReplacing(const std::string& path) {
+  ReplacingPlan plan;
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT) {
+      plan.target = path;
+      plan.mode = NewFileMode();
+    }
+    return plan;
+  }
+  if (S_ISLNK(st.st_mode) && stat(path.c_str(), &st) != 0) return plan;  // a dangling link
+  if (!S_ISREG(st.st_mode)) return plan;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return plan;
+  plan.target = real;
+  std::free(real);
+  plan.mode = st.st_mode & 07777;
+  return plan;
+}
+
+// An open or create that the handler let go cannot go on: it fails. With
+// `plan` set, a temporary file is made for plan->target instead.
+uint16_t OpenHost(std::string_view name, int flags, DosOperation operation, int16_t* handle,
+                  const ReplacingPlan* plan = nullptr) {
   std::string path = HostPath(name);
+  std::string temporary;
   int fd;
   for (;;) {
-    fd = OpenOnce(path, flags, operation);
+    fd = plan ? CreateTemporaryOnce(plan->target, plan->mode, &temporary) : OpenOnce(path, flags, operation);
     if (fd >= 0) break;
     const int error = errno;
     switch (AskHandler(error, operation, DeviceInfoOfPath(path, name))) {
@@ -210,9 +262,11 @@ uint16_t OpenHost(std::string_view name, int flags, DosOperation operation, int1
   int16_t h = TakeHandle(fd);
   if (h < 0) {
     close(fd);
+    if (!temporary.empty()) unlink(temporary.c_str());
     return kDosTooManyOpenFiles;
   }
   host_drive[h] = DriveOf(name);
+  replacement[h] = plan ? Replacement{temporary, plan->target} : Replacement{};
   *handle = h;
   return kDosOk;
 }
@@ -220,7 +274,7 @@ uint16_t OpenHost(std::string_view name, int flags, DosOperation operation, int1
 }  // namespace
 
 std::string HostPath(std::string_view dos_name) {
-  std::string name = NameToUtf8(dos_name);
+  std::string name = Cp866NameToHost(dos_name);
   for (char& c : name) if (c == '\\') c = '/';
   // `path` is empty or ends with "/" before each part is added.
   std::string path = !name.empty() && name[0] == '/' ? "/" : "";
@@ -242,7 +296,9 @@ std::string HostPath(std::string_view dos_name) {
   return path;
 }
 
-std::string HostName(std::string_view dos_name) { return NameToUtf8(dos_name); }
+bool DosFileExists(std::string_view dos_name) { return Exists(HostPath(dos_name)); }
+
+std::string HostName(std::string_view dos_name) { return Cp866NameToHost(dos_name); }
 
 void SetCriticalErrorHandler(CriticalErrorHook handler) { critical_handler = handler; }
 
@@ -260,6 +316,21 @@ uint16_t DosOpen(std::string_view name, int16_t* handle) {
 
 uint16_t DosCreate(std::string_view name, int16_t* handle) {
   return OpenHost(name, O_WRONLY | O_CREAT | O_TRUNC, DosOperation::kCreate, handle);
+}
+
+uint16_t DosCreateReplacing(std::string_view name, int16_t* handle) {
+  ReplacingPlan plan = PlanReplacing(HostPath(name));
+  if (plan.target.empty()) return DosCreate(name, handle);
+  uint16_t result = OpenHost(name, O_WRONLY | O_CREAT | O_TRUNC, DosOperation::kCreate, handle, &plan);
+  // A file that may be written in a folder that may not: written directly.
+  if (result == kDosAccessDenied && access(plan.target.c_str(), W_OK) == 0) return DosCreate(name, handle);
+  return result;
+}
+
+bool DosSameFile(std::string_view a, std::string_view b) {
+  struct stat sa, sb;
+  return stat(HostPath(a).c_str(), &sa) == 0 && stat(HostPath(b).c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done) {
@@ -320,8 +391,19 @@ uint16_t DosClose(int16_t handle) {
   int fd = FdOf(handle);
   if (fd < 0) return kDosInvalidHandle;
   host_fd[handle] = -1;
-  if (close(fd) != 0) return ErrorFromErrno(errno);
-  return kDosOk;
+  Replacement r = std::move(replacement[handle]);
+  replacement[handle] = Replacement{};
+  uint16_t result = close(fd) == 0 ? uint16_t{kDosOk} : ErrorFromErrno(errno);
+  if (!r.temporary.empty() && rename(r.temporary.c_str(), r.target.c_str()) != 0) {
+    if (result == kDosOk) result = ErrorFromErrno(errno);
+    unlink(r.temporary.c_str());
+  }
+  return result;
+}
+
+void DosCloseAll() {
+  for (int16_t h = kFirstFileHandle; h < kHandleCount; ++h)
+    if (host_fd[h] >= 0) DosClose(h);
 }
 
 uint16_t DosFileLength(int16_t handle, int32_t* length) {

@@ -25,12 +25,23 @@ enum : uint16_t {
 uint16_t DosOpen(std::string_view name, int16_t* handle);
 // Function 3Ch: create a file, or truncate an existing one.
 uint16_t DosCreate(std::string_view name, int16_t* handle);
+// Function 3Ch for a file another writer must never see half made: a regular
+// file, or a new one, is written into a new temporary file in its folder,
+// which takes its place (and the replaced file's permissions) when the
+// handle is closed, whatever was written by then. Through a symbolic link
+// it is the linked file that is replaced. Anything else (a device, a FIFO,
+// a link to one) is opened and written directly, as DosCreate does.
+uint16_t DosCreateReplacing(std::string_view name, int16_t* handle);
+// Both names are one existing file (the same device and inode, after links).
+bool DosSameFile(std::string_view a, std::string_view b);
 // Function 3Fh. *done < n at the end of the file.
 uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done);
 // Function 40h. A full disk gives a short count and no error, as on DOS.
 uint16_t DosWrite(int16_t handle, const void* buffer, uint16_t n, uint16_t* done);
-// Function 3Eh.
+// Function 3Eh. A file made by DosCreateReplacing takes its place here.
 uint16_t DosClose(int16_t handle);
+// What DOS does at a program's end: every file still open is closed.
+void DosCloseAll();
 // Function 42h to the end and back: the length of an open file.
 uint16_t DosFileLength(int16_t handle, int32_t* length);
 // Function 5700h: last-write date and time in DOS form, local time:
@@ -39,6 +50,8 @@ uint16_t DosGetFileTime(int16_t handle, uint16_t* date, uint16_t* time);
 
 // The host path that a DOS name stands for (UTF-8).
 std::string HostPath(std::string_view dos_name);
+// A file or folder of that name exists (found whatever the case, as HostPath finds it).
+bool DosFileExists(std::string_view dos_name);
 // A DOS name spelt as the host spells it (UTF-8), without looking at the disk.
 std::string HostName(std::string_view dos_name);
 

@@ -1,6 +1,7 @@
 #include "pc/machine/frontend.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -21,6 +22,7 @@ const HostLink kBareLink = {EndBare, CloseNothing, CloseNothing};
 const Frontend* current = &kNoFrontend;
 const HostLink* host = &kBareLink;
 bool servicing = false;
+volatile std::sig_atomic_t service_requested = 0;
 
 constexpr auto kServiceInterval = std::chrono::milliseconds(5);
 std::chrono::steady_clock::time_point last_service;
@@ -33,8 +35,18 @@ void SetFrontend(const Frontend* frontend) { current = frontend ? frontend : &kN
 
 const Frontend& CurrentFrontend() { return *current; }
 
+void RequestService() { service_requested = 1; }
+
 void ServiceFrontend() {
-  if (!current->real_time || servicing) return;
+  if (servicing) return;
+  if (!current->real_time) {
+    if (!service_requested) return;
+    service_requested = 0;
+    servicing = true;
+    current->service();
+    servicing = false;
+    return;
+  }
   auto now = std::chrono::steady_clock::now();
   if (now - last_service < kServiceInterval) return;
   last_service = now;

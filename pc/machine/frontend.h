@@ -34,7 +34,11 @@ const Frontend& CurrentFrontend();
 
 // service(), at most once every few milliseconds of real time, and never from
 // inside itself (a key it presses may run handlers that touch the machine).
+// On a virtual clock only when asked for by RequestService.
 void ServiceFrontend();
+// The next ServiceFrontend calls service() even on a virtual clock. Safe in a
+// signal handler.
+void RequestService();
 // wait_for_input(timeout_ms) of the current frontend.
 bool WaitForInput(int timeout_ms);
 // close() of the current frontend, once; then kNoFrontend takes over.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "pc/base/settings.h"
 #include "pc/machine/biosdata.h"
 #include "pc/machine/bus.h"
 #include "pc/machine/memory.h"
@@ -181,7 +182,7 @@ void DisplayCombination(Registers& r) {
 
 bool AdapterFromName(std::string_view name, Adapter* adapter) {
   for (const AdapterInfo& a : kAdapters)
-    if (name == a.name) {
+    if (SameLetters(name, a.name)) {
       *adapter = a.adapter;
       return true;
     }

@@ -19,7 +19,7 @@ namespace pc {
 
 enum class Adapter { kVga, kVgaMono, kEga, kEga64, kCga, kMono, kMcga };
 
-// False when the name is none of those above.
+// False when the name is none of those above (in any letter case).
 bool AdapterFromName(std::string_view name, Adapter* adapter);
 // Installs another adapter and starts it as at power-on: its initial mode
 // (7 on mono and vga-mono, else 3) with cleared memory.
