@@ -59,6 +59,7 @@ struct Direct {
     p[1] = c.g;
     p[2] = c.b;
   }
+  bool RowHidden(int64_t) const { return false; }
 };
 
 // Writes only the pixels no later operation covers, and marks them covered: the
@@ -93,6 +94,17 @@ struct Underneath {
     word |= bit;
     --cover.uncovered;
     Write(i);
+  }
+  // Whether later operations cover all of row y.
+  bool RowHidden(int64_t y) const {
+    size_t i = static_cast<size_t>(y) * s.width, end = i + s.width;
+    while (i < end) {
+      size_t bit = i & 63, n = std::min<size_t>(64 - bit, end - i);
+      uint64_t mask = (n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1) << bit;
+      if ((cover.covered[i >> 6] & mask) != mask) return false;
+      i += n;
+    }
+    return true;
   }
   void Write(size_t i) {
     uint8_t* p = &s.rgb[i * 3];
@@ -302,7 +314,7 @@ void PaintWideLine(Painter& paint, const Surface& s, int x0, int y0, int x1, int
   RowSpans spans(c);
   for (int64_t py = top; py <= bottom; ++py) {
     double lo, hi;
-    if (!spans.At(static_cast<double>(2 * py + 1), lo, hi)) continue;
+    if (paint.RowHidden(py) || !spans.At(static_cast<double>(2 * py + 1), lo, hi)) continue;
     int64_t first = std::clamp<int64_t>(static_cast<int64_t>(std::ceil((lo - 1) / 2)), left_limit, right_limit);
     int64_t last = std::clamp<int64_t>(static_cast<int64_t>(std::floor((hi - 1) / 2)), left_limit, right_limit);
     if (NearCentre(lo, doubt)) {
