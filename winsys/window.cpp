@@ -188,6 +188,10 @@ void ClientResized(HWND hwnd, int width, int height) {
   hwnd->client_width = width;
   hwnd->client_height = height;
   ResizeSurface(hwnd->surface, width, height);
+  if (hwnd->finishing) {  // a paused repaint is of the old size: paint anew
+    hwnd->finishing = false;
+    hwnd->needs_paint = true;
+  }
   SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
   if (hwnd->window_class->style & (CS_HREDRAW | CS_VREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
 }
