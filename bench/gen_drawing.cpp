@@ -1,6 +1,9 @@
-// gen_drawing OUTPUT.vd [N]: writes a deterministic valid drawing of N commands
-// (default 1000000) for benchmarks: colour changes through all 16 colours, moves,
-// connected polylines and runs of characters, on a 640 x 480 canvas.
+// gen_drawing OUTPUT.vd [N [SEED [ties]]]: writes a deterministic valid drawing
+// of N commands (default 1000000) for benchmarks: colour changes through all 16
+// colours, moves, connected polylines and runs of characters, on a 640 x 480
+// canvas. Another SEED gives another drawing; `ties` puts every point on a
+// coarse lattice, with many dots and repeated points, so that many path ends
+// lie at equal distances.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +23,7 @@ struct Generator {
   long remaining = 0;
   uint32_t random_state = 12345;
   int colour_changes = 0;
+  bool ties = false;
   bool failed = false;
 };
 
@@ -53,12 +57,32 @@ bool HasRoom(Generator& g) {
   return true;
 }
 
+// The lattice of the ties drawings: 10 by 11 points.
+constexpr int kLatticeX = 3200, kLatticeY = 2400;
+
+int LatticeX(Generator& g) { return RandomIn(g, 0, 9) * kLatticeX; }
+int LatticeY(Generator& g) { return RandomIn(g, 0, 10) * kLatticeY; }
+
+// Lattice polylines: steps of one lattice cell or none, so that dots (a line
+// to where the pen stands) and points met again are common.
+void LatticePolyline(Generator& g) {
+  int x = LatticeX(g), y = LatticeY(g);
+  if (!HasRoom(g)) return;
+  vdwrite::Move(g.buffer, x, y);
+  for (int segments = RandomIn(g, 1, 6); segments > 0 && HasRoom(g); --segments) {
+    x = Clamp(x + RandomIn(g, -1, 1) * kLatticeX, 0, 9 * kLatticeX);
+    y = Clamp(y + RandomIn(g, -1, 1) * kLatticeY, 0, 10 * kLatticeY);
+    vdwrite::Line(g.buffer, x, y);
+  }
+}
+
 // 7 is prime to 16: the first 16 changes use every colour once.
 void ChangeColour(Generator& g) {
   if (HasRoom(g)) vdwrite::Colour(g.buffer, (g.colour_changes++ * 7 + 4) % vdwrite::kColours);
 }
 
 void Polyline(Generator& g) {
+  if (g.ties) return LatticePolyline(g);
   int x = RandomIn(g, 0, vdwrite::kMaxLineX);
   int y = RandomIn(g, 0, vdwrite::kMaxY);
   if (!HasRoom(g)) return;
@@ -75,6 +99,10 @@ void CharacterRun(Generator& g) {
   int length = RandomIn(g, 1, 24);
   int x = RandomIn(g, 0, vdwrite::kMaxX - (length - 1) * vdwrite::kCellWidth);
   int y = RandomIn(g, 0, vdwrite::kMaxY - kCharacterHeight);
+  if (g.ties) {
+    x = x / kLatticeX * kLatticeX;
+    y = y / kLatticeY * kLatticeY;
+  }
   for (int i = 0; i < length && HasRoom(g); ++i)
     vdwrite::Character(g.buffer, x + i * vdwrite::kCellWidth, y, RandomIn(g, 33, 255));
 }
@@ -106,10 +134,15 @@ bool ParseCount(const char* text, long& count) {
 int main(int argc, char** argv) {
   Generator g;
   g.remaining = kDefaultCommands;
-  if (argc < 2 || argc > 3 || (argc == 3 && !ParseCount(argv[2], g.remaining))) {
-    std::fprintf(stderr, "usage: gen_drawing OUTPUT.vd [COMMANDS]\n");
+  long seed = 0;
+  bool usage = argc < 2 || argc > 5 || (argc >= 3 && !ParseCount(argv[2], g.remaining)) ||
+               (argc >= 4 && !ParseCount(argv[3], seed)) || (argc == 5 && std::string(argv[4]) != "ties");
+  if (usage) {
+    std::fprintf(stderr, "usage: gen_drawing OUTPUT.vd [COMMANDS [SEED [ties]]]\n");
     return 1;
   }
+  if (seed != 0) g.random_state = static_cast<uint32_t>(seed);
+  g.ties = argc == 5;
   g.out = std::fopen(argv[1], "wb");
   if (!g.out) {
     std::fprintf(stderr, "gen_drawing: cannot create %s\n", argv[1]);

@@ -13,6 +13,7 @@
 #include "converter/startup.h"
 #include "dosgraphics/preview.h"
 #include "drawing/records.h"
+#include "drawing/vdformat.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/timer.h"
 #include "plot/convert.h"
@@ -121,8 +122,8 @@ std::string Millimetres(int32_t width, int32_t height) {
          FormatTenths(static_cast<int16_t>(height)) + std::string(kMillimetres.view());
 }
 
-int32_t PictureWidth() { return int32_t{Settings().ScreenWidth} * DrawingInfo.f_size_x / 32000; }
-int32_t PictureHeight() { return int32_t{DrawingInfo.f_size_y} * Settings().ScreenHeight / 24000; }
+int32_t PictureWidth() { return int32_t{Settings().ScreenWidth} * DrawingInfo.f_size_x / kVdMaxX; }
+int32_t PictureHeight() { return int32_t{DrawingInfo.f_size_y} * Settings().ScreenHeight / kVdMaxY; }
 
 std::vector<std::string> PlotFileItems() {
   return {std::string(kPlotName.view()),
@@ -171,7 +172,7 @@ void AskPictureWidth() {
   const int16_t picture =
       AskTenths(kPlotFileRow + 5, kPicturePrompt.view(), static_cast<int16_t>(PictureWidth()), 0);
   if (picture >= size_x) return ShowMessage(10);
-  const int32_t width = int32_t{picture} * 32000 / size_x;
+  const int32_t width = int32_t{picture} * kVdMaxX / size_x;
   const int32_t height = width * 3 / 4;
   if (height <= 0) return ShowMessage(10);
   Settings().ScreenWidth = static_cast<int16_t>(width);

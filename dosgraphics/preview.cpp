@@ -10,7 +10,8 @@
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
-#include "drawing/bfile.h"
+#include "drawing/source.h"
+#include "drawing/vdformat.h"
 #include "drawing/records.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/machine/timer.h"
@@ -19,64 +20,33 @@ namespace {
 
 // The drawing being shown and where the reading stands.
 struct Shown {
-  int16_t handle = -1;
-  int32_t consumed = 0;
+  VdSource source;
   int32_t lines = 0;
   LineFunction line = nullptr;
   RasterFont font;
 };
 
-bool ReadByte(Shown& s, uint8_t* b) {
-  if (bfile_read(BF_BYTE, s.handle, b) != 0) return false;
-  ++s.consumed;
-  return true;
-}
-
-bool ReadWord(Shown& s, int16_t* w) {
-  uint8_t b[2];
-  if (bfile_read_n(s.handle, b, 2) != 0) return false;
-  s.consumed += 2;
-  *w = static_cast<int16_t>(b[0] | b[1] << 8);
-  return true;
-}
-
-bool SkipHeader(Shown& s) {
-  uint8_t b;
-  int fixed = DrawingInfo.f_format == -1 ? 3 : 5;
-  for (int i = 0; i < fixed; ++i)
-    if (!ReadByte(s, &b)) return false;
-  if (DrawingInfo.f_format == -1) return true;
-  for (int name = 0; name < 2; ++name) {
-    do {
-      if (!ReadByte(s, &b)) return false;
-    } while (b != 0);
-  }
-  return true;
-}
-
-int32_t Magnitude(int16_t v) { return v < 0 ? -int32_t{v} : v; }
-
 // Draws commands until the end, a key or a read failure (false).
 bool DrawCommands(Shown& s) {
   int16_t colour = 1, cx = 0, cy = 0;
-  while (s.consumed < DrawingInfo.FileSize && KeyAbort == 0) {
+  while (s.source.consumed < DrawingInfo.FileSize && KeyAbort == 0) {
     int16_t w, yw;
-    if (!ReadWord(s, &w)) return false;
-    if (w >= 32001) {
-      colour = static_cast<int16_t>(w - 32001);
+    if (!vd_read_word(&s.source, &w)) return false;
+    if (vd_is_colour(w)) {
+      colour = static_cast<int16_t>(vd_colour(w));
       continue;
     }
-    auto x = static_cast<int16_t>((Magnitude(w) - 1) / 50);
-    if (!ReadWord(s, &yw)) return false;
-    auto y = static_cast<int16_t>((Magnitude(yw) - 1) * s.lines / 24000);
-    if (yw > 0) {
+    auto x = static_cast<int16_t>(vd_coordinate(w) / 50);
+    if (!vd_read_word(&s.source, &yw)) return false;
+    auto y = static_cast<int16_t>(vd_coordinate(yw) * s.lines / kVdMaxY);
+    if (yw > 0) {  // a line or a move
       if (w > 0) s.line(cx, cy, x, y, colour);
       cx = x;
       cy = y;
     } else {
       uint8_t k;
-      if (!ReadByte(s, &k)) return false;
-      if (k != 32) DrawGlyph(x, y, k, colour, s.font);
+      if (!vd_read_byte(&s.source, &k)) return false;
+      if (k != kVdSpace) DrawGlyph(x, y, k, colour, s.font);
     }
   }
   return true;
@@ -108,10 +78,9 @@ void PreviewDrawing() {
   InstallKeyHandler();
 
   int16_t error = 0;
-  s.handle = bfile_read(BF_OPEN, 0, const_cast<char*>(DrawingInfo.f_file.c_str()));
-  if (s.handle < 0) {
+  if (vd_open(&s.source, DrawingInfo.f_file) < 0) {
     error = 3;
-  } else if (!SkipHeader(s) || !DrawCommands(s)) {
+  } else if (!vd_skip_header(&s.source) || !DrawCommands(s)) {
     error = 1;
   }
   EndGraphics();
@@ -119,7 +88,7 @@ void PreviewDrawing() {
     PlayClosingSignal();
     ReadKeyWord();
   }
-  if (s.handle >= 0) bfile_read(BF_CLOSE, s.handle, nullptr);
+  vd_close(&s.source);
   if (!ConverterSettings.NoPause) SetTextMode(3, 1);
   // The mode switch put the adapter's own character set back.
   if (interactive) {

@@ -3,6 +3,7 @@
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
+#include "drawing/vdformat.h"
 #include "pc/machine/timer.h"
 
 namespace {
@@ -41,8 +42,6 @@ void SkipName(ViewerFile& file, int name, int limit) {
   }
 }
 
-int32_t Magnitude(int16_t v) { return v < 0 ? -int32_t{v} : v; }
-
 }  // namespace
 
 int32_t SetDrawingMode(int16_t f_ymax, int16_t brush_width) {
@@ -70,16 +69,16 @@ void PlayToneSweep(const uint32_t* bases, int count, uint32_t step, uint32_t las
 
 ViewerHeader ReadViewerHeader(ViewerFile& file) {
   ViewerHeader h;
-  if (file.remaining < 3) file.fatal(2);
+  if (file.remaining < kVdOldHeaderBytes) file.fatal(2);
   int16_t first = TakeWord(file);
   h.new_form = first == 0;
   h.f_ymax = h.new_form ? TakeWord(file) : first;
-  if (h.f_ymax != 199 && h.f_ymax != 349 && h.f_ymax != 479) file.fatal(2);
+  if (!vd_valid_ymax(h.f_ymax)) file.fatal(2);
   h.f_nsym = TakeByte(file);
-  if (h.f_nsym > 2) file.fatal(2);
+  if (h.f_nsym > kVdLastSymbolSet) file.fatal(2);
   if (h.new_form) {
-    SkipName(file, 0, 10);
-    SkipName(file, 1, 64);
+    SkipName(file, 0, kVdProgramNameBytes);
+    SkipName(file, 1, kVdPictureNameBytes);
   }
   return h;
 }
@@ -88,17 +87,17 @@ void DrawViewerCommands(ViewerFile& file, int32_t lines, LineFunction line, cons
   int16_t colour = 15, cx = 0, cy = 0;
   while (file.remaining > 0 && KeyAbort == 0) {
     int16_t w = TakeWord(file);
-    if (w >= 32001) {
-      if (w - 32001 > 15) file.fatal(2);
-      colour = static_cast<int16_t>(w - 32001);
+    if (vd_is_colour(w)) {
+      if (vd_colour(w) >= kVdColours) file.fatal(2);
+      colour = static_cast<int16_t>(vd_colour(w));
       continue;
     }
-    int32_t x = Magnitude(w) - 1;
-    if (x < 0 || x > 32000) file.fatal(2);
+    int32_t x = vd_coordinate(w);
+    if (x < 0 || x > kVdMaxX) file.fatal(2);
     int16_t yw = TakeWord(file);
-    int32_t y = Magnitude(yw) - 1;
-    if (y < 0 || y > 24000) file.fatal(2);
-    auto px = static_cast<int16_t>(x / 50), py = static_cast<int16_t>(y * lines / 24000);
+    int32_t y = vd_coordinate(yw);
+    if (y < 0 || y > kVdMaxY) file.fatal(2);
+    auto px = static_cast<int16_t>(x / 50), py = static_cast<int16_t>(y * lines / kVdMaxY);
     if (yw > 0) {
       if (w > 0) line(cx, cy, px, py, colour);
       cx = px;
@@ -107,7 +106,7 @@ void DrawViewerCommands(ViewerFile& file, int32_t lines, LineFunction line, cons
     }
     if (w > 0) file.fatal(2);
     uint8_t k = TakeByte(file);
-    if (k < 32) file.fatal(2);
-    if (k != 32) DrawGlyph(px, py, k, colour, font);
+    if (k < kVdFirstCharacter) file.fatal(2);
+    if (k != kVdSpace) DrawGlyph(px, py, k, colour, font);
   }
 }

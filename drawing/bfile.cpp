@@ -10,40 +10,27 @@ namespace {
 
 constexpr int kTableSize = 2;
 
-struct ReadEntry {
-  int16_t handle;
-  uint8_t* buffer;
-  uint16_t position;
-  uint16_t fill;
-  int32_t remaining;
-};
-
-struct WriteEntry {
-  int16_t handle;
-  uint8_t* buffer;
-  uint16_t fill;
-};
-
-ReadEntry readers[kTableSize];
-int reader_count = 0;
-WriteEntry writers[kTableSize];
-int writer_count = 0;
+// Entries keep their places; a lookup by handle searches the open ones.
+BfileReader readers[kTableSize];
+BfileWriter writers[kTableSize];
 
 template <typename Entry>
-int FindEntry(Entry* table, int count, int16_t handle) {
-  for (int i = 0; i < count; ++i)
-    if (table[i].handle == handle) return i;
-  return -1;
+Entry* FindEntry(Entry* table, int16_t handle) {
+  for (int i = 0; i < kTableSize; ++i)
+    if (table[i].open && table[i].handle == handle) return &table[i];
+  return nullptr;
 }
 
 template <typename Entry>
-void RemoveEntry(Entry* table, int& count, int index) {
-  for (int i = index; i + 1 < count; ++i) table[i] = table[i + 1];
-  --count;
+Entry* FreeEntry(Entry* table) {
+  for (int i = 0; i < kTableSize; ++i)
+    if (!table[i].open) return &table[i];
+  return nullptr;
 }
 
 int16_t OpenForReading(const char* name) {
-  if (reader_count == kTableSize) return -2;
+  BfileReader* e = FreeEntry(readers);
+  if (!e) return -2;
   int16_t handle;
   if (pc::DosOpen(name, &handle) != pc::kDosOk) return -1;
   int32_t length;
@@ -56,39 +43,21 @@ int16_t OpenForReading(const char* name) {
     pc::DosClose(handle);
     return -2;
   }
-  readers[reader_count++] = ReadEntry{handle, buffer, 0, 0, length};
+  *e = BfileReader{handle, buffer, 0, 0, length, true};
   return handle;
 }
 
-int16_t ReadByte(int16_t handle, uint8_t* p) {
-  int i = FindEntry(readers, reader_count, handle);
-  if (i < 0) return -1;
-  ReadEntry& e = readers[i];
-  if (e.position < e.fill) {
-    *p = e.buffer[e.position++];
-    return 0;
-  }
-  uint16_t n = e.remaining < kBfileBufferSize ? static_cast<uint16_t>(e.remaining) : kBfileBufferSize;
-  if (n == 0) return -1;
-  uint16_t done;
-  if (pc::DosRead(e.handle, e.buffer, n, &done) != pc::kDosOk || done < n) return -1;
-  e.remaining -= n;
-  e.fill = n;
-  e.position = 1;
-  *p = e.buffer[0];
-  return 0;
-}
-
 int16_t CloseReader(int16_t handle) {
-  int i = FindEntry(readers, reader_count, handle);
-  if (i < 0) return -1;
-  pc::FarFree(readers[i].buffer);
-  RemoveEntry(readers, reader_count, i);
+  BfileReader* e = FindEntry(readers, handle);
+  if (!e) return -1;
+  pc::FarFree(e->buffer);
+  e->open = false;
   return pc::DosClose(handle) == pc::kDosOk ? 0 : -1;
 }
 
 int16_t CreateForWriting(const char* name) {
-  if (writer_count == kTableSize) return -2;
+  BfileWriter* e = FreeEntry(writers);
+  if (!e) return -2;
   int16_t handle;
   if (pc::DosCreateReplacing(name, &handle) != pc::kDosOk) return -1;
   auto* buffer = static_cast<uint8_t*>(pc::FarAlloc(kBfileBufferSize));
@@ -96,7 +65,7 @@ int16_t CreateForWriting(const char* name) {
     pc::DosClose(handle);
     return -2;
   }
-  writers[writer_count++] = WriteEntry{handle, buffer, 0};
+  *e = BfileWriter{handle, buffer, 0, true};
   return handle;
 }
 
@@ -105,39 +74,64 @@ bool WriteWhole(int16_t handle, const uint8_t* data, uint16_t n) {
   return pc::DosWrite(handle, data, n, &done) == pc::kDosOk && done == n;
 }
 
-int16_t WriteByte(int16_t handle, uint8_t byte) {
-  int i = FindEntry(writers, writer_count, handle);
-  if (i < 0) return -1;
-  WriteEntry& e = writers[i];
-  if (e.fill < kBfileBufferSize) {
-    e.buffer[e.fill++] = byte;
-    return 0;
-  }
-  if (!WriteWhole(e.handle, e.buffer, kBfileBufferSize)) return -1;
-  e.buffer[0] = byte;
-  e.fill = 1;
-  return 0;
-}
-
 int16_t CloseWriter(int16_t handle) {
-  int i = FindEntry(writers, writer_count, handle);
-  if (i < 0) return -1;
-  WriteEntry& e = writers[i];
+  BfileWriter* e = FindEntry(writers, handle);
+  if (!e) return -1;
   // A failed last write still gives the entry and the file back: no caller
   // could close them later, and the table would stay full for good.
-  bool written = e.fill == 0 || WriteWhole(e.handle, e.buffer, e.fill);
-  pc::FarFree(e.buffer);
-  RemoveEntry(writers, writer_count, i);
+  bool written = e->fill == 0 || WriteWhole(e->handle, e->buffer, e->fill);
+  pc::FarFree(e->buffer);
+  e->open = false;
   bool closed = pc::DosClose(handle) == pc::kDosOk;
   return written && closed ? 0 : -1;
 }
 
 }  // namespace
 
+BfileReader* bfile_reader(int16_t handle) { return FindEntry(readers, handle); }
+BfileWriter* bfile_writer(int16_t handle) { return FindEntry(writers, handle); }
+
+int16_t bfile_refill(BfileReader* r, uint8_t* p) {
+  uint16_t n = r->remaining < kBfileBufferSize ? static_cast<uint16_t>(r->remaining) : kBfileBufferSize;
+  if (n == 0) return -1;
+  uint16_t done;
+  if (pc::DosRead(r->handle, r->buffer, n, &done) != pc::kDosOk || done < n) return -1;
+  r->remaining -= n;
+  r->fill = n;
+  r->position = 1;
+  *p = r->buffer[0];
+  return 0;
+}
+
+int16_t bfile_flush_put(BfileWriter* w, uint8_t byte) {
+  if (!WriteWhole(w->handle, w->buffer, kBfileBufferSize)) return -1;
+  w->buffer[0] = byte;
+  w->fill = 1;
+  return 0;
+}
+
+int16_t bfile_skip(BfileReader* r, int32_t n) {
+  while (n > 0) {
+    if (r->position == r->fill) {
+      uint8_t b;
+      if (bfile_refill(r, &b) != 0) return -1;
+      --n;
+      continue;
+    }
+    int32_t run = std::min<int32_t>(n, r->fill - r->position);
+    r->position = static_cast<uint16_t>(r->position + run);
+    n -= run;
+  }
+  return 0;
+}
+
 int16_t bfile_read(int op, int16_t handle, void* p) {
   switch (op) {
     case BF_OPEN: return OpenForReading(static_cast<const char*>(p));
-    case BF_BYTE: return ReadByte(handle, static_cast<uint8_t*>(p));
+    case BF_BYTE: {
+      BfileReader* r = bfile_reader(handle);
+      return r ? bfile_get(r, static_cast<uint8_t*>(p)) : -1;
+    }
     case BF_CLOSE: return CloseReader(handle);
     default: return -1;
   }
@@ -146,7 +140,10 @@ int16_t bfile_read(int op, int16_t handle, void* p) {
 int16_t bfile_write(int op, int16_t handle, const void* p) {
   switch (op) {
     case BF_OPEN: return CreateForWriting(static_cast<const char*>(p));
-    case BF_BYTE: return WriteByte(handle, *static_cast<const uint8_t*>(p));
+    case BF_BYTE: {
+      BfileWriter* w = bfile_writer(handle);
+      return w ? bfile_put(w, *static_cast<const uint8_t*>(p)) : -1;
+    }
     case BF_CLOSE: return CloseWriter(handle);
     default: return -1;
   }
@@ -155,20 +152,20 @@ int16_t bfile_write(int op, int16_t handle, const void* p) {
 // The n-byte forms act as n single-byte calls would, copying whole runs of
 // the buffer at a time.
 int16_t bfile_read_n(int16_t handle, void* dest, int n) {
+  if (n <= 0) return 0;
+  BfileReader* r = bfile_reader(handle);
+  if (!r) return -1;
   auto* d = static_cast<uint8_t*>(dest);
-  int i = n > 0 ? FindEntry(readers, reader_count, handle) : 0;
-  if (i < 0) return -1;
   while (n > 0) {
-    ReadEntry& e = readers[i];
-    if (e.position == e.fill) {
-      if (ReadByte(handle, d) != 0) return -1;
+    if (r->position == r->fill) {
+      if (bfile_refill(r, d) != 0) return -1;
       ++d;
       --n;
       continue;
     }
-    int run = std::min(n, static_cast<int>(e.fill - e.position));
-    std::memcpy(d, e.buffer + e.position, static_cast<std::size_t>(run));
-    e.position = static_cast<uint16_t>(e.position + run);
+    int run = std::min(n, static_cast<int>(r->fill - r->position));
+    std::memcpy(d, r->buffer + r->position, static_cast<std::size_t>(run));
+    r->position = static_cast<uint16_t>(r->position + run);
     d += run;
     n -= run;
   }
@@ -176,20 +173,20 @@ int16_t bfile_read_n(int16_t handle, void* dest, int n) {
 }
 
 int16_t bfile_write_n(int16_t handle, const void* src, int n) {
+  if (n <= 0) return 0;
+  BfileWriter* w = bfile_writer(handle);
+  if (!w) return -1;
   auto* s = static_cast<const uint8_t*>(src);
-  int i = n > 0 ? FindEntry(writers, writer_count, handle) : 0;
-  if (i < 0) return -1;
   while (n > 0) {
-    WriteEntry& e = writers[i];
-    if (e.fill == kBfileBufferSize) {
-      if (WriteByte(handle, *s) != 0) return -1;
+    if (w->fill == kBfileBufferSize) {
+      if (bfile_flush_put(w, *s) != 0) return -1;
       ++s;
       --n;
       continue;
     }
-    int run = std::min(n, static_cast<int>(kBfileBufferSize - e.fill));
-    std::memcpy(e.buffer + e.fill, s, static_cast<std::size_t>(run));
-    e.fill = static_cast<uint16_t>(e.fill + run);
+    int run = std::min(n, static_cast<int>(kBfileBufferSize - w->fill));
+    std::memcpy(w->buffer + w->fill, s, static_cast<std::size_t>(run));
+    w->fill = static_cast<uint16_t>(w->fill + run);
     s += run;
     n -= run;
   }

@@ -4,7 +4,8 @@
 
 #include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
-#include "drawing/bfile.h"
+#include "drawing/source.h"
+#include "drawing/vdformat.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
@@ -12,16 +13,11 @@
 
 namespace {
 
-constexpr int kProgramNameBytes = 10;   // with its NUL
-constexpr int kPictureNameBytes = 64;
-
-int16_t Word(const uint8_t* b) { return static_cast<int16_t>(b[0] | b[1] << 8); }
-
 bool Interactive() { return ConverterSettings.BatchMode == 0; }
 
-// The walk over one file: its handle, the bytes not yet read and the extents.
+// The walk over one file: where the reading stands and the extents.
 struct Scan {
-  int16_t handle = -1;
+  VdSource source;
   int32_t length = 0;
   int32_t remaining = 0;
   int16_t min_x = 32000, min_y = 32000, max_x = 0, max_y = 0;
@@ -30,14 +26,12 @@ struct Scan {
     if (Interactive()) show_progress(length, length - remaining);
   }
   bool ReadWord(int16_t* w) {
-    uint8_t b[2];
-    if (bfile_read_n(handle, b, 2) != 0) return false;
+    if (!vd_read_word(&source, w)) return false;
     remaining -= 2;
-    *w = Word(b);
     return true;
   }
   bool ReadByte(uint8_t* b) {
-    if (bfile_read(BF_BYTE, handle, b) != 0) return false;
+    if (!vd_read_byte(&source, b)) return false;
     remaining -= 1;
     return true;
   }
@@ -48,8 +42,6 @@ struct Scan {
     max_y = static_cast<int16_t>(std::max<int32_t>(max_y, y1));
   }
 };
-
-bool ValidYmax(int16_t y) { return y == 199 || y == 349 || y == 479; }
 
 // A NUL-terminated header name of at most `limit` bytes with its NUL.
 int16_t ReadName(Scan& scan, int limit, std::string* name) {
@@ -75,15 +67,15 @@ int16_t ReadHeader(Scan& scan) {
   } else {
     DrawingInfo.f_format = -1;
   }
-  if (!ValidYmax(ymax)) return -2;
+  if (!vd_valid_ymax(ymax)) return -2;
   DrawingInfo.f_ymax = ymax;
   uint8_t nsym;
   if (!scan.ReadByte(&nsym)) return -1;
-  if (nsym > 2) return -2;
+  if (nsym > kVdLastSymbolSet) return -2;
   DrawingInfo.f_nsym = nsym;
   if (DrawingInfo.f_format != 0) return 1;
-  int16_t r = ReadName(scan, kProgramNameBytes, &DrawingInfo.f_program);
-  return r != 1 ? r : ReadName(scan, kPictureNameBytes, &DrawingInfo.f_name_r);
+  int16_t r = ReadName(scan, kVdProgramNameBytes, &DrawingInfo.f_program);
+  return r != 1 ? r : ReadName(scan, kVdPictureNameBytes, &DrawingInfo.f_name_r);
 }
 
 void NoteColour(int16_t k) {
@@ -101,29 +93,29 @@ int16_t ReadCommands(Scan& scan, int32_t* count) {
     if (scan.remaining < 2) return -2;
     int16_t w;
     if (!scan.ReadWord(&w)) return -1;
-    if (w >= 32001) {
-      if (w - 32001 > 15) return -2;
-      NoteColour(static_cast<int16_t>(w - 32001));
+    if (vd_is_colour(w)) {
+      if (vd_colour(w) >= kVdColours) return -2;
+      NoteColour(static_cast<int16_t>(vd_colour(w)));
       continue;
     }
     if (DrawingInfo.f_num_color == 0 || w == 0) return -2;
-    int32_t x = (w < 0 ? -static_cast<int32_t>(w) : w) - 1;
+    int32_t x = vd_coordinate(w);
     if (scan.remaining < 2) return -2;
     int16_t yw;
     if (!scan.ReadWord(&yw)) return -1;
     if (yw == 0) return -2;
-    int32_t y = (yw < 0 ? -static_cast<int32_t>(yw) : yw) - 1;
+    int32_t y = vd_coordinate(yw);
     if (w > 0 && yw < 0) return -2;
-    if (w > 0 || yw > 0) {
+    if (vd_kind(w, yw) != VdKind::kCharacter) {
       scan.TakeIn(x, y, x, y);
     } else {
       if (scan.remaining < 1) return -2;
       uint8_t k;
       if (!scan.ReadByte(&k)) return -1;
-      if (k < 32) return -2;
-      scan.TakeIn(x, y, x + 400, y + height);
+      if (k < kVdFirstCharacter) return -2;
+      scan.TakeIn(x, y, x + kVdCellWidth, y + height);
     }
-    if (x > 32000 || y > 24000) return -2;
+    if (x > kVdMaxX || y > kVdMaxY) return -2;
   }
   return 1;
 }
@@ -138,9 +130,10 @@ void NoteFileTime(uint16_t date, uint16_t time) {
 
 int16_t ReadDrawing(Scan& scan) {
   uint16_t date, time;
-  if (pc::DosGetFileTime(scan.handle, &date, &time) != pc::kDosOk) return -1;
+  const int16_t handle = scan.source.file->handle;
+  if (pc::DosGetFileTime(handle, &date, &time) != pc::kDosOk) return -1;
   NoteFileTime(date, time);
-  if (pc::DosFileLength(scan.handle, &scan.length) != pc::kDosOk) return -1;
+  if (pc::DosFileLength(handle, &scan.length) != pc::kDosOk) return -1;
   if (scan.length < 3) return -2;
   DrawingInfo.FileSize = scan.length;
   scan.remaining = scan.length;
@@ -176,15 +169,14 @@ int16_t check_drawing(const std::string& name) {
   if (Interactive()) OpenWaitingWindow(name, bottom_row);
   Scan scan;
   int16_t result;
-  int16_t opened = bfile_read(BF_OPEN, 0, const_cast<char*>(name.c_str()));
+  int16_t opened = vd_open(&scan.source, name);
   if (opened < 0) {
     result = opened == -2 ? -15 : -3;
   } else {
-    scan.handle = opened;
     DrawingInfo.f_file = name;
     if (Interactive()) show_progress(0, 0);
     result = ReadDrawing(scan);
-    bfile_read(BF_CLOSE, scan.handle, nullptr);
+    vd_close(&scan.source);
   }
   bool any_point = scan.max_x >= scan.min_x;
   DrawingInfo.f_size_x = any_point ? static_cast<int16_t>(scan.max_x - scan.min_x) : 0;

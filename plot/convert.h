@@ -1,12 +1,18 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "drawing/bfile.h"
 
 // Writes the checked drawing into the plot file PlotName in the order of the file.
 void convert_direct();
 // Writes it colour by colour, joining strokes into paths drawn nearest-first.
 void convert_optimised();
+// For tests: the most colour stretches that the first pass notes (past that,
+// every pass reads the whole file); 0 notes none. Returns the limit before.
+size_t optimised_set_run_limit(size_t runs);
 
 // State word of collect_point: 0 the first call of a pass, 1 later calls, -1 flush.
 // Returns 0, or 1 when writing to the plot file failed.
 int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t pass_colour,
-                      int16_t current_colour, int16_t plot);
+                      int16_t current_colour, BfileWriter* plot);

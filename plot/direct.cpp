@@ -17,18 +17,17 @@ constexpr auto kWaitForConversion = CP866("Ж Д И Т Е !\nИдет преоб
 bool Interactive() { return ConverterSettings.BatchMode == 0; }
 
 // The strokes of character k at plot (x, y); false when writing fails.
-bool WriteCharacter(int16_t plot, uint8_t k, int32_t x, int32_t y) {
-  if (k == 32) return true;
-  for (const int8_t* b = StrokeGlyph(symbset, k); *b != 0; ++b) {
-    int32_t dx, dy;
-    plot_glyph_offset(*b, DrawingInfo.f_ymax, &dx, &dy);
-    if (!plot_write_point(plot, *b > 0, x + dx, y + dy)) return false;
-  }
+bool WriteCharacter(BfileWriter* plot, const PlotScale& scale, uint8_t k, int32_t x, int32_t y) {
+  if (k == kVdSpace) return true;
+  for (const int8_t* b = StrokeGlyph(symbset, k); *b != 0; ++b)
+    if (!plot_write_point(plot, *b > 0, x + scale.GlyphDx(*b), y + scale.GlyphDy(*b))) return false;
   return true;
 }
 
 // Writes every command; false after a message.
-bool WriteCommands(PlotSource* source, int16_t plot) {
+bool WriteCommands(VdSource* source, BfileWriter* plot) {
+  PlotScale scale;
+  plot_scale(&scale);
   while (source->consumed < DrawingInfo.FileSize) {
     if (Interactive()) show_progress(DrawingInfo.FileSize, source->consumed);
     PlotCommand c;
@@ -38,13 +37,13 @@ bool WriteCommands(PlotSource* source, int16_t plot) {
       return false;
     }
     bool written;
-    if (c.kind == PlotCommand::kColour) {
-      written = plot_write_pen(plot, static_cast<int16_t>(c.w - 32001));
+    if (c.kind == VdKind::kColour) {
+      written = plot_write_pen(plot, static_cast<int16_t>(vd_colour(c.w)));
     } else {
-      int32_t x = plot_x((c.w < 0 ? -static_cast<int32_t>(c.w) : c.w) - 1);
-      int32_t y = plot_y(c.y);
-      written = c.kind == PlotCommand::kCharacter ? WriteCharacter(plot, c.k, x, y)
-                                                  : plot_write_point(plot, c.kind == PlotCommand::kLine, x, y);
+      int32_t x = scale.X(vd_coordinate(c.w));
+      int32_t y = scale.Y(c.y);
+      written = c.kind == VdKind::kCharacter ? WriteCharacter(plot, scale, c.k, x, y)
+                                             : plot_write_point(plot, c.kind == VdKind::kLine, x, y);
     }
     if (!written) {
       ShowMessage(8);
@@ -54,11 +53,11 @@ bool WriteCommands(PlotSource* source, int16_t plot) {
   return true;
 }
 
-void Convert(PlotSource* source) {
+void Convert(VdSource* source) {
   ConverterSettings.PlotWritten = false;
-  int16_t plot = plot_create();
-  if (plot < 0) return;
-  if (!plot_skip_header(source)) {
+  BfileWriter* plot = plot_create();
+  if (!plot) return;
+  if (!vd_skip_header(source)) {
     ShowMessage(1);
   } else {
     if (Interactive()) show_progress(0, 0);
@@ -67,17 +66,17 @@ void Convert(PlotSource* source) {
     else if (WriteCommands(source, plot))
       ConverterSettings.PlotWritten = true;
   }
-  if (bfile_write(BF_CLOSE, plot, nullptr) != 0) {
+  if (!plot_close(plot)) {
     ConverterSettings.PlotWritten = false;
     ShowMessage(6);
   }
 }
 
 void ConvertSource() {
-  PlotSource source;
+  VdSource source;
   if (!plot_open_source(&source)) return;
   Convert(&source);
-  if (bfile_read(BF_CLOSE, source.handle, nullptr) != 0) ShowMessage(6);
+  if (vd_close(&source) != 0) ShowMessage(6);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
@@ -8,6 +10,7 @@
 #include "pc/base/codepage.h"
 #include "pc/machine/farheap.h"
 #include "plot/convert.h"
+#include "plot/nearest.h"
 #include "plot/plotfile.h"
 #include "plot/waiting.h"
 
@@ -75,47 +78,82 @@ void CollectStroke(Point n) {
   collector.path_open = true;
 }
 
-// Dots that lie on another stored point are dropped.
+// How many stored points lie on each of a few positions: an open-addressed
+// table, at most half full.
+struct PointCounts {
+  std::vector<uint64_t> keys;
+  std::vector<int32_t> counts;  // -1: a free place
+  size_t mask = 0;
+
+  static uint64_t Key(Point p) { return uint64_t{static_cast<uint32_t>(p.x)} << 32 | static_cast<uint32_t>(p.y); }
+  void Reset(size_t positions) {
+    size_t size = 16;
+    while (size < 2 * positions) size *= 2;
+    keys.assign(size, 0);
+    counts.assign(size, -1);
+    mask = size - 1;
+  }
+  size_t PlaceOf(uint64_t key) const {
+    size_t i = static_cast<size_t>((key * 0x9E3779B97F4A7C15u) >> 40) & mask;
+    while (counts[i] >= 0 && keys[i] != key) i = (i + 1) & mask;
+    return i;
+  }
+  void Add(Point p) {
+    size_t i = PlaceOf(Key(p));
+    keys[i] = Key(p);
+    if (counts[i] < 0) counts[i] = 0;
+  }
+  // The count of a position added before, or nullptr.
+  int32_t* Find(Point p) {
+    size_t i = PlaceOf(Key(p));
+    return counts[i] >= 0 ? &counts[i] : nullptr;
+  }
+};
+
+PointCounts dot_counts;
+std::vector<int> dots;
+
+// Dots that lie on another stored point are dropped, in the order of the
+// paths: a dropped dot's X becomes -1, so that it matches nothing later.
 void DropRepeatedDots() {
+  dots.clear();
   for (int j = 0; 2 * j <= collector.last_entry; ++j) {
     int16_t dot = PathTable[2 * j];
-    if (dot < 0 || dot != PathTable[2 * j + 1]) continue;
-    Point d = PointAt(dot);
-    for (int16_t s = 0; s <= collector.last_slot; s = static_cast<int16_t>(s + 2)) {
-      if (s == dot || PointAt(s) != d) continue;
-      PathTable[2 * j] = PathTable[2 * j + 1] = -1;
-      PointTable[dot] = -1;
-      break;
-    }
+    if (dot >= 0 && dot == PathTable[2 * j + 1]) dots.push_back(j);
+  }
+  if (dots.empty()) return;
+  dot_counts.Reset(dots.size());
+  for (int j : dots) dot_counts.Add(PointAt(PathTable[2 * j]));
+  for (int16_t s = 0; s <= collector.last_slot; s = static_cast<int16_t>(s + 2))
+    if (int32_t* count = dot_counts.Find(PointAt(s))) ++*count;
+  for (int j : dots) {
+    const int16_t dot = PathTable[2 * j];
+    const Point d = PointAt(dot);
+    int32_t* count = dot_counts.Find(d);
+    if (*count < 2) continue;  // its own point alone
+    PathTable[2 * j] = PathTable[2 * j + 1] = -1;
+    PointTable[dot] = -1;
+    --*count;
+    if (int32_t* moved = dot_counts.Find(Point{-1, d.y})) ++*moved;
   }
 }
 
-int32_t Distance(int32_t a, int32_t b) { return a > b ? a - b : b - a; }
+// The path ends of a chunk, for the nearest-first order.
+NearestSet ends;
+std::vector<NearestPoint> end_points;
 
-// The path end nearest to the pen by the larger, then the smaller, of its two
-// distances; -1 when no path is left. *far_out is the larger distance.
-int16_t NearestEnd(int32_t* far_out) {
-  int32_t best_far = 0x7FFFFFFF, best_near = 0x7FFFFFFF;
-  int16_t best = -1;
+void IndexPathEnds() {
+  end_points.clear();
   for (int16_t e = 0; e <= collector.last_entry; ++e) {
     if (PathTable[e] == -1) continue;
-    Point end = PointAt(PathTable[e]);
-    int32_t dx = Distance(end.x, collector.pen.x), dy = Distance(end.y, collector.pen.y);
-    if (dx > best_far || dy > best_far) continue;
-    int32_t far = dx > dy ? dx : dy, near = dx > dy ? dy : dx;
-    if (far < best_far || (far == best_far && near < best_near)) {
-      best = e;
-      best_far = far;
-      best_near = near;
-      if (far == 0) break;
-    }
+    Point p = PointAt(PathTable[e]);
+    end_points.push_back(NearestPoint{p.x, p.y, e});
   }
-  *far_out = best_far;
-  return best;
+  nearest_build(&ends, end_points);
 }
 
 // Writes the path whose end `start` is nearest, walking to its other end.
-bool WritePath(int16_t start, int32_t far, int16_t plot) {
+bool WritePath(int16_t start, int32_t far, BfileWriter* plot) {
   int16_t target = static_cast<int16_t>(start ^ 1);
   int16_t slot = PathTable[start], target_slot = PathTable[target];
   int16_t step = slot == target_slot ? 0 : (start % 2 == 0 ? 2 : -2);
@@ -132,13 +170,19 @@ bool WritePath(int16_t start, int32_t far, int16_t plot) {
   return true;
 }
 
-int16_t Flush(int16_t plot) {
+// Writes the chunk's paths, each time the one with the end nearest to the pen
+// by the larger, then the smaller, of its two distances, the lowest entry
+// among equals.
+int16_t Flush(BfileWriter* plot) {
   DropRepeatedDots();
+  IndexPathEnds();
   for (;;) {
     int32_t far;
-    int16_t start = NearestEnd(&far);
+    auto start = static_cast<int16_t>(nearest_find(ends, collector.pen.x, collector.pen.y, &far));
     if (start < 0) break;
     if (!WritePath(start, far, plot)) return 1;
+    nearest_remove(&ends, start);
+    nearest_remove(&ends, start ^ 1);
   }
   collector.path_open = false;
   collector.last_entry = -1;
@@ -146,16 +190,29 @@ int16_t Flush(int16_t plot) {
   return 0;
 }
 
+// The first call of a pass: the state afresh and the pass's pen. 1 when
+// writing fails.
+int16_t StartPass(int16_t pass_colour, BfileWriter* plot) {
+  collector = Collector{};
+  collector.pass_colour = pass_colour;
+  return plot_write_pen(plot, pass_colour) ? 0 : 1;
+}
+
+// What points of other colours leave behind: no open path, and the last of
+// them as the previous point.
+void LeaveOtherColour(Point previous) {
+  collector.path_open = false;
+  collector.previous = previous;
+}
+
 }  // namespace
 
 int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t pass_colour,
-                      int16_t current_colour, int16_t plot) {
+                      int16_t current_colour, BfileWriter* plot) {
   if (*state == -1) return Flush(plot);
   if (*state == 0) {
-    collector = Collector{};
-    collector.pass_colour = pass_colour;
     *state = 1;
-    if (!plot_write_pen(plot, pass_colour)) return 1;
+    if (StartPass(pass_colour, plot) != 0) return 1;
   } else if (*state != 1) {
     return 0;
   }
@@ -170,36 +227,158 @@ int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t
 
 namespace {
 
-// Hands every pen movement of the drawing to collect_point; false after a message.
-bool CollectCommands(PlotSource* source, int16_t* state, int16_t pass_colour, int16_t plot) {
-  int16_t current = -1;
-  while (source->consumed < DrawingInfo.FileSize) {
+// Where the drawing's stretches of one colour start. The first pass reads the
+// whole file and notes them; the later passes read only their own colour's.
+struct ColourRun {
+  int32_t offset;  // of its first line, move or character command
+  int16_t colour;
+  bool joins;      // the last point handed in before it was of the same colour
+  Point previous;  // that point; (0, 0) when there was none
+};
+
+constexpr size_t kMostRuns = size_t{1} << 18;
+size_t most_runs = kMostRuns;
+
+struct RunTable {
+  std::vector<ColourRun> runs;
+  bool complete = true;    // false once too many: every pass reads the whole file
+  bool any_point = false;  // the drawing hands in any point at all
+};
+RunTable run_table;
+
+// One pass's reading: where it stands and what it has handed in.
+struct Pass {
+  VdSource source;
+  PlotScale scale;
+  BfileWriter* plot = nullptr;
+  int16_t state = 0;
+  int16_t pass_colour = 0;
+  int16_t current = -1;     // the drawing's colour at this point
+  bool run_pending = true;  // the next line, move or character starts a run
+  bool noting_runs = false;
+  bool has_last = false;
+  int16_t last_colour = -1;
+  Point last{0, 0};
+  bool passing_over = false;  // through commands of another colour
+  PlotCommand passed_over{};  // the last of them that hands in a point
+};
+
+void NoteRun(Pass& p, int32_t offset) {
+  if (!run_table.complete) return;
+  if (run_table.runs.size() >= most_runs) {
+    run_table.complete = false;
+    run_table.runs = std::vector<ColourRun>();
+    return;
+  }
+  const bool joins = p.has_last && p.last_colour == p.current;
+  run_table.runs.push_back(ColourRun{offset, p.current, joins, p.has_last ? p.last : Point{0, 0}});
+}
+
+int16_t HandIn(Pass& p, int32_t x, int32_t y, int16_t pen) {
+  p.has_last = true;
+  p.last = Point{x, y};
+  p.last_colour = p.current;
+  return collect_point(x, y, pen, &p.state, p.pass_colour, p.current, p.plot);
+}
+
+// The pass begun at the first point handed in, of whatever colour. 1 when
+// writing fails.
+int16_t BeginPass(Pass& p) {
+  if (p.state != 0) return 0;
+  p.state = 1;
+  return StartPass(p.pass_colour, p.plot);
+}
+
+// A command of another colour than the pass's. Of a stretch of them only the
+// last point matters to the collector, as the previous point: it is handed
+// over when the stretch ends. 1 when writing fails.
+int16_t PassOver(Pass& p, const PlotCommand& c) {
+  if (c.kind == VdKind::kCharacter && (c.k == kVdSpace || *StrokeGlyph(symbset, c.k) == 0)) return 0;
+  p.passed_over = c;
+  p.passing_over = true;
+  return BeginPass(p);
+}
+
+void EndPassingOver(Pass& p) {
+  if (!p.passing_over) return;
+  p.passing_over = false;
+  const PlotCommand& c = p.passed_over;
+  Point last{p.scale.X(vd_coordinate(c.w)), p.scale.Y(c.y)};
+  if (c.kind == VdKind::kCharacter) {
+    const int8_t* b = StrokeGlyph(symbset, c.k);
+    while (b[1] != 0) ++b;
+    last.x += p.scale.GlyphDx(*b);
+    last.y += p.scale.GlyphDy(*b);
+  }
+  p.has_last = true;
+  p.last = last;
+  p.last_colour = p.current;
+  LeaveOtherColour(last);
+}
+
+// A command of the pass's colour: each of its points. 1 when writing fails.
+int16_t HandInCommand(Pass& p, const PlotCommand& c) {
+  const int32_t x = p.scale.X(vd_coordinate(c.w));
+  const int32_t y = p.scale.Y(c.y);
+  if (c.kind != VdKind::kCharacter) return HandIn(p, x, y, c.kind == VdKind::kLine);
+  if (c.k == kVdSpace) return 0;
+  for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0; ++b)
+    if (HandIn(p, x + p.scale.GlyphDx(*b), y + p.scale.GlyphDy(*b), *b > 0) != 0) return 1;
+  return 0;
+}
+
+enum class Extent { kToTheEnd, kOneRun };
+
+// Hands the pen movements of the commands from where the source stands to
+// collect_point: up to the end of the file, or up to the next colour command
+// for kOneRun. False after a message.
+bool CollectCommands(Pass& p, Extent extent) {
+  while (p.source.consumed < DrawingInfo.FileSize) {
+    const int32_t offset = p.source.consumed;
     PlotCommand c;
-    int16_t r = plot_read_command(source, &c);
+    int16_t r = plot_read_command(&p.source, &c);
     if (r != 0) {
       plot_report_read_failure(r);
       return false;
     }
-    if (c.kind == PlotCommand::kColour) {
-      current = static_cast<int16_t>(c.w - 32001);
+    if (c.kind == VdKind::kColour) {
+      EndPassingOver(p);
+      if (extent == Extent::kOneRun) return true;
+      p.current = static_cast<int16_t>(vd_colour(c.w));
+      p.run_pending = true;
       continue;
     }
-    int32_t x = plot_x((c.w < 0 ? -static_cast<int32_t>(c.w) : c.w) - 1);
-    int32_t y = plot_y(c.y);
-    int16_t failed = 0;
-    if (c.kind != PlotCommand::kCharacter) {
-      failed = collect_point(x, y, c.kind == PlotCommand::kLine, state, pass_colour, current, plot);
-    } else if (c.k != 32) {
-      for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0 && !failed; ++b) {
-        int32_t dx, dy;
-        plot_glyph_offset(*b, DrawingInfo.f_ymax, &dx, &dy);
-        failed = collect_point(x + dx, y + dy, *b > 0, state, pass_colour, current, plot);
-      }
+    if (p.run_pending) {
+      p.run_pending = false;
+      if (p.noting_runs) NoteRun(p, offset);
     }
+    const int16_t failed = p.current != p.pass_colour ? PassOver(p, c) : HandInCommand(p, c);
     if (failed) {
       ShowMessage(8);
       return false;
     }
+  }
+  EndPassingOver(p);
+  return true;
+}
+
+// The pass colour's runs alone, each begun as the whole file's reading would
+// have left the collector there. False after a message.
+bool CollectRuns(Pass& p) {
+  // The first point of the file would have begun the pass.
+  if (run_table.any_point && BeginPass(p) != 0) {
+    ShowMessage(8);
+    return false;
+  }
+  for (const ColourRun& run : run_table.runs) {
+    if (run.colour != p.pass_colour) continue;
+    if (!vd_skip_to(&p.source, run.offset)) {
+      ShowMessage(1);
+      return false;
+    }
+    p.current = run.colour;
+    if (!run.joins) LeaveOtherColour(run.previous);
+    if (!CollectCommands(p, Extent::kOneRun)) return false;
   }
   return true;
 }
@@ -209,38 +388,47 @@ void Progress(int pass, int step) {
 }
 
 // Pass `pass` writes the paths of the pass-th colour of the drawing.
-bool WritePass(int pass, int16_t plot) {
-  int16_t pass_colour = DrawingInfo.f_colors[pass];
-  int16_t state = 0;
-  PlotSource source;
-  if (!plot_open_source(&source)) return false;
-  bool ok = plot_skip_header(&source);
+bool WritePass(int pass, BfileWriter* plot) {
+  Pass p;
+  p.plot = plot;
+  p.pass_colour = DrawingInfo.f_colors[pass];
+  plot_scale(&p.scale);
+  if (!plot_open_source(&p.source)) return false;
+  bool ok = vd_skip_header(&p.source);
   if (!ok) ShowMessage(1);
   if (ok) {
     Progress(pass, 1);
-    ok = CollectCommands(&source, &state, pass_colour, plot);
+    if (pass > 0 && run_table.complete) {
+      ok = CollectRuns(p);
+    } else {
+      p.noting_runs = pass == 0;
+      ok = CollectCommands(p, Extent::kToTheEnd);
+      if (pass == 0) run_table.any_point = p.has_last;
+    }
   }
   if (ok) {
     Progress(pass, 2);
-    state = -1;
-    ok = collect_point(0, 0, 0, &state, pass_colour, 0, plot) == 0;
+    p.state = -1;
+    ok = collect_point(0, 0, 0, &p.state, p.pass_colour, 0, plot) == 0;
     if (!ok) ShowMessage(8);
   }
   if (ok) Progress(pass, 3);
-  if (bfile_read(BF_CLOSE, source.handle, nullptr) != 0) ShowMessage(6);
+  if (vd_close(&p.source) != 0) ShowMessage(6);
   return ok;
 }
 
 void WritePasses() {
   ConverterSettings.PlotWritten = false;
-  int16_t plot = plot_create();
-  if (plot < 0) return;
+  BfileWriter* plot = plot_create();
+  if (!plot) return;
   bool ok = plot_write_scale(plot);
   if (!ok) ShowMessage(8);
   if (ok && Interactive()) show_progress(0, 0);
   plotter = Point{0, 0};
+  run_table = RunTable{};
   for (int pass = 0; ok && pass < DrawingInfo.f_num_color; ++pass) ok = WritePass(pass, plot);
-  if (bfile_write(BF_CLOSE, plot, nullptr) != 0) {
+  run_table = RunTable{};
+  if (!plot_close(plot)) {
     ok = false;
     ShowMessage(6);
   }
@@ -263,6 +451,12 @@ void ConvertWithTables() {
 }
 
 }  // namespace
+
+size_t optimised_set_run_limit(size_t runs) {
+  const size_t before = most_runs;
+  most_runs = runs;
+  return before;
+}
 
 void convert_optimised() {
   if (!ConverterSettings.DrawingChecked) return ShowMessage(14);

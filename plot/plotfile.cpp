@@ -68,26 +68,49 @@ int plot_number(int32_t v, char* text) {
   return static_cast<int>(p - text);
 }
 
-int16_t plot_create() {
+BfileWriter* plot_create() {
   // Writing the drawing over itself would lose it.
   if (pc::DosSameFile(ConverterSettings.PlotName, DrawingInfo.f_file)) {
     ShowMessage(7);
-    return -1;
+    return nullptr;
   }
   int16_t plot = bfile_write(BF_OPEN, 0, ConverterSettings.PlotName.c_str());
-  if (plot >= 0) return plot;
+  if (plot >= 0) return bfile_writer(plot);
   ShowMessage(7);
   if (plot == -2) ShowMessage(15);
-  return -1;
+  return nullptr;
 }
 
-bool plot_write_text(int16_t plot, std::string_view text) {
-  return bfile_write_n(plot, text.data(), static_cast<int>(text.size())) == 0;
+bool plot_close(BfileWriter* plot) { return bfile_write(BF_CLOSE, plot->handle, nullptr) == 0; }
+
+namespace {
+
+// "PA -2147483.648,-2147483.648" with CR LF, and the NUL that plot_number
+// leaves after its digits.
+constexpr int kLongestPointLine = 3 + 12 + 1 + 12 + 2;
+
+char* PutPoint(char* line, bool pen_down, int32_t x, int32_t y) {
+  line[0] = pen_down ? 'P' : 'M';
+  line[1] = 'A';
+  line[2] = ' ';
+  char* p = line + 3;
+  p += plot_number(x, p);
+  *p++ = ',';
+  p += plot_number(y, p);
+  *p++ = '\r';
+  *p++ = '\n';
+  return p;
 }
 
-bool plot_write_scale(int16_t plot) { return plot_write_text(plot, "SC .03937,.03937\r\n"); }
+}  // namespace
 
-bool plot_write_pen(int16_t plot, int16_t colour) {
+bool plot_write_text(BfileWriter* plot, std::string_view text) {
+  return bfile_write_n(plot->handle, text.data(), static_cast<int>(text.size())) == 0;
+}
+
+bool plot_write_scale(BfileWriter* plot) { return plot_write_text(plot, "SC .03937,.03937\r\n"); }
+
+bool plot_write_pen(BfileWriter* plot, int16_t colour) {
   char line[16] = "SP ";
   char* end = std::to_chars(line + 3, line + sizeof line - 2, colour).ptr;
   *end++ = '\r';
@@ -95,24 +118,14 @@ bool plot_write_pen(int16_t plot, int16_t colour) {
   return plot_write_text(plot, std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
-bool plot_write_point(int16_t plot, bool pen_down, int32_t x, int32_t y) {
-  char line[48];
-  line[0] = pen_down ? 'P' : 'M';
-  line[1] = 'A';
-  line[2] = ' ';
-  int len = 3 + plot_number(x, line + 3);
-  line[len++] = ',';
-  len += plot_number(y, line + len);
-  line[len++] = '\r';
-  line[len++] = '\n';
-  return plot_write_text(plot, std::string_view(line, len));
-}
-
-int32_t plot_x(int32_t canvas_x) { return canvas_x * ConverterSettings.ScreenWidth / 320; }
-
-int32_t plot_y(int16_t y_word) {
-  int32_t up = y_word > 0 ? 24001 - y_word : y_word + 24001;
-  return up * ConverterSettings.ScreenHeight / 240;
+bool plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y) {
+  if (char* room = bfile_room(plot, kLongestPointLine + 1)) {
+    bfile_commit(plot, static_cast<int>(PutPoint(room, pen_down, x, y) - room));
+    return true;
+  }
+  char line[kLongestPointLine + 1];
+  const char* end = PutPoint(line, pen_down, x, y);
+  return plot_write_text(plot, std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
 void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t* dx, int32_t* dy) {
@@ -128,76 +141,44 @@ void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t* dx, int32_t* dy) {
     *dy = (row - 15) * height * 4 / 15;
 }
 
-bool plot_open_source(PlotSource* source) {
-  source->consumed = 0;
-  source->handle = bfile_read(BF_OPEN, 0, const_cast<char*>(DrawingInfo.f_file.c_str()));
-  if (source->handle < 0) {
+void plot_scale(PlotScale* scale) {
+  scale->width = ConverterSettings.ScreenWidth;
+  scale->height = ConverterSettings.ScreenHeight;
+  for (int b = -128; b < 128; ++b)
+    plot_glyph_offset(static_cast<int8_t>(b), DrawingInfo.f_ymax, &scale->glyph_dx[b + 128], &scale->glyph_dy[b + 128]);
+}
+
+bool plot_open_source(VdSource* source) {
+  int16_t handle = vd_open(source, DrawingInfo.f_file);
+  if (handle < 0) {
     ShowMessage(3);
-    if (source->handle == -2) ShowMessage(15);
+    if (handle == -2) ShowMessage(15);
     return false;
   }
   int32_t length;
-  if (pc::DosFileLength(source->handle, &length) != pc::kDosOk || length != DrawingInfo.FileSize) {
+  if (pc::DosFileLength(handle, &length) != pc::kDosOk || length != DrawingInfo.FileSize) {
     ShowMessage(2);
-    bfile_read(BF_CLOSE, source->handle, nullptr);
-    source->handle = -1;
+    vd_close(source);
     return false;
   }
   return true;
 }
 
-namespace {
-
-bool ReadByte(PlotSource* source, uint8_t* b) {
-  if (bfile_read(BF_BYTE, source->handle, b) != 0) return false;
-  ++source->consumed;
-  return true;
-}
-
-bool ReadWord(PlotSource* source, int16_t* w) {
-  uint8_t b[2];
-  if (bfile_read_n(source->handle, b, 2) != 0) return false;
-  source->consumed += 2;
-  *w = static_cast<int16_t>(b[0] | b[1] << 8);
-  return true;
-}
-
-bool SkipName(PlotSource* source) {
-  for (uint8_t b = 1; b != 0;)
-    if (!ReadByte(source, &b)) return false;
-  return true;
-}
-
-int32_t Magnitude(int16_t v) { return v < 0 ? -static_cast<int32_t>(v) : v; }
-
-}  // namespace
-
-bool plot_skip_header(PlotSource* source) {
-  int16_t first;
-  uint8_t b;
-  if (!ReadWord(source, &first) || !ReadByte(source, &b)) return false;
-  if (first != 0) return true;  // the old form: f_ymax and f_nsym
-  return ReadByte(source, &b) && ReadByte(source, &b) && SkipName(source) && SkipName(source);
-}
-
-int16_t plot_read_command(PlotSource* source, PlotCommand* command) {
-  if (!ReadWord(source, &command->w)) return -1;
+int16_t plot_read_command(VdSource* source, PlotCommand* command) {
+  if (!vd_read_word(source, &command->w)) return -1;
   int16_t w = command->w;
-  if (w >= 32001) {
-    command->kind = PlotCommand::kColour;
-    return w - 32001 <= 15 ? 0 : -2;
+  if (vd_is_colour(w)) {
+    command->kind = VdKind::kColour;
+    return vd_colour(w) < kVdColours ? 0 : -2;
   }
-  if (!ReadWord(source, &command->y)) return -1;
+  if (!vd_read_word(source, &command->y)) return -1;
   int16_t y = command->y;
-  if (w == 0 || Magnitude(w) - 1 > 32000 || y == 0 || Magnitude(y) - 1 > 24000 || (w > 0 && y < 0))
+  if (w == 0 || vd_coordinate(w) > kVdMaxX || y == 0 || vd_coordinate(y) > kVdMaxY || (w > 0 && y < 0))
     return -2;
-  if (y > 0) {
-    command->kind = w > 0 ? PlotCommand::kLine : PlotCommand::kMove;
-    return 0;
-  }
-  command->kind = PlotCommand::kCharacter;
-  if (!ReadByte(source, &command->k)) return -1;
-  return command->k >= 32 ? 0 : -2;
+  command->kind = vd_kind(w, y);
+  if (command->kind != VdKind::kCharacter) return 0;
+  if (!vd_read_byte(source, &command->k)) return -1;
+  return command->k >= kVdFirstCharacter ? 0 : -2;
 }
 
 void plot_report_read_failure(int16_t result) { ShowMessage(result == -2 ? 2 : 1); }

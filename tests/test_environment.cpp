@@ -35,7 +35,7 @@ TEST(Settings, AnUnknownValueIsNamedAndEndsWithItsOwnStatus) {
        false},
       {"VD_SCREEN=windwo", "VD_SCREEN=windwo: unknown value; allowed: terminal, window, none\n", false},
       {"VD_CODEPAGE=1251", "VD_CODEPAGE=1251: unknown value; allowed: 866\n", false},
-      {"VD_SCREEN=windwo", "VD_SCREEN=windwo: unknown value; allowed: window, none\n", true},
+      {"VD_SCREEN=windwo", "VD_SCREEN=windwo: unknown value; allowed: terminal, window, none\n", true},
       {"VD_ASPECT=4", "VD_ASPECT=4: unknown value; allowed: x:y, each a whole number from 1 to 1000\n", true},
       {"VD_ASPECT=0:3", "VD_ASPECT=0:3: unknown value; allowed: x:y, each a whole number from 1 to 1000\n", true},
   };
@@ -67,6 +67,10 @@ TEST(Settings, KnownValuesAreTakenInAnyLetterCase) {
   }
   RunResult r = RunProgram("winviewer/vdshower", {kHouse}, {"VD_SCREEN=None", "VD_SNAPSHOT=" + (dir / "w.png")}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
+  // A VD_SCREEN=terminal meant for the DOS programs leaves vdshower to its window.
+  r = RunProgram("winviewer/vdshower", {kHouse}, {"VD_SCREEN=terminal", "DISPLAY=", "WAYLAND_DISPLAY="}, dir);
+  EXPECT_NE(r.status, kUnknownSetting);
+  EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
   r = RunProgram("converter/vdpen", {kHouse, "/B", dir / "h.plt"}, {"VD_CODEPAGE=", "VD_ADAPTER="}, dir);
   EXPECT_EQ(r.status, 0) << r.err;  // empty is unset
 }

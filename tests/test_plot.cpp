@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "converter/kit/converter_settings.h"
 #include "drawing/check.h"
 #include "plot/convert.h"
@@ -213,6 +215,79 @@ TEST_F(Convert, OptimisedWritesBigColoursInChunks) {
   // Chunk two goes on from the pen and starts at the same point again.
   EXPECT_EQ(plot[3 + 8122], "MA 0,79.39");
   EXPECT_EQ(plot.back(), "PA 1.6,75.005");
+}
+
+// A drawing of a few colours met again and again, on a coarse lattice so
+// that dots, repeated points and equal distances are common; characters
+// include spaces and glyphs without strokes, which hand in no point.
+Drawing ManyStretches(uint32_t seed, int commands) {
+  std::mt19937 random(seed);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  Drawing d = Header();
+  vdwrite::Colour(d, 3);
+  for (int i = 0; i < commands; ++i) {
+    const int choice = pick(0, 99), x = pick(0, 7) * 3200, y = pick(0, 8) * 2400;
+    if (choice < 25)
+      vdwrite::Colour(d, pick(1, 4));
+    else if (choice < 45)
+      vdwrite::Move(d, x, y);
+    else if (choice < 85)
+      vdwrite::Line(d, x, y);
+    else
+      vdwrite::Character(d, x, y, pick(0, 2) == 0 ? ' ' : pick(33, 255));
+  }
+  return d;
+}
+
+TEST_F(Convert, OptimisedReadingOnlyEachColoursStretchesGivesTheWholeFilesPlot) {
+  // With no stretches noted every pass reads the whole file; with too few the
+  // later passes fall back to that.
+  struct Case {
+    uint32_t seed;
+    int commands;
+  } cases[] = {{1, 40}, {2, 300}, {3, 3000}, {4, 30000}};  // the last one fills chunks
+  for (const Case& c : cases) {
+    const Drawing d = ManyStretches(c.seed, c.commands);
+    const size_t limit = optimised_set_run_limit(0);
+    const Plot whole = Optimised(d);
+    optimised_set_run_limit(limit);
+    EXPECT_EQ(Optimised(d), whole) << "seed " << c.seed;
+    optimised_set_run_limit(3);
+    EXPECT_EQ(Optimised(d), whole) << "seed " << c.seed << ", a short table";
+    optimised_set_run_limit(limit);
+  }
+}
+
+TEST_F(Convert, OptimisedPathsGoOnAcrossStretchesOfTheirColour) {
+  Drawing d = Header();
+  vdwrite::Colour(d, 5);  // the first pass's colour: the others read stretches
+  vdwrite::Move(d, 16000, 12000);
+  vdwrite::Line(d, 16000, 12000);
+  vdwrite::Colour(d, 1);
+  vdwrite::Move(d, 0, 24000);
+  vdwrite::Line(d, 3200, 24000);
+  vdwrite::Colour(d, 2);
+  vdwrite::Colour(d, 1);
+  vdwrite::Line(d, 6400, 24000);  // goes on: no point between
+  vdwrite::Colour(d, 3);
+  vdwrite::Character(d, 9600, 12000, ' ');
+  vdwrite::Colour(d, 1);
+  vdwrite::Line(d, 9600, 24000);  // goes on: a space hands in no point
+  vdwrite::Colour(d, 2);
+  vdwrite::Move(d, 3200, 12000);
+  vdwrite::Colour(d, 1);
+  vdwrite::Line(d, 3200, 6000);  // starts at colour 2's point
+  EXPECT_EQ(Optimised(d), (Plot{"SC .03937,.03937", "SP 5", "MA 80,60", "PA 80,60", "SP 1", "MA 0,0", "PA 16,0", "PA 32,0",
+                                "PA 48,0", "MA 16,60", "PA 16,90", "SP 2", "SP 3"}));
+}
+
+TEST_F(Convert, OptimisedColoursWithoutPointsGetTheirPenWhenTheOnlyPointsComeLast) {
+  Drawing d = Header();
+  vdwrite::Colour(d, 1);
+  vdwrite::Colour(d, 2);
+  vdwrite::Colour(d, 3);
+  vdwrite::Move(d, 3200, 24000);
+  EXPECT_EQ(Optimised(d), (Plot{"SC .03937,.03937", "SP 1", "SP 2", "SP 3"}));
 }
 
 // A drawing that changes after its check is refused, never converted as garbage.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "pc/base/seal.h"
 #include "tests/drawings.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
@@ -248,7 +249,9 @@ TEST_F(Vdpen, RefusesToRunWhenItsFileIsDamaged) {
   chmod(copy.c_str(), 0755);
   Write(FourCommands(), "house.vd");
   EXPECT_EQ(testing_support::Run({copy, "house", "/B"}, dir.path()).status, 0) << "an intact copy runs";
-  image[image.size() / 2] ^= 0x01;
+  // A byte that the loader never reads, so that the program surely starts: the
+  // image ends with its section headers, just before the seal.
+  image[image.size() - pc::kSealSize - 1] ^= 0x01;
   unlink(copy.c_str());
   testing_support::WriteFile(copy, image);
   chmod(copy.c_str(), 0755);

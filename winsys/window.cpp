@@ -366,7 +366,9 @@ static bool ParseAspect(const char* text, int& x, int& y) {
 }
 
 void CheckSettings() {
-  pc::CheckChoiceSetting("VD_SCREEN", {"window", "none"});
+  // The setting is shared with the DOS programs: "terminal" is theirs, and
+  // vdshower, which has only its window, takes it as "window".
+  pc::CheckChoiceSetting("VD_SCREEN", {"terminal", "window", "none"});
   std::string aspect = pc::SettingValue("VD_ASPECT");
   int x, y;
   if (!aspect.empty() && !ParseAspect(aspect.c_str(), x, y))

@@ -394,6 +394,14 @@ int open_cmd_line_file() {
 
 namespace {
 
+// The VD format's figures. vdshower stands on winsys alone and keeps its own
+// copy of them.
+constexpr int kFirstColourWord = 32001;  // colour 0; up to 15 follow
+constexpr int kColours = 16;
+constexpr int kMaxX = 32000, kMaxY = 24000;
+constexpr int kFirstCharacter = 32;
+constexpr int kProgramNameBytes = 10, kPictureNameBytes = 64;  // with the NUL
+
 // The checker's reading position: bytes are taken one at a time.
 struct Reader {
   const uint8_t* p;
@@ -432,7 +440,7 @@ bool ReadHeader(Reader& r) {
   f_nsym = static_cast<int16_t>(nsym);
   if (f_format == 0) {
     std::string picture;
-    if (!ReadName(r, 10, f_program) || !ReadName(r, 64, picture)) return false;
+    if (!ReadName(r, kProgramNameBytes, f_program) || !ReadName(r, kPictureNameBytes, picture)) return false;
     f_name_r = OemToAnsi(picture);
   } else {
     f_program = CP1251_STR("TEKO(старый формат)");
@@ -446,18 +454,18 @@ bool ReadHeader(Reader& r) {
 bool ReadCommand(Reader& r, bool colours[16]) {
   if (!r.Has(2)) return false;
   int w = r.Word();
-  if (w > 32000) {
-    if (w - 32001 > 15) return false;
-    colours[w - 32001] = true;
+  if (w >= kFirstColourWord) {
+    if (w - kFirstColourWord >= kColours) return false;
+    colours[w - kFirstColourWord] = true;
     return true;
   }
   if (w == 0 || !r.Has(2)) return false;
   int y_word = r.Word();
   if (y_word == 0) return false;
   int x = std::abs(w) - 1, y = std::abs(y_word) - 1;
-  if (x > 32000 || y > 24000) return false;
+  if (x > kMaxX || y > kMaxY) return false;
   if (w < 0 && y_word < 0) {
-    if (!r.Has(1) || r.Byte() < 32) return false;
+    if (!r.Has(1) || r.Byte() < kFirstCharacter) return false;
   }
   return true;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
+#include <string>
 
 #include "pc/base/crc32.h"
 
@@ -38,9 +38,12 @@ long SealedLength(const std::vector<uint8_t>& file) {
 }
 
 bool OwnExecutableIsIntact() {
-  std::ifstream in("/proc/self/exe", std::ios::binary);
+  std::ifstream in("/proc/self/exe", std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::streamoff size = in.tellg();
+  if (size < 0 || !in.seekg(0)) return false;
+  std::vector<uint8_t> file(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(file.data()), size)) return false;
   return SealedLength(file) >= 0;
 }
 
