@@ -1,6 +1,7 @@
 #include "pc/base/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 
@@ -17,6 +18,11 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     png_init_io(png, f);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Screens are long runs of a few colours: unfiltered rows and run-length
+    // matching compress them about as well as the defaults, several times faster.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y)
       png_write_row(png, const_cast<png_bytep>(&rgb[static_cast<size_t>(y) * width * 3]));
