@@ -1,12 +1,15 @@
 // The floor of the preview's speed: the lines of a drawing drawn by a plain
 // Bresenham loop into a 640 x 480 byte buffer, scaled as the preview scales
-// them. bresenham_floor DRAWING.vd
+// them, and its characters' glyphs bit by bit from the preview's raster font.
+// bresenham_floor DRAWING.vd
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "dosgraphics/glyph.h"
 
 namespace {
 
@@ -33,6 +36,16 @@ void Line(int x1, int y1, int x2, int y2, uint8_t colour) {
   }
 }
 
+void Glyph(int x, int y, uint8_t code, uint8_t colour, const RasterFont& font) {
+  if (code <= 32 || !font.table) return;
+  const uint8_t* rows = font.table + (code - 32) * font.height;
+  int repeat = font.double_height ? 2 : 1;
+  for (int r = 0; r < font.height; ++r)
+    for (int k = 0; k < repeat; ++k)
+      for (int j = 0; j < 8; ++j)
+        if (rows[r] & (0x80 >> j)) Plot(x + j, y + repeat * r + k, colour);
+}
+
 int16_t Word(const std::vector<uint8_t>& f, size_t& i) {
   int16_t w = static_cast<int16_t>(f[i] | f[i + 1] << 8);
   i += 2;
@@ -50,12 +63,14 @@ int main(int argc, char** argv) {
   std::vector<uint8_t> f((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   auto start = std::chrono::steady_clock::now();
   size_t i = f[0] == 0 && f[1] == 0 ? 5 : 3;
+  size_t fields = i == 5 ? 2 : 0;
+  RasterFont font = ChooseRasterFont(kHeight, f[fields + 2], static_cast<int16_t>(f[fields] | f[fields + 1] << 8));
   if (i == 5)
     for (int name = 0; name < 2; ++name)
       while (f[i++] != 0) {}
   uint8_t colour = 1;
   int cx = 0, cy = 0;
-  long lines = 0;
+  long lines = 0, glyphs = 0;
   while (i + 2 <= f.size()) {
     int16_t w = Word(f, i);
     if (w >= 32001) {
@@ -65,7 +80,9 @@ int main(int argc, char** argv) {
     int16_t y = Word(f, i);
     int px = ((w < 0 ? -w : w) - 1) / 50, py = ((y < 0 ? -y : y) - 1) * kHeight / 24000;
     if (y < 0) {
-      ++i;  // characters are not part of the floor
+      if (w < 0 && i < f.size()) Glyph(px, py, f[i], colour, font);
+      ++i;
+      ++glyphs;
       continue;
     }
     if (w > 0) {
@@ -78,6 +95,6 @@ int main(int argc, char** argv) {
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   long lit = 0;
   for (uint8_t p : screen) lit += p != 0;
-  std::printf("%ld lines in %.1f ms (%ld pixels lit)\n", lines, ms, lit);
+  std::printf("%ld lines and %ld characters in %.1f ms (%ld pixels lit)\n", lines, glyphs, ms, lit);
   return 0;
 }

@@ -15,17 +15,10 @@ RasterFont ChooseRasterFont(int32_t lines, int16_t f_nsym, int16_t f_ymax) {
 void DrawGlyph(int16_t x, int16_t y, uint8_t code, int16_t colour, const RasterFont& font) {
   if (code <= 32 || !font.table) return;
   const uint8_t* rows = font.table + (code - 32) * font.height;
+  int rows_per_row = font.double_height ? 2 : 1;
   for (int r = 0; r < font.height; ++r) {
-    uint8_t bits = rows[r];
-    for (int j = 0; j < 8; ++j) {
-      if (!(bits & (0x80 >> j))) continue;
-      auto px = static_cast<int16_t>(x + j);
-      if (font.double_height) {
-        VideoDriver.PutPixel(px, static_cast<int16_t>(y + 2 * r), colour);
-        VideoDriver.PutPixel(px, static_cast<int16_t>(y + 2 * r + 1), colour);
-      } else {
-        VideoDriver.PutPixel(px, static_cast<int16_t>(y + r), colour);
-      }
-    }
+    if (rows[r] == 0) continue;
+    for (int k = 0; k < rows_per_row; ++k)
+      VideoDriver.PutPixelRow(x, static_cast<int16_t>(y + rows_per_row * r + k), rows[r], colour);
   }
 }

@@ -13,6 +13,6 @@ struct RasterFont {
 // The font for a drawing of `f_nsym` and `f_ymax` on a screen of `lines` lines.
 RasterFont ChooseRasterFont(int32_t lines, int16_t f_nsym, int16_t f_ymax);
 
-// Draws glyph `code` with its top-left pixel at (x, y) through
-// VideoDriver.PutPixel; pixels of 0 bits are left as they are.
+// Draws glyph `code` with its top-left pixel at (x, y), a row at a time
+// through VideoDriver.PutPixelRow; pixels of 0 bits are left as they are.
 void DrawGlyph(int16_t x, int16_t y, uint8_t code, int16_t colour, const RasterFont& font);

@@ -1,6 +1,10 @@
 #include "dosgraphics/thickline.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "dosgraphics/video.h"
 
@@ -15,6 +19,73 @@ constexpr int32_t kScreenWidth = 640;
 int32_t screen_lines = 480;
 // W * W, BH * BH and the ellipse's bound, wide enough for every width.
 int64_t width_squared = 0, height_squared = 0, ellipse_limit = 0;
+
+// The chosen brush as one span per row: its row first_row + k covers
+// x + left[k] .. x + right[k] of a stamp at (x, y). Rows it leaves empty
+// are not kept, so every span holds the stamp's own column x.
+struct StampRows {
+  int32_t first_row = 0;
+  std::vector<int32_t> left, right;
+};
+StampRows stamp;
+
+// The largest j >= 0 with j * j <= n.
+int64_t SquareRootDown(int64_t n) {
+  auto j = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+  while (j > 0 && j * j > n) --j;
+  while ((j + 1) * (j + 1) <= n) ++j;
+  return j;
+}
+
+void RectStampRows() {
+  int32_t w = BrushWidth, bh = BrushHeight;
+  int32_t left = -((w + 1) / 2), right = left + w;
+  if (right < left) return;
+  stamp.first_row = -((bh + 1) / 2);
+  stamp.left.assign(static_cast<size_t>(std::max<int32_t>(bh, 0)) + 1, left);
+  stamp.right.assign(stamp.left.size(), right);
+}
+
+void EllipseStampRows() {
+  int32_t a = (int32_t{BrushWidth} + 1) / 2, b = (int32_t{BrushHeight} + 1) / 2;
+  for (int32_t i = -b; i <= b; ++i) {
+    int64_t rest = ellipse_limit - int64_t{i} * i * width_squared;
+    if (a < 0 || rest < 0) continue;
+    int64_t j = height_squared == 0 ? a : std::min<int64_t>(a, SquareRootDown(rest / height_squared));
+    if (stamp.left.empty()) stamp.first_row = i;
+    stamp.left.push_back(static_cast<int32_t>(-j));
+    stamp.right.push_back(static_cast<int32_t>(j));
+  }
+}
+
+// Row y + first_row + k of the line's stamps reaches from left[k] of the
+// leftmost to right[k] of the rightmost; rows outside rows.first..last are cut.
+struct LineRows {
+  int32_t first = 0, last = -1;
+  std::vector<int32_t> left, right;
+};
+LineRows line_rows;  // kept to reuse its memory
+
+void AddRun(LineRows& rows, int32_t y, int32_t x_first, int32_t x_last) {
+  int32_t count = static_cast<int32_t>(stamp.left.size());
+  int32_t k_first = std::max(0, rows.first - y - stamp.first_row);
+  int32_t k_last = std::min(count - 1, rows.last - y - stamp.first_row);
+  for (int32_t k = k_first; k <= k_last; ++k) {
+    size_t r = static_cast<size_t>(y + stamp.first_row + k - rows.first);
+    rows.left[r] = std::min(rows.left[r], x_first + stamp.left[k]);
+    rows.right[r] = std::max(rows.right[r], x_last + stamp.right[k]);
+  }
+}
+
+// Pixels left..right of row y, a display byte at a time.
+void FillSpan(int32_t y, int32_t left, int32_t right, int16_t colour) {
+  for (int32_t column = left >> 3; column <= right >> 3; ++column) {
+    uint8_t mask = 0xFF;
+    if (column == left >> 3) mask &= static_cast<uint8_t>(0xFF >> (left & 7));
+    if (column == right >> 3) mask &= static_cast<uint8_t>(0xFF << (7 - (right & 7)));
+    VideoDriver.PutPixelRow(static_cast<int16_t>(column * 8), static_cast<int16_t>(y), mask, colour);
+  }
+}
 
 }  // namespace
 
@@ -33,22 +104,53 @@ void ChooseBrush(int16_t width, int32_t lines, bool square) {
   width_squared = int64_t{BrushWidth} * BrushWidth;
   height_squared = int64_t{BrushHeight} * BrushHeight;
   ellipse_limit = width_squared * height_squared / 4;
+  stamp = StampRows{};
+  if (square) {
+    RectStampRows();
+  } else {
+    EllipseStampRows();
+  }
 }
 
+// The stamps of one colour overlap, so the line is painted as their union:
+// the Bresenham points gathered into runs of one row, each run widening the
+// spans of the rows its stamps reach, and then every span filled once.
 void ThickLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  if (stamp.left.empty()) return;
+  LineRows& rows = line_rows;
+  int32_t stamp_last = stamp.first_row + static_cast<int32_t>(stamp.left.size()) - 1;
+  rows.first = std::max<int32_t>(std::min(y1, y2) + stamp.first_row, 0);
+  rows.last = std::min<int32_t>(std::max(y1, y2) + stamp_last, screen_lines - 1);
+  if (rows.first > rows.last) return;
+  rows.left.assign(static_cast<size_t>(rows.last - rows.first + 1), INT32_MAX);
+  rows.right.assign(rows.left.size(), INT32_MIN);
+
   int32_t sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
   int32_t dx = x2 < x1 ? x1 - x2 : x2 - x1, dy = y2 < y1 ? y1 - y2 : y2 - y1;
   bool steep = dy > dx;
   int32_t major = steep ? dy : dx, minor = steep ? dx : dy;
   int32_t x = x1, y = y1, e = -major;
+  int32_t run_first = x, run_last = x;
   for (int32_t n = 0; n <= major; ++n) {
-    Brush(static_cast<int16_t>(x), static_cast<int16_t>(y), colour);
+    run_first = std::min(run_first, x);
+    run_last = std::max(run_last, x);
     e += 2 * minor;
+    bool next_row = steep || e >= 0;
     if (e >= 0) {
       if (steep) x += sx; else y += sy;
       e -= 2 * major;
     }
     if (steep) y += sy; else x += sx;
+    if (next_row || n == major) {
+      AddRun(rows, next_row ? y - sy : y, run_first, run_last);
+      run_first = run_last = x;
+    }
+  }
+
+  for (int32_t r = rows.first; r <= rows.last; ++r) {
+    size_t i = static_cast<size_t>(r - rows.first);
+    int32_t left = std::max(rows.left[i], 0), right = std::min(rows.right[i], kScreenWidth - 1);
+    if (left <= right) FillSpan(r, left, right, colour);
   }
 }
 

@@ -7,7 +7,7 @@
 #include "pc/machine/registers.h"
 #include "pc/machine/video.h"
 
-VideoDriverTable VideoDriver = {nullptr, nullptr};
+VideoDriverTable VideoDriver = {nullptr, nullptr, nullptr};
 uint8_t CurrentVideoMode = 3;
 
 namespace {
@@ -115,6 +115,37 @@ void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step)
   }
 }
 
+// The masks of `bits` placed at x in the byte of x and in the next one, and
+// the first of those bytes' columns (-1 to 79 for an x on the screen's row).
+struct RowBytes {
+  int32_t column;
+  uint8_t first, second;
+};
+
+RowBytes PlaceRow(int32_t x, uint8_t bits) {
+  int32_t shift = x & 7;
+  return {x >> 3, static_cast<uint8_t>(bits >> shift), static_cast<uint8_t>(bits << (8 - shift))};
+}
+
+bool ColumnOnScreen(int32_t column) { return column >= 0 && column < kBytesPerRow; }
+
+uint16_t CgaOffset(int32_t column, int32_t y) {
+  return static_cast<uint16_t>((y & 1) * kCgaOddBank + (y >> 1) * kBytesPerRow + column);
+}
+
+void CgaPutByteBits(int32_t column, int32_t y, uint8_t mask, int16_t colour) {
+  if (mask == 0 || !ColumnOnScreen(column)) return;
+  uint16_t offset = CgaOffset(column, y);
+  uint8_t byte = pc::ReadMemory(kCgaSegment, offset);
+  pc::WriteMemory(kCgaSegment, offset, (colour & 0xFF) ? byte | mask : byte & ~mask);
+}
+
+void EgaPutByteBits(int32_t column, int32_t y, uint8_t mask) {
+  if (mask == 0 || !ColumnOnScreen(column)) return;
+  WriteGraphicsRegister(kBitMask, mask);
+  LatchAndWrite(static_cast<uint16_t>(y * kBytesPerRow + column));
+}
+
 }  // namespace
 
 void SetTextMode(int mode, int force) {
@@ -152,11 +183,11 @@ int SetGraphicsMode(int mode) {
     case VGAHI:
       BiosSetMode(mode);
       WriteGraphicsRegister(kEnableSetReset, 0x0F);
-      VideoDriver = {EgaPutPixel, EgaDrawLine};
+      VideoDriver = {EgaPutPixel, EgaDrawLine, EgaPutPixelRow};
       break;
     case CGAHI:
       BiosSetMode(mode);
-      VideoDriver = {CgaPutPixel, CgaDrawLine};
+      VideoDriver = {CgaPutPixel, CgaDrawLine, CgaPutPixelRow};
       break;
     case 3:
       SetTextMode(3, 1);
@@ -201,7 +232,7 @@ void EgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour)
 
 void CgaPutPixel(int16_t x, int16_t y, int16_t colour) {
   if (!OnScreen(x, y, kCgaLines)) return;
-  uint16_t offset = static_cast<uint16_t>((y & 1) * kCgaOddBank + (y >> 1) * kBytesPerRow + (x >> 3));
+  uint16_t offset = CgaOffset(x >> 3, y);
   uint8_t byte = pc::ReadMemory(kCgaSegment, offset);
   uint8_t bit = PixelBit(x);
   pc::WriteMemory(kCgaSegment, offset, (colour & 0xFF) ? byte | bit : byte & ~bit);
@@ -227,4 +258,19 @@ void CgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour)
     }
     if (steep) y += sy; else x += sx;
   }
+}
+
+void EgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour) {
+  if (bits == 0 || y < 0 || y >= EgaLines()) return;
+  RowBytes row = PlaceRow(x, bits);
+  WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
+  EgaPutByteBits(row.column, y, row.first);
+  EgaPutByteBits(row.column + 1, y, row.second);
+}
+
+void CgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour) {
+  if (bits == 0 || y < 0 || y >= kCgaLines) return;
+  RowBytes row = PlaceRow(x, bits);
+  CgaPutByteBits(row.column, y, row.first, colour);
+  CgaPutByteBits(row.column + 1, y, row.second, colour);
 }

@@ -17,6 +17,9 @@ struct VideoDriverTable {
   void (*PutPixel)(int16_t x, int16_t y, int16_t colour);
   // Both end points included.
   void (*DrawLine)(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
+  // The pixels of row y for the set bits of `bits`, bit 7 at x; the others
+  // keep their colours. One display byte access per byte the row touches.
+  void (*PutPixelRow)(int16_t x, int16_t y, uint8_t bits, int16_t colour);
 };
 
 // The lines of a graphics mode: 200, 350 or 480; 0 for any other mode.
@@ -44,3 +47,5 @@ void EgaPutPixel(int16_t x, int16_t y, int16_t colour);
 void EgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 void CgaPutPixel(int16_t x, int16_t y, int16_t colour);
 void CgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
+void EgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour);
+void CgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour);

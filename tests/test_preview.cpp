@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "converter/kit/converter_settings.h"
@@ -11,12 +12,14 @@
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
 #include "drawing/check.h"
+#include "drawing/records.h"
 #include "pc/machine/bus.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/interrupts.h"
 #include "pc/machine/keyboard.h"
 #include "pc/machine/memory.h"
 #include "pc/machine/timer.h"
+#include "pc/machine/vga.h"
 #include "pc/machine/video.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
@@ -41,6 +44,47 @@ struct Screen {
 void Graphics(pc::Adapter adapter, int mode) {
   pc::SetAdapter(adapter);
   ASSERT_EQ(SetGraphicsMode(mode), mode);
+}
+
+// All of display memory, the rows below the screen too: the planes, or CGA's banks.
+std::vector<uint32_t> DisplayMemory() {
+  if (CurrentVideoMode == CGAHI) return std::vector<uint32_t>(pc::TextMemory(), pc::TextMemory() + 0x8000);
+  return std::vector<uint32_t>(pc::vga::planes, pc::vga::planes + pc::kPlaneBytes);
+}
+
+struct ModeCase {
+  int mode;
+  int32_t lines;
+};
+constexpr ModeCase kModes[] = {{VGAHI, 480}, {EGAHI, 350}, {CGAHI, 200}};
+
+// The brush stamped at every point of the line's Bresenham walk, one pixel at a time.
+void StampAlong(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  int32_t sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
+  int32_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  bool steep = dy > dx;
+  int32_t major = steep ? dy : dx, minor = steep ? dx : dy;
+  int32_t x = x1, y = y1, e = -major;
+  for (int32_t n = 0; n <= major; ++n) {
+    Brush(static_cast<int16_t>(x), static_cast<int16_t>(y), colour);
+    e += 2 * minor;
+    if (e >= 0) {
+      if (steep) x += sx; else y += sy;
+      e -= 2 * major;
+    }
+    if (steep) y += sy; else x += sx;
+  }
+}
+
+// The glyph set pixel by pixel.
+void GlyphByPixels(int16_t x, int16_t y, uint8_t code, int16_t colour, const RasterFont& font) {
+  const uint8_t* rows = font.table + (code - 32) * font.height;
+  int twice = font.double_height ? 2 : 1;
+  for (int r = 0; r < font.height; ++r)
+    for (int j = 0; j < 8; ++j)
+      if (rows[r] & (0x80 >> j))
+        for (int k = 0; k < twice; ++k)
+          VideoDriver.PutPixel(static_cast<int16_t>(x + j), static_cast<int16_t>(y + twice * r + k), colour);
 }
 
 TEST(Brush, HeightFollowsThePixelShape) {
@@ -127,6 +171,69 @@ TEST(Brush, HugeBrushesPaintTheScreenOnce) {
   }
 }
 
+TEST(Brush, ThickLinesPaintWhatTheStampsPaint) {
+  struct Segment {
+    int16_t x1, y1, x2, y2;
+  };
+  const Segment segments[] = {
+      {100, 100, 100, 100}, {10, 10, 600, 30},  {600, 400, 20, 50},   {320, -50, 330, 520}, {-30, 200, 700, 210},
+      {5, 5, 6, 470},       {639, 0, 0, 479},   {300, 300, 301, 300}, {200, 100, 260, 160}, {633, 2, 3, 1},
+      {-900, -900, -800, -850}, {50, 640, 60, 700},
+  };
+  const int16_t widths[] = {1, 2, 3, 4, 7, 8, 20, 63};
+  for (const ModeCase& m : kModes) {
+    for (bool square : {false, true}) {
+      for (int16_t w : widths) {
+        for (const Segment& g : segments) {
+          SCOPED_TRACE(::testing::Message() << "mode " << m.mode << (square ? " square " : " round ") << w << " ("
+                                            << g.x1 << "," << g.y1 << ")-(" << g.x2 << "," << g.y2 << ")");
+          Graphics(pc::Adapter::kVga, m.mode);
+          ChooseBrush(w, m.lines, square);
+          StampAlong(g.x1, g.y1, g.x2, g.y2, 5);
+          std::vector<uint32_t> stamped = DisplayMemory();
+          Graphics(pc::Adapter::kVga, m.mode);
+          ChooseBrush(w, m.lines, square);
+          ThickLine(g.x1, g.y1, g.x2, g.y2, 5);
+          ASSERT_TRUE(DisplayMemory() == stamped);
+        }
+      }
+    }
+  }
+  // Wide brushes on short lines, and a width the command line can wrap to below 0.
+  for (int16_t w : {200, 255, -25536}) {
+    for (bool square : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << w << (square ? " square" : " round"));
+      Graphics(pc::Adapter::kVga, VGAHI);
+      ChooseBrush(w, 480, square);
+      StampAlong(300, 200, 310, 230, 3);
+      StampAlong(600, 20, 580, 21, 11);
+      std::vector<uint32_t> stamped = DisplayMemory();
+      Graphics(pc::Adapter::kVga, VGAHI);
+      ChooseBrush(w, 480, square);
+      ThickLine(300, 200, 310, 230, 3);
+      ThickLine(600, 20, 580, 21, 11);
+      EXPECT_TRUE(DisplayMemory() == stamped);
+    }
+  }
+}
+
+TEST(Brush, AThickLineWritesEachDisplayByteOnce) {
+  for (bool square : {false, true}) {
+    Graphics(pc::Adapter::kVga, VGAHI);
+    ChooseBrush(32767, 480, square);
+    pc::ResetDisplayMemoryCounters();
+    ThickLine(0, 0, 300, 200, 9);
+    EXPECT_EQ(pc::DisplayMemoryWrites(), 80u * 480);
+    EXPECT_EQ(pc::DisplayMemoryReads(), 80u * 480);
+  }
+  // A level line of a 3-pixel square brush from x = 6 to 17: rows of x = 4..19, three bytes each.
+  Graphics(pc::Adapter::kVga, VGAHI);
+  ChooseBrush(3, 480, true);
+  pc::ResetDisplayMemoryCounters();
+  ThickLine(6, 100, 17, 100, 9);
+  EXPECT_EQ(pc::DisplayMemoryWrites(), 4u * 3);
+}
+
 TEST(Glyph, DrawsRowsAndDoubleRows) {
   Graphics(pc::Adapter::kVga, VGAHI);
   DrawGlyph(10, 20, 'A', 14, RasterFont{8, Font8x8, false});
@@ -148,6 +255,48 @@ TEST(Glyph, DrawsRowsAndDoubleRows) {
   EXPECT_EQ(d.At(10, 33), 14);
   EXPECT_EQ(d.At(10, 34), 0);
   EXPECT_EQ(d.Lit(), 2 * s.Lit());
+}
+
+TEST(Glyph, RowsLightWhatPixelByPixelLights) {
+  struct Place {
+    int16_t x, y;
+  };
+  // Inside, and cut at each edge: the right-hand ones must not reach the next row.
+  const Place places[] = {{16, 40}, {21, 40}, {-3, 10}, {-8, 10}, {636, 10}, {639, 100},
+                          {640, 100}, {633, -5}, {7, 190}, {9, 343}, {300, 472}, {-12, -20}};
+  const uint8_t codes[] = {'A', 'W', 0x80, 0xDB, 0xFF, '!'};
+  for (const ModeCase& m : kModes) {
+    for (const RasterFont& font : {RasterFont{8, Font8x8, false}, RasterFont{8, Font8x8, true},
+                                   RasterFont{12, Font8x12, false}, RasterFont{16, font2, false}}) {
+      for (int16_t colour : {0, 6, 15, 0x1B}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << m.mode << " height " << font.height
+                                          << (font.double_height ? " doubled" : "") << " colour " << colour);
+        Graphics(pc::Adapter::kVga, m.mode);
+        VideoDriver.DrawLine(0, 0, 639, 479, 10);  // something for colour 0 to clear
+        for (const Place& p : places)
+          for (uint8_t code : codes) GlyphByPixels(p.x, p.y, code, colour, font);
+        std::vector<uint32_t> by_pixels = DisplayMemory();
+        Graphics(pc::Adapter::kVga, m.mode);
+        VideoDriver.DrawLine(0, 0, 639, 479, 10);
+        for (const Place& p : places)
+          for (uint8_t code : codes) DrawGlyph(p.x, p.y, code, colour, font);
+        EXPECT_TRUE(DisplayMemory() == by_pixels);
+      }
+    }
+  }
+}
+
+TEST(Glyph, ARowIsOneDisplayByteOrTwo) {
+  for (const ModeCase& m : kModes) {
+    Graphics(pc::Adapter::kVga, m.mode);
+    pc::ResetDisplayMemoryCounters();
+    DrawGlyph(16, 20, 'A', 14, RasterFont{8, Font8x8, false});  // 7 rows that are not blank
+    EXPECT_EQ(pc::DisplayMemoryWrites(), 7u);
+    EXPECT_EQ(pc::DisplayMemoryReads(), 7u);
+    pc::ResetDisplayMemoryCounters();
+    DrawGlyph(20, 20, 'A', 14, RasterFont{8, Font8x8, false});  // row 30 fits one byte, the six others take two
+    EXPECT_EQ(pc::DisplayMemoryWrites(), 1u + 6 * 2);
+  }
 }
 
 TEST(Glyph, FontForEachScreen) {

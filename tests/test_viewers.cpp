@@ -242,7 +242,9 @@ RunResult InterruptAfter(int ms, const std::vector<std::string>& argv, const std
 TEST_F(Program, AnInterruptWithoutAScreenIsCtrlBreak) {
   vdwrite::Drawing d = Header();
   vdwrite::Colour(d, 1);
-  for (int i = 0; i < 3000; ++i) vdwrite::Line(d, (i * 7919) % 32000 + 1, (i * 104729) % 24000 + 1);
+  // Long enough to be still drawing when the signal comes, however fast the brushes.
+  for (int64_t i = 0; i < 100000; ++i)
+    vdwrite::Line(d, static_cast<int>(i * 7919 % 32000 + 1), static_cast<int>(i * 104729 % 24000 + 1));
   Write(d, "slow.vd");
   struct { const char* program; std::vector<std::string> args; } cases[] = {
       {kVdshow, {"slow", "/C:60", "/P", "/S"}},

@@ -128,6 +128,74 @@ TEST(WideLine, LevelAndUprightLinesAreExactlyAsThickAsThePen) {
   }
 }
 
+// The rule in exact integers, in doubled coordinates as the pixel rules state it.
+bool ExactlyWithin(int64_t px, int64_t py, int64_t x0, int64_t y0, int64_t x1, int64_t y1, int64_t w) {
+  int64_t e = w % 2, ax = 2 * x0 + e, ay = 2 * y0 + e, bx = 2 * x1 + e, by = 2 * y1 + e;
+  int64_t qx = 2 * px + 1 - ax, qy = 2 * py + 1 - ay, dx = bx - ax, dy = by - ay;
+  int64_t t = qx * dx + qy * dy, length2 = dx * dx + dy * dy;
+  if (t <= 0) return qx * qx + qy * qy <= w * w;
+  if (t >= length2) return (2 * px + 1 - bx) * (2 * px + 1 - bx) + (2 * py + 1 - by) * (2 * py + 1 - by) <= w * w;
+  __int128 cross = static_cast<__int128>(qx) * dy - static_cast<__int128>(qy) * dx;
+  return cross * cross <= static_cast<__int128>(w * w) * length2;
+}
+
+// Ends far off the surface and pixel centres just on the edge of the pen, where
+// rounding would move a span's end by a pixel.
+TEST(WideLine, MatchesTheExactRuleFarOffAndOnTheEdge) {
+  uint32_t random = 99;
+  auto next = [&](int low, int high) {
+    random ^= random << 13, random ^= random >> 17, random ^= random << 5;
+    return low + static_cast<int>(random % static_cast<uint32_t>(high - low + 1));
+  };
+  for (int k = 0; k < 400; ++k) {
+    int far = k % 4 == 0 ? kMaxCoordinate : k % 4 == 1 ? 5000 : 80;
+    int x0 = next(-far, far), y0 = next(-far, far), x1 = next(-far, far), y1 = next(-far, far);
+    if (k % 3 == 0) {  // 3-4-5 slopes put pixel centres exactly on the edge
+      int t = next(-9, 9), turn = next(0, 1);
+      x0 = next(-20, 60), y0 = next(-20, 60);
+      x1 = x0 + (turn ? 3 : 4) * t, y1 = y0 + (turn ? 4 : -3) * t;
+    }
+    int w = k % 3 == 0 ? next(2, 30) : next(2, 220);
+    Surface s = Blank(48, 40);
+    DrawWideLine(s, x0, y0, x1, y1, w, kInk);
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 48; ++x)
+        ASSERT_EQ(SurfacePixel(s, x, y) != 0, ExactlyWithin(x, y, x0, y0, x1, y1, w))
+            << x << "," << y << " of " << x0 << "," << y0 << " -> " << x1 << "," << y1 << " w" << w;
+  }
+}
+
+// ---- operations kept for the end of painting
+
+// Painting a list last to first must give exactly the picture of drawing it in order.
+TEST(DrawOperations, GiveThePictureOfDrawingInOrder) {
+  uint32_t random = 7;
+  auto next = [&](int low, int high) {
+    random ^= random << 13, random ^= random >> 17, random ^= random << 5;
+    return low + static_cast<int>(random % static_cast<uint32_t>(high - low + 1));
+  };
+  struct Case {
+    int ops, max_width, width, height;
+  } cases[] = {{30, 1, 70, 50}, {200, 1, 70, 50}, {60, 9, 67, 45}, {400, 40, 64, 48}, {50, 250, 65, 3}, {0, 5, 9, 9}};
+  for (const Case& c : cases) {
+    std::vector<DrawOp> ops;
+    for (int k = 0; k < c.ops; ++k) {
+      COLORREF colour = RGB(next(0, 3) * 80, next(0, 1) * 255, k & 255);
+      if (next(0, 9) == 0)
+        ops.push_back({DrawOp::kFill, next(-20, 80), next(-20, 60), next(-20, 80), next(-20, 60), 0, colour});
+      else
+        ops.push_back({DrawOp::kLine, next(-30, 100), next(-30, 80), next(-30, 100), next(-30, 80),
+                       next(0, c.max_width), colour});
+    }
+    Surface in_order = Blank(c.width, c.height), last_first = Blank(c.width, c.height);
+    FillSurfaceRect(in_order, 0, 0, c.width, c.height, RGB(1, 2, 3));
+    FillSurfaceRect(last_first, 0, 0, c.width, c.height, RGB(1, 2, 3));
+    for (const DrawOp& op : ops) DrawOperation(in_order, op);
+    DrawOperations(last_first, ops);
+    EXPECT_EQ(in_order.rgb, last_first.rgb) << c.ops << " operations up to width " << c.max_width;
+  }
+}
+
 // ---- device context
 
 TEST(DeviceContext, LineToChainsFromTheCurrentPositionWithThePenSelected) {
@@ -255,6 +323,73 @@ TEST_F(Windows, CreationSendsCreateThenTheClientSizeFromTheFrame) {
   EXPECT_EQ(WindowSurface(hwnd).width, 100);
   UpdateWindow(hwnd);
   EXPECT_EQ(SurfacePixel(WindowSurface(hwnd), 50, 30), RGB(128, 128, 128));  // the class brush
+}
+
+// A repaint's operations are kept and drawn at its end, in their order.
+TEST_F(Windows, PaintingDrawsAtItsEnd) {
+  UpdateWindow(hwnd);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  HPEN thin = CreatePen(PS_SOLID, 1, RGB(0, 255, 0)), pen = CreatePen(PS_SOLID, 5, RGB(0, 0, 255));
+  HGDIOBJ old = SelectObject(dc, thin);
+  MoveTo(dc, 0, 4);
+  LineTo(dc, 30, 4);
+  SelectObject(dc, pen);
+  MoveTo(dc, 2, 2);
+  LineTo(dc, 20, 2);
+  EXPECT_EQ(SetPixel(dc, 1, 1, RGB(255, 0, 0)), RGB(255, 0, 0));
+  EXPECT_EQ(SurfacePixel(WindowSurface(hwnd), 10, 2), RGB(128, 128, 128));
+  EndPaint(hwnd, &ps);
+  const Surface& s = WindowSurface(hwnd);
+  EXPECT_EQ(SurfacePixel(s, 10, 2), RGB(0, 0, 255));
+  EXPECT_EQ(SurfacePixel(s, 10, 4), RGB(0, 0, 255));   // over the thin line drawn before
+  EXPECT_EQ(SurfacePixel(s, 25, 4), RGB(0, 255, 0));   // the thin line beyond
+  EXPECT_EQ(SurfacePixel(s, 1, 1), RGB(255, 0, 0));    // drawn after the wide line
+  EXPECT_EQ(SurfacePixel(s, 10, 5), RGB(128, 128, 128));
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  DeleteObject(thin);
+}
+
+// A screen where something always waits: a repaint pauses as often as it can.
+struct Impatient : Headless {
+  int polls = 0;
+  bool InputWaiting() override { return true; }
+  void PollEvents() override {
+    if (++polls == 1) PostMessage(FirstWindow(), WM_COMMAND, 7, 0);
+  }
+};
+
+TEST_F(Windows, ALongRepaintPausesForInputAndGoesOnAfterIt) {
+  UpdateWindow(hwnd);
+  Impatient screen;
+  SetScreen(&screen);
+  struct Restore {
+    ~Restore() { SetScreen(nullptr); }
+  } restore;
+  SetPaintSliceForTests(0);
+  Surface expected = WindowSurface(hwnd);
+  std::vector<HPEN> pens;
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  for (int k = 0; k < 1000; ++k) {
+    pens.push_back(CreatePen(PS_SOLID, 2 + k % 5, RGB(k % 256, 255 - k % 256, k % 7 * 30)));
+    SelectObject(dc, pens.back());
+    DrawOp line{DrawOp::kLine, k * 37 % 100, k * 11 % 70, k * 53 % 100, k * 29 % 70, 2 + k % 5, pens.back()->colour};
+    MoveTo(dc, line.x0, line.y0);
+    LineTo(dc, line.x1, line.y1);
+    DrawOperation(expected, line);
+  }
+  EndPaint(hwnd, &ps);
+  EXPECT_NE(WindowSurface(hwnd).rgb, expected.rgb);  // paused
+  MSG msg;
+  ASSERT_TRUE(GetMessage(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_COMMAND));  // handled before the repaint ends
+  EXPECT_NE(WindowSurface(hwnd).rgb, expected.rgb);
+  EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));  // the repaint ends, then nothing more comes
+  EXPECT_EQ(WindowSurface(hwnd).rgb, expected.rgb);
+  EXPECT_GT(screen.polls, 1);
+  for (HPEN pen : pens) DeleteObject(pen);
 }
 
 TEST_F(Windows, MenusKeepChecksGreyingAndRemovals) {

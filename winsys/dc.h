@@ -14,6 +14,7 @@
 //   in the pen's colour (a ring as thick as the pen), the inside with the brush.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace winsys {
@@ -41,6 +42,32 @@ COLORREF SurfacePixel(const Surface& s, int x, int y);  // 0 outside
 void FillSurfaceRect(Surface& s, int left, int top, int right, int bottom, COLORREF colour);
 void DrawThinLine(Surface& s, int x0, int y0, int x1, int y1, COLORREF colour);
 void DrawWideLine(Surface& s, int x0, int y0, int x1, int y1, int width, COLORREF colour);
+
+// One drawing operation: a filled rectangle (x0, y0)-(x1, y1), pixels x0..x1-1 by
+// y0..y1-1, or a line of the given pen width.
+struct DrawOp {
+  enum Kind : uint8_t { kFill, kLine } kind;
+  int x0, y0, x1, y1, width;
+  COLORREF colour;
+};
+void DrawOperation(Surface& s, const DrawOp& op);
+
+// Operations painted in steps, with the same pixels as drawing them in order.
+// Where wide lines cover much, each pixel is written once: last to first, skipping
+// what a later operation covers, and stopping once all is covered.
+struct KeptOperations {
+  std::vector<DrawOp> ops;
+  size_t done = 0;  // operations painted (from the last one when last_first)
+  bool last_first = false;
+  std::vector<uint64_t> covered;  // last_first: a bit per pixel
+  size_t uncovered = 0;
+  int width = 0, height = 0;  // of the surface when started
+};
+void StartPainting(const Surface& s, KeptOperations& kept);
+// Paints until all is done (true) or `pause` is true; it is asked after every
+// few operations, never before the first.
+bool ContinuePainting(Surface& s, KeptOperations& kept, const std::function<bool()>& pause);
+void DrawOperations(Surface& s, const std::vector<DrawOp>& ops);
 
 enum class GdiKind { kPen, kBrush };
 struct GdiObject {
@@ -70,6 +97,7 @@ struct DeviceContext {
   int x = 0, y = 0;  // current position
   int map_mode = MM_TEXT;
   int aspect_x = 36, aspect_y = 36;
+  std::vector<DrawOp>* recording = nullptr;  // painting: operations from the first wide line on
 };
 using HDC = DeviceContext*;
 

@@ -54,6 +54,9 @@ struct Screen {
   virtual void CursorChanged(HCURSOR) {}
   // Waits for what the person does; false when nothing can come any more.
   virtual bool WaitForEvents() = 0;
+  // Whether something the person did waits to be handled; handles what waits.
+  virtual bool InputWaiting() { return false; }
+  virtual void PollEvents() {}
   virtual void RunDialog(Dialog& d) = 0;  // until d.ended
   virtual void ControlChanged(Dialog&, Control&) {}
   virtual int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,

@@ -240,6 +240,8 @@ struct FltkScreen : Screen {
     Fl::wait();
     return true;
   }
+  bool InputWaiting() override { return Fl::ready() != 0; }
+  void PollEvents() override { Fl::check(); }
   void RunDialog(Dialog& d) override;
   void ControlChanged(Dialog& d, Control& c) override;
   int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type) override {

@@ -7,5 +7,7 @@ namespace winsys {
 void ResetForTests();
 // The most global memory all blocks may hold together; < 0: no limit.
 void SetGlobalMemoryLimit(long long bytes);
+// How long a repaint goes on before it looks for input (15 ms).
+void SetPaintSliceForTests(int milliseconds);
 
 }  // namespace winsys

@@ -1,5 +1,6 @@
 // Window classes, windows, messages and painting.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,8 @@ struct Window {
   bool needs_paint = false;
   bool erase = false;
   Surface surface;
+  KeptOperations painting;  // the operations of the repaint under way
+  bool finishing = false;   // painted up to a pause for input
   Dialog* dialog = nullptr;  // dialogs and their controls
   int control = -1;
 };
@@ -38,6 +41,7 @@ struct State {
   Screen* screen = nullptr;
   HCURSOR cursor = &kArrowCursor;
   std::string snapshot_path;
+  std::chrono::milliseconds paint_slice{15};  // painting before input is looked for
 };
 State& S() {
   static State state;
@@ -184,6 +188,10 @@ void ClientResized(HWND hwnd, int width, int height) {
   hwnd->client_width = width;
   hwnd->client_height = height;
   ResizeSurface(hwnd->surface, width, height);
+  if (hwnd->finishing) {  // a paused repaint is of the old size: paint anew
+    hwnd->finishing = false;
+    hwnd->needs_paint = true;
+  }
   SendMessage(hwnd, WM_SIZE, 0, MAKELPARAM(width, height));
   if (hwnd->window_class->style & (CS_HREDRAW | CS_VREDRAW)) InvalidateRect(hwnd, nullptr, TRUE);
 }
@@ -236,6 +244,28 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void PostQuitMessage(int code) { PostMessage(nullptr, WM_QUIT, static_cast<WPARAM>(code), 0); }
 
+// Goes on with a repaint's kept operations; a long one pauses when input waits and
+// is shown once done.
+static void FinishPainting(HWND hwnd, bool may_pause) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point asked = Clock::now();
+  auto input_waits = [&] {
+    if (Clock::now() - asked < S().paint_slice) return false;
+    asked = Clock::now();
+    return CurrentScreen().InputWaiting();
+  };
+  std::function<bool()> pause;
+  if (may_pause) pause = input_waits;
+  hwnd->finishing = !ContinuePainting(hwnd->surface, hwnd->painting, pause);
+  if (!hwnd->finishing) CurrentScreen().Painted(hwnd);
+}
+
+static HWND WindowFinishing() {
+  for (auto& w : S().windows)
+    if (w->finishing) return w.get();
+  return nullptr;
+}
+
 static HWND WindowToPaint() {
   for (auto& w : S().windows)
     if (w->kind == Window::Kind::kMain && w->needs_paint) return w.get();
@@ -252,6 +282,12 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT first, UINT last) {
     if (HWND w = WindowToPaint()) {
       *msg = MSG{w, WM_PAINT, 0, 0};
       return TRUE;
+    }
+    if (HWND w = WindowFinishing()) {
+      // What waits comes first, then the repaint goes on.
+      CurrentScreen().PollEvents();
+      if (S().queue.empty() && !WindowToPaint() && Find(w) && w->finishing) FinishPainting(w, true);
+      continue;
     }
     if (!CurrentScreen().WaitForEvents()) {
       // Nobody is there to do anything more: the program ends as if closed.
@@ -277,6 +313,8 @@ void DispatchPending() {
       if (m.message != WM_QUIT) DispatchMessage(&m);
     } else if (HWND w = WindowToPaint()) {
       PaintNow(w);
+    } else if (HWND f = WindowFinishing()) {
+      FinishPainting(f, false);
     } else {
       return;
     }
@@ -298,10 +336,20 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
                     hwnd->window_class->hbrBackground->colour);
   hwnd->erase = false;
   hwnd->needs_paint = false;
+  hwnd->painting.ops.clear();
+  hwnd->finishing = false;
+  ps->dc.recording = &hwnd->painting.ops;
   return ps->hdc;
 }
 
-void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) { CurrentScreen().Painted(hwnd); }
+void EndPaint(HWND hwnd, const PAINTSTRUCT* ps) {
+  if (ps->dc.recording != &hwnd->painting.ops) {
+    CurrentScreen().Painted(hwnd);
+    return;
+  }
+  StartPainting(hwnd->surface, hwnd->painting);
+  FinishPainting(hwnd, true);
+}
 
 static bool ParseAspect(const char* text, int& x, int& y) {
   if (!text) return false;
@@ -389,7 +437,10 @@ void ResetForTests() {
   S().class_names.clear();
   S().cursor = &kArrowCursor;
   S().snapshot_path.clear();
+  S().paint_slice = std::chrono::milliseconds(15);
 }
+
+void SetPaintSliceForTests(int milliseconds) { S().paint_slice = std::chrono::milliseconds(milliseconds); }
 
 HCURSOR SetCursor(HCURSOR cursor) {
   HCURSOR previous = S().cursor;

@@ -1,6 +1,7 @@
 #include "pc/base/png.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 
@@ -24,6 +25,11 @@ bool Encode(int height, std::string* out, Header header, Row row) {
   if (png && info && setjmp(png_jmpbuf(png)) == 0) {
     png_set_write_fn(png, out, AppendBytes, NoFlush);
     header(png, info);
+    // Screens are long runs of a few colours: unfiltered rows and run-length
+    // matching compress them about as well as the defaults, several times faster.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, Z_RLE);
+    png_set_compression_level(png, 1);
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) png_write_row(png, const_cast<png_bytep>(row(y)));
     png_write_end(png, nullptr);
