@@ -113,14 +113,16 @@ TEST(VdplotView, PensInTheirColoursUprightOnTheSheet) {
 TEST(VdplotView, KeysToggleThePenUpMovesAndEnd) {
   ScratchDir dir;
   WriteFile(dir / "p.plt", kPlot);
-  // A key after the one that ends is never read.
+  // With no key left the run ends inside the key wait, the picture on the
+  // screen; a key that ends the view puts the text screen back first.
   const struct {
     const char* keys;
+    bool ended_by_key;
     bool travel_shown;
   } cases[] = {
-      {"Space", true}, {"m", true},        {"Space m", false},  {"x Space", true},
-      {"q Space", false}, {"Esc Space", false}, {"F10 Space", false}, {"Space Q m", true},
-      {"Ctrl+C Space", false},
+      {"Space", false, true},     {"m", false, true},        {"Space m", false, false},
+      {"x Space", false, true},   {"q Space", true, false},  {"Esc Space", true, false},
+      {"F10 Space", true, false}, {"Space Q m", true, false}, {"Ctrl+C Space", true, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -128,12 +130,17 @@ TEST(VdplotView, KeysToggleThePenUpMovesAndEnd) {
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_TRUE(s.has_picture);
     Extent dim = Find(s.picture, kDim);
+    Extent red = Find(s.picture, kLightRed);
+    if (c.ended_by_key) {
+      EXPECT_EQ(dim.count + red.count, 0) << "the text screen is back";
+      continue;
+    }
     EXPECT_EQ(dim.count > 0, c.travel_shown);
     if (c.travel_shown) {
       Extent green = Find(s.picture, kGreen);
       EXPECT_GT(dim.bottom, green.top - 3) << "the move from the origin";
     }
-    EXPECT_GT(Find(s.picture, kLightRed).count, 0) << "the strokes stay over the moves";
+    EXPECT_GT(red.count, 0) << "the strokes stay over the moves";
   }
 }
 

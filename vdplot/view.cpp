@@ -247,6 +247,7 @@ int RunView(const Args& args) {
     if (!WaitForViewKey()) break;
     travel = !travel;
   }
+  SetTextMode(3, 1);  // the terminal or window as it was, not the picture
   pc::PcExit(0);
 }
 
