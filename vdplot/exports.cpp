@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace vdplot {
@@ -23,6 +24,33 @@ bool HpglPenTable(const std::string& text, PenTable* table, std::string* error) 
 }
 
 // ---- HP-GL ----
+
+namespace {
+
+// Room for a point's line of any export.
+constexpr std::size_t kPointRoom = 2 * kMaxNumber + 8;
+
+char* WriteText(char* p, std::string_view s) {
+  std::memcpy(p, s.data(), s.size());
+  return p + s.size();
+}
+
+// "x,y" in plotter units.
+char* WriteHpglPoint(char* p, const PlotCommand& c) {
+  p = WriteInt(p, HpglUnits(c.x));
+  *p++ = ',';
+  return WriteInt(p, HpglUnits(c.y));
+}
+
+// "X12.5 Y3" in millimetres.
+char* WriteGcodePoint(char* p, const PlotCommand& c) {
+  *p++ = 'X';
+  p = WriteMm(p, c.x, true);
+  p = WriteText(p, " Y");
+  return WriteMm(p, c.y, true);
+}
+
+}  // namespace
 
 void HpglWriter::Begin(TextOut* out) { out->Put("IN;\n"); }
 
@@ -47,14 +75,12 @@ void HpglWriter::Command(const PlotCommand& c, TextOut* out) {
       pen_ = pen;
       return;
     }
-    case PlotOp::kMove:
+    case PlotOp::kMove: {
       ClosePd(out);
-      out->Put("PU");
-      out->PutInt(HpglUnits(c.x));
-      out->PutChar(',');
-      out->PutInt(HpglUnits(c.y));
-      out->Put(";\n");
+      char* p = WriteHpglPoint(WriteText(out->Reserve(kPointRoom), "PU"), c);
+      out->Advance(WriteText(p, ";\n"));
       return;
+    }
     case PlotOp::kDraw:
       if (pen_ < 0) {  // lines before any SP take pen 1
         out->Put("SP");
@@ -63,10 +89,8 @@ void HpglWriter::Command(const PlotCommand& c, TextOut* out) {
         pen_ = pens_[1];
       }
       if (pd_points_ == kPointsPerPd) ClosePd(out);
-      out->Put(pd_points_ == 0 ? "PD" : ",");
-      out->PutInt(HpglUnits(c.x));
-      out->PutChar(',');
-      out->PutInt(HpglUnits(c.y));
+      char* p = WriteText(out->Reserve(kPointRoom), pd_points_ == 0 ? "PD" : ",");
+      out->Advance(WriteHpglPoint(p, c));
       ++pd_points_;
       return;
   }
@@ -106,14 +130,13 @@ void GcodeWriter::Command(const PlotCommand& c, TextOut* out) {
       pen_ = pen;
       return;
     }
-    case PlotOp::kMove:
+    case PlotOp::kMove: {
       Raise(out);
-      out->Put("G0 X");
-      out->PutMm(c.x, true);
-      out->Put(" Y");
-      out->PutMm(c.y, true);
-      out->PutChar('\n');
+      char* p = WriteGcodePoint(WriteText(out->Reserve(kPointRoom), "G0 "), c);
+      *p++ = '\n';
+      out->Advance(p);
       return;
+    }
     case PlotOp::kDraw:
       if (pen_ < 0) {
         out->Put("M0 (pen ");
@@ -127,10 +150,7 @@ void GcodeWriter::Command(const PlotCommand& c, TextOut* out) {
         down_ = true;
         feed_set_ = false;  // the pen-down line may set a feed of its own
       }
-      out->Put("G1 X");
-      out->PutMm(c.x, true);
-      out->Put(" Y");
-      out->PutMm(c.y, true);
+      out->Advance(WriteGcodePoint(WriteText(out->Reserve(kPointRoom), "G1 "), c));
       if (!feed_set_) {
         out->Put(" F");
         out->PutInt(settings_.feed);
@@ -209,10 +229,11 @@ struct Spool {
           points = 0;
           continue;
         }
-        if (points > 0) t->PutChar(points == 1 ? 'L' : ' ');
-        t->PutMm(w[i]);
-        t->PutChar(' ');
-        t->PutMm(height - w[i + 1]);
+        char* p = t->Reserve(kPointRoom);
+        if (points > 0) *p++ = points == 1 ? 'L' : ' ';
+        p = WriteMm(p, w[i]);
+        *p++ = ' ';
+        t->Advance(WriteMm(p, height - w[i + 1]));
         ++points;
       }
       return out->DrainIfFull(t);

@@ -12,21 +12,6 @@
 
 namespace vdplot {
 
-void TextOut::PutInt(int64_t v) {
-  char digits[24];
-  int n = 0;
-  uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-  do {
-    digits[n++] = static_cast<char>('0' + m % 10);
-    m /= 10;
-  } while (m > 0);
-  char* p = Room(static_cast<std::size_t>(n) + 1);
-  char* start = p;
-  if (v < 0) *p++ = '-';
-  while (n > 0) *p++ = digits[--n];
-  size_ += static_cast<std::size_t>(p - start);
-}
-
 namespace {
 
 constexpr char kDigitPairs[] =
@@ -34,42 +19,52 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// The decimal digits of v at p, two at a time; gives the end.
+int DigitCount(uint64_t v) {
+  int n = 1;
+  for (uint64_t limit = 10; n < 20 && v >= limit; limit *= 10) ++n;
+  return n;
+}
+
+// The decimal digits of v at p, written from the last two at a time.
 template <typename Unsigned>
-char* PutDigits(char* p, Unsigned v) {
-  char digits[24];
-  char* end = digits + sizeof digits;
+char* WriteDigits(char* p, Unsigned v) {
+  char* end = p + DigitCount(v);
   char* b = end;
   while (v >= 100) {
-    unsigned pair = static_cast<unsigned>(v % 100);
-    v /= 100;
     b -= 2;
-    std::memcpy(b, kDigitPairs + 2 * pair, 2);
+    std::memcpy(b, kDigitPairs + 2 * static_cast<unsigned>(v % 100), 2);
+    v /= 100;
   }
   if (v >= 10) {
-    b -= 2;
-    std::memcpy(b, kDigitPairs + 2 * v, 2);
+    std::memcpy(b - 2, kDigitPairs + 2 * static_cast<unsigned>(v), 2);
   } else {
-    *--b = static_cast<char>('0' + v);
+    b[-1] = static_cast<char>('0' + v);
   }
-  std::memcpy(p, b, static_cast<std::size_t>(end - b));
-  return p + (end - b);
+  return end;
+}
+
+// 32-bit division where the value allows, as for the coordinates of any sheet.
+char* WriteUnsigned(char* p, uint64_t v) {
+  return v <= UINT32_MAX ? WriteDigits(p, static_cast<uint32_t>(v)) : WriteDigits(p, v);
+}
+
+uint64_t Magnitude(int64_t v) {
+  return v < 0 ? 0u - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
 }
 
 }  // namespace
 
-void TextOut::PutMm(int64_t micrometres, bool leading_zero) {
-  uint64_t m = micrometres < 0 ? 0u - static_cast<uint64_t>(micrometres)
-                               : static_cast<uint64_t>(micrometres);
+char* WriteInt(char* p, int64_t v) {
+  if (v < 0) *p++ = '-';
+  return WriteUnsigned(p, Magnitude(v));
+}
+
+char* WriteMm(char* p, int64_t micrometres, bool leading_zero) {
+  uint64_t m = Magnitude(micrometres);
   uint64_t whole = m / 1000;
   uint32_t fraction = static_cast<uint32_t>(m % 1000);
-  char* p = Room(32);
-  char* start = p;
   if (micrometres < 0) *p++ = '-';
-  if (whole > 0 || fraction == 0 || leading_zero) {
-    // 32-bit division for the coordinates of any sheet.
-    p = whole <= UINT32_MAX ? PutDigits(p, static_cast<uint32_t>(whole)) : PutDigits(p, whole);
-  }
+  if (whole > 0 || fraction == 0 || leading_zero) p = WriteUnsigned(p, whole);
   if (fraction != 0) {
     *p++ = '.';
     *p++ = static_cast<char>('0' + fraction / 100);
@@ -78,7 +73,7 @@ void TextOut::PutMm(int64_t micrometres, bool leading_zero) {
       if (fraction % 10 != 0) *p++ = static_cast<char>('0' + fraction % 10);
     }
   }
-  size_ += static_cast<std::size_t>(p - start);
+  return p;
 }
 
 void TextOut::PutFixed(double v, int decimals) {

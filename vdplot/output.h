@@ -10,6 +10,14 @@
 
 namespace vdplot {
 
+// Formatting straight into a buffer: each writes at p and gives the end.
+// Room enough is the caller's: kMaxNumber bytes for any number.
+constexpr std::size_t kMaxNumber = 24;
+char* WriteInt(char* p, int64_t v);
+// Micrometres as millimetres with up to three decimals: "12.345", "-4.8",
+// "0"; with leading_zero ".5" becomes "0.5".
+char* WriteMm(char* p, int64_t micrometres, bool leading_zero = false);
+
 class TextOut {
  public:
   TextOut() { data_.resize(1 << 16); }
@@ -19,10 +27,14 @@ class TextOut {
     size_ += s.size();
   }
   void PutChar(char c) { *Room(1) = c; ++size_; }
-  void PutInt(int64_t v);
-  // Micrometres as millimetres with up to three decimals: "12.345", "-4.8",
-  // "0"; with leading_zero ".5" becomes "0.5".
-  void PutMm(int64_t micrometres, bool leading_zero = false);
+  void PutInt(int64_t v) { Advance(WriteInt(Reserve(kMaxNumber), v)); }
+  void PutMm(int64_t micrometres, bool leading_zero = false) {
+    Advance(WriteMm(Reserve(kMaxNumber), micrometres, leading_zero));
+  }
+  // Room for n bytes at the end, to be written directly; Advance(p) then
+  // keeps what was written up to p.
+  char* Reserve(std::size_t n) { return Room(n); }
+  void Advance(char* p) { size_ = static_cast<std::size_t>(p - data_.data()); }
   // v with `decimals` places, trailing zeros dropped.
   void PutFixed(double v, int decimals);
   std::string_view View() const { return {data_.data(), size_}; }

@@ -62,6 +62,62 @@ int ParseNumber(const char* p, const char* end, int32_t* micrometres) {
   return 0;
 }
 
+// The usual number of a coordinate, read in one pass: an optional '-', up
+// to six whole digits and up to three decimals. Gives the end of its text,
+// or nullptr for any other form, which ParseNumber then reads.
+const char* ParsePlainNumber(const char* p, const char* end, int32_t* micrometres) {
+  bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const char* start = p;
+  int32_t value = 0;
+  for (; p < end && IsDigit(*p); ++p) {
+    if (p - start == 6) return nullptr;
+    value = value * 10 + (*p - '0');
+  }
+  bool any_digit = p > start;
+  value *= 1000;
+  if (p < end && *p == '.') {
+    const char* decimals = ++p;
+    int32_t fraction = 0;
+    for (; p < end && IsDigit(*p); ++p) {
+      if (p - decimals == 3) return nullptr;
+      fraction = fraction * 10 + (*p - '0');
+    }
+    static const int32_t kPlaceScale[] = {1000, 100, 10, 1};
+    value += fraction * kPlaceScale[p - decimals];
+    any_digit = any_digit || p > decimals;
+  }
+  if (!any_digit) return nullptr;
+  *micrometres = negative ? -value : value;
+  return p;
+}
+
+// A whole line of the form vdpen writes, "MA x,y" or "PA x,y" with its line
+// end (CR LF or LF). Gives the start of the next line, or nullptr when the
+// line is of any other form or its end is not yet in the buffer.
+const char* ParseCoordinateLine(const char* p, const char* end, PlotCommand* command) {
+  if (end - p < 6 || p[1] != 'A' || p[2] != ' ') return nullptr;
+  PlotOp op;
+  if (p[0] == 'M') {
+    op = PlotOp::kMove;
+  } else if (p[0] == 'P') {
+    op = PlotOp::kDraw;
+  } else {
+    return nullptr;
+  }
+  int32_t x, y;
+  const char* q = ParsePlainNumber(p + 3, end, &x);
+  if (q == nullptr || q == end || *q != ',') return nullptr;
+  q = ParsePlainNumber(q + 1, end, &y);
+  if (q == nullptr || q == end) return nullptr;
+  if (*q == '\r') ++q;
+  if (q == end || *q != '\n') return nullptr;
+  command->op = op;
+  command->x = x;
+  command->y = y;
+  return q + 1;
+}
+
 }  // namespace
 
 bool ParsePlotNumber(const char* begin, const char* end, int32_t* micrometres) {
@@ -163,6 +219,13 @@ int PlotReader::Next(PlotCommand* command) {
     const char* base = buffer_.data();
     const char* p = base + begin_;
     const char* end = base + end_;
+    if (const char* next = ParseCoordinateLine(p, end, command)) {
+      std::size_t consumed = static_cast<std::size_t>(next - p);
+      begin_ += consumed;
+      offset_ += consumed;
+      ++line_;
+      return 1;
+    }
     const char* nl = p < end ? static_cast<const char*>(std::memchr(p, '\n', end - p)) : nullptr;
     const char* line_end = nl;
     if (static_cast<std::size_t>((nl != nullptr ? nl : end) - p) > kMaxLine) {
