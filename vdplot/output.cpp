@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -43,8 +44,57 @@ char* WriteDigits(char* p, Unsigned v) {
   return end;
 }
 
-// 32-bit division where the value allows, as for the coordinates of any sheet.
+// A number's text of up to four bytes, written in one copy.
+struct ShortText {
+  char text[4];
+  uint8_t size;
+};
+using ShortTable = std::array<ShortText, 1000>;
+
+// "0" to "999"; with `padded` always three digits, "000" to "999".
+constexpr ShortTable MakeWholeTable(bool padded) {
+  ShortTable table{};
+  for (unsigned v = 0; v < 1000; ++v) {
+    ShortText& t = table[v];
+    const char digits[3] = {static_cast<char>('0' + v / 100), static_cast<char>('0' + v / 10 % 10),
+                            static_cast<char>('0' + v % 10)};
+    unsigned skip = padded ? 0 : v >= 100 ? 0 : v >= 10 ? 1 : 2;
+    for (unsigned i = skip; i < 3; ++i) t.text[t.size++] = digits[i];
+  }
+  return table;
+}
+
+// Thousandths as decimals without trailing zeros: "", ".5", ".25", ".125".
+constexpr ShortTable MakeFractionTable() {
+  ShortTable table{};
+  for (unsigned v = 1; v < 1000; ++v) {
+    ShortText& t = table[v];
+    t.text[0] = '.';
+    t.text[1] = static_cast<char>('0' + v / 100);
+    t.text[2] = static_cast<char>('0' + v / 10 % 10);
+    t.text[3] = static_cast<char>('0' + v % 10);
+    t.size = v % 10 != 0 ? 4 : v % 100 != 0 ? 3 : 2;
+  }
+  return table;
+}
+
+constexpr ShortTable kWhole = MakeWholeTable(false);
+constexpr ShortTable kPadded = MakeWholeTable(true);
+constexpr ShortTable kFraction = MakeFractionTable();
+
+// Copies all four bytes: the room for a number covers them.
+char* WriteShort(char* p, const ShortText& t) {
+  std::memcpy(p, t.text, 4);
+  return p + t.size;
+}
+
+// Numbers below a million, as most coordinates are, from the tables.
 char* WriteUnsigned(char* p, uint64_t v) {
+  if (v < 1000) return WriteShort(p, kWhole[v]);
+  if (v < 1000000) {
+    p = WriteShort(p, kWhole[v / 1000]);
+    return WriteShort(p, kPadded[v % 1000]);
+  }
   return v <= UINT32_MAX ? WriteDigits(p, static_cast<uint32_t>(v)) : WriteDigits(p, v);
 }
 
@@ -65,15 +115,7 @@ char* WriteMm(char* p, int64_t micrometres, bool leading_zero) {
   uint32_t fraction = static_cast<uint32_t>(m % 1000);
   if (micrometres < 0) *p++ = '-';
   if (whole > 0 || fraction == 0 || leading_zero) p = WriteUnsigned(p, whole);
-  if (fraction != 0) {
-    *p++ = '.';
-    *p++ = static_cast<char>('0' + fraction / 100);
-    if (fraction % 100 != 0) {
-      *p++ = static_cast<char>('0' + fraction / 10 % 10);
-      if (fraction % 10 != 0) *p++ = static_cast<char>('0' + fraction % 10);
-    }
-  }
-  return p;
+  return WriteShort(p, kFraction[fraction]);
 }
 
 void TextOut::PutFixed(double v, int decimals) {

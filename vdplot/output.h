@@ -11,7 +11,8 @@
 namespace vdplot {
 
 // Formatting straight into a buffer: each writes at p and gives the end.
-// Room enough is the caller's: kMaxNumber bytes for any number.
+// Room enough is the caller's: kMaxNumber bytes for any number (a few
+// bytes past its end may be overwritten within them).
 constexpr std::size_t kMaxNumber = 24;
 char* WriteInt(char* p, int64_t v);
 // Micrometres as millimetres with up to three decimals: "12.345", "-4.8",

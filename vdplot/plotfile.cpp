@@ -64,22 +64,23 @@ int ParseNumber(const char* p, const char* end, int32_t* micrometres) {
 
 // The usual number of a coordinate, read in one pass: an optional '-', up
 // to six whole digits and up to three decimals. Gives the end of its text,
-// or nullptr for any other form, which ParseNumber then reads.
-const char* ParsePlainNumber(const char* p, const char* end, int32_t* micrometres) {
-  bool negative = p < end && *p == '-';
+// or nullptr for any other form, which ParseNumber then reads. The text
+// ends in a NUL at the latest, so no bound is checked.
+const char* ParsePlainNumber(const char* p, int32_t* micrometres) {
+  bool negative = *p == '-';
   if (negative) ++p;
   const char* start = p;
   int32_t value = 0;
-  for (; p < end && IsDigit(*p); ++p) {
+  for (; IsDigit(*p); ++p) {
     if (p - start == 6) return nullptr;
     value = value * 10 + (*p - '0');
   }
   bool any_digit = p > start;
   value *= 1000;
-  if (p < end && *p == '.') {
+  if (*p == '.') {
     const char* decimals = ++p;
     int32_t fraction = 0;
-    for (; p < end && IsDigit(*p); ++p) {
+    for (; IsDigit(*p); ++p) {
       if (p - decimals == 3) return nullptr;
       fraction = fraction * 10 + (*p - '0');
     }
@@ -93,10 +94,10 @@ const char* ParsePlainNumber(const char* p, const char* end, int32_t* micrometre
 }
 
 // A whole line of the form vdpen writes, "MA x,y" or "PA x,y" with its line
-// end (CR LF or LF). Gives the start of the next line, or nullptr when the
-// line is of any other form or its end is not yet in the buffer.
-const char* ParseCoordinateLine(const char* p, const char* end, PlotCommand* command) {
-  if (end - p < 6 || p[1] != 'A' || p[2] != ' ') return nullptr;
+// end (CR LF or LF), in text that ends in a NUL. Gives the start of the next
+// line, or nullptr when the line is of any other form or its end is not yet
+// in the buffer.
+const char* ParseCoordinateLine(const char* p, PlotCommand* command) {
   PlotOp op;
   if (p[0] == 'M') {
     op = PlotOp::kMove;
@@ -105,13 +106,14 @@ const char* ParseCoordinateLine(const char* p, const char* end, PlotCommand* com
   } else {
     return nullptr;
   }
+  if (p[1] != 'A' || p[2] != ' ') return nullptr;
   int32_t x, y;
-  const char* q = ParsePlainNumber(p + 3, end, &x);
-  if (q == nullptr || q == end || *q != ',') return nullptr;
-  q = ParsePlainNumber(q + 1, end, &y);
-  if (q == nullptr || q == end) return nullptr;
+  const char* q = ParsePlainNumber(p + 3, &x);
+  if (q == nullptr || *q != ',') return nullptr;
+  q = ParsePlainNumber(q + 1, &y);
+  if (q == nullptr) return nullptr;
   if (*q == '\r') ++q;
-  if (q == end || *q != '\n') return nullptr;
+  if (*q != '\n') return nullptr;
   command->op = op;
   command->x = x;
   command->y = y;
@@ -124,7 +126,7 @@ bool ParsePlotNumber(const char* begin, const char* end, int32_t* micrometres) {
   return ParseNumber(begin, end, micrometres) == 0;
 }
 
-PlotReader::PlotReader() = default;
+PlotReader::PlotReader() : buffer_(1, '\0') {}
 
 PlotReader::~PlotReader() { Close(); }
 
@@ -139,6 +141,7 @@ bool PlotReader::Open(const std::string& path) {
   name_ = path == "-" ? "(standard input)" : path;
   error_.clear();
   begin_ = end_ = 0;
+  buffer_[0] = '\0';
   eof_ = failed_ = false;
   line_ = offset_ = size_ = 0;
   if (path == "-") {
@@ -162,7 +165,7 @@ bool PlotReader::Open(const std::string& path) {
     }
     if (S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
   }
-  buffer_.resize(kChunk + kMaxLine);
+  buffer_.resize(kChunk + kMaxLine + 1);
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -180,6 +183,7 @@ void PlotReader::OpenText(const std::string& name, std::string text) {
   buffer_.assign(text.begin(), text.end());
   begin_ = 0;
   end_ = buffer_.size();
+  buffer_.push_back('\0');
 }
 
 // Moves the unread tail to the front and reads more. False at the end of the
@@ -190,11 +194,13 @@ bool PlotReader::Fill() {
     std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
     end_ -= begin_;
     begin_ = 0;
+    buffer_[end_] = '\0';
   }
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - 1 - end_);
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
+      buffer_[end_] = '\0';
       return true;
     }
     if (n == 0) {
@@ -219,7 +225,7 @@ int PlotReader::Next(PlotCommand* command) {
     const char* base = buffer_.data();
     const char* p = base + begin_;
     const char* end = base + end_;
-    if (const char* next = ParseCoordinateLine(p, end, command)) {
+    if (const char* next = ParseCoordinateLine(p, command)) {
       std::size_t consumed = static_cast<std::size_t>(next - p);
       begin_ += consumed;
       offset_ += consumed;

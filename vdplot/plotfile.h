@@ -59,7 +59,7 @@ class PlotReader {
   std::string name_;
   std::string error_;
   std::vector<char> buffer_;
-  std::size_t begin_ = 0, end_ = 0;  // unread bytes in buffer_
+  std::size_t begin_ = 0, end_ = 0;  // unread bytes in buffer_, a NUL after them
   int fd_ = -1;
   bool own_fd_ = false;
   bool eof_ = false;
