@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -80,6 +81,42 @@ void ExpectSameSegments(const std::vector<Segment>& got, const std::vector<Segme
     EXPECT_LE(std::fabs(got[i].x1 - want[i].x1), tolerance) << i;
     EXPECT_LE(std::fabs(got[i].y1 - want[i].y1), tolerance) << i;
   }
+}
+
+// ---- Numbers in the output ----
+
+// Numbers of every length, one after another, as the printf family writes them.
+TEST(VdplotOutput, NumbersOfEveryLengthSideBySide) {
+  std::vector<int64_t> values = {INT64_MIN + 1, INT64_MAX, INT32_MAX, -INT32_MAX, 0};
+  for (int64_t p = 1; p <= 1000000000000; p *= 10) {
+    for (int64_t v : {p - 1, p, p + 1, p * 5 + 7}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  TextOut ints, mms, mms_zero;
+  std::string want_ints, want_mms, want_mms_zero;
+  for (int64_t v : values) {
+    ints.PutInt(v);
+    ints.PutChar(',');
+    want_ints += std::to_string(v) + ",";
+    mms.PutMm(v);
+    mms.PutChar(',');
+    mms_zero.PutMm(v, true);
+    mms_zero.PutChar(',');
+    uint64_t m = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+    char fraction[8];
+    std::snprintf(fraction, sizeof fraction, ".%03u", static_cast<unsigned>(m % 1000));
+    std::string f = fraction;
+    while (f.back() == '0') f.pop_back();
+    if (f == ".") f.clear();
+    std::string sign = v < 0 ? "-" : "", whole = std::to_string(m / 1000);
+    want_mms += sign + (whole == "0" && !f.empty() ? "" : whole) + f + ",";
+    want_mms_zero += sign + whole + f + ",";
+  }
+  EXPECT_EQ(ints.View(), want_ints);
+  EXPECT_EQ(mms.View(), want_mms);
+  EXPECT_EQ(mms_zero.View(), want_mms_zero);
 }
 
 TEST(VdplotFigures, CountsLengthsAndBox) {

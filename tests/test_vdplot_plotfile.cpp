@@ -84,6 +84,35 @@ TEST(PlotReader, NumbersAsWholeMicrometres) {
   }
 }
 
+// Coordinates of the usual form and of every other form read alike: as the
+// number alone reads, or as a bad line.
+TEST(PlotReader, CoordinateLinesReadAsTheirNumbers) {
+  const char* numbers[] = {
+      "0",        "7",           "-0",       "-.5",        ".005",        "7.",
+      "132.325",  "00012.100",   "999999.999", "-999999.999", "1000000",   "1234567.5", "9999999",
+      "1.2345",   "1.0005",      "+3",       "2147483.647", "2147483.648", "1.",
+      "-",        ".",           "-.",       "1.2.3",      "1e3",         "12345678901",
+      "1..2",     "9a",          "",
+  };
+  for (const char* n : numbers) {
+    int32_t want = 0;
+    std::string t = n;
+    bool ok = vdplot::ParsePlotNumber(t.data(), t.data() + t.size(), &want);
+    for (const char* end : {"\r\n", "\n", ""}) {
+      std::string line = "PA " + t + "," + t + end;
+      std::vector<std::string> got = ReadAll("MA 1,2\n" + line);
+      ASSERT_EQ(got.size(), 2u) << line;
+      if (ok) {
+        EXPECT_EQ(got[1], "PA " + std::to_string(want) + " " + std::to_string(want)) << line;
+      } else {
+        EXPECT_EQ(got[1].substr(0, 14), "ERROR t.plt:2:") << line;
+      }
+    }
+  }
+  EXPECT_EQ(ReadAll("PA 1,2\r\r\n").back(), "ERROR t.plt:1: bad number");
+  EXPECT_EQ(ReadAll("PA 1,2\rPA 3,4\n").back(), "ERROR t.plt:1: unexpected text after x,y");
+}
+
 TEST(PlotReader, BadLinesNameFileAndLine) {
   struct {
     std::string text;

@@ -14,6 +14,8 @@ namespace {
 constexpr std::size_t kChunk = 1 << 20;
 // Far longer than any line of the format; a longer one is not a plot file.
 constexpr std::size_t kMaxLine = 4096;
+// Bytes after the text and its NUL that the line parser may read (and ignore).
+constexpr std::size_t kReadPast = 16;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -62,33 +64,53 @@ int ParseNumber(const char* p, const char* end, int32_t* micrometres) {
   return 0;
 }
 
-// The usual number of a coordinate, read in one pass: an optional '-', up
-// to six whole digits and up to three decimals. Gives the end of its text,
-// or nullptr for any other form, which ParseNumber then reads. The text
-// ends in a NUL at the latest, so no bound is checked.
+// Eight bytes of text as a little-endian word.
+uint64_t Load8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// How many of the eight bytes of `w`, from the first, are digits; 8 when all.
+int LeadingDigits(uint64_t w) {
+  uint64_t x = w ^ 0x3030303030303030u;  // digits become 0 to 9
+  // A byte that is not a digit has its high half set here; carries only run
+  // into the bytes after it, which do not count.
+  uint64_t not_digit = (x | (x + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+  return not_digit == 0 ? 8 : __builtin_ctzll(not_digit) / 8;
+}
+
+// The value of the first `n` (1 to 8) bytes of `w`, all digits.
+uint32_t DigitsValue(uint64_t w, int n) {
+  uint64_t v = (w << (8 * (8 - n))) & 0x0F0F0F0F0F0F0F0Fu;  // leading zeros before them
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+  return static_cast<uint32_t>((v * 10000 + (v >> 32)) & 0xFFFFFFFFu);
+}
+
+// The usual number of a coordinate: an optional '-', up to six whole digits
+// and up to three decimals, read eight bytes at a time. Gives the end of its
+// text, or nullptr for any other form, which ParseNumber then reads. The
+// text ends in a NUL at the latest and may be read 16 bytes beyond it.
 const char* ParsePlainNumber(const char* p, int32_t* micrometres) {
   bool negative = *p == '-';
-  if (negative) ++p;
-  const char* start = p;
-  int32_t value = 0;
-  for (; IsDigit(*p); ++p) {
-    if (p - start == 6) return nullptr;
-    value = value * 10 + (*p - '0');
-  }
-  bool any_digit = p > start;
-  value *= 1000;
+  p += negative;
+  uint64_t w = Load8(p);
+  int whole_digits = LeadingDigits(w);
+  if (whole_digits > 6) return nullptr;
+  int32_t value = whole_digits == 0 ? 0 : static_cast<int32_t>(DigitsValue(w, whole_digits)) * 1000;
+  p += whole_digits;
+  int decimals = 0;
   if (*p == '.') {
-    const char* decimals = ++p;
-    int32_t fraction = 0;
-    for (; IsDigit(*p); ++p) {
-      if (p - decimals == 3) return nullptr;
-      fraction = fraction * 10 + (*p - '0');
-    }
+    ++p;
+    w = Load8(p);
+    decimals = LeadingDigits(w);
+    if (decimals > 3) return nullptr;
     static const int32_t kPlaceScale[] = {1000, 100, 10, 1};
-    value += fraction * kPlaceScale[p - decimals];
-    any_digit = any_digit || p > decimals;
+    if (decimals > 0) value += static_cast<int32_t>(DigitsValue(w, decimals)) * kPlaceScale[decimals];
+    p += decimals;
   }
-  if (!any_digit) return nullptr;
+  if (whole_digits + decimals == 0) return nullptr;
   *micrometres = negative ? -value : value;
   return p;
 }
@@ -126,7 +148,7 @@ bool ParsePlotNumber(const char* begin, const char* end, int32_t* micrometres) {
   return ParseNumber(begin, end, micrometres) == 0;
 }
 
-PlotReader::PlotReader() : buffer_(1, '\0') {}
+PlotReader::PlotReader() : buffer_(1 + kReadPast, '\0') {}
 
 PlotReader::~PlotReader() { Close(); }
 
@@ -165,7 +187,7 @@ bool PlotReader::Open(const std::string& path) {
     }
     if (S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
   }
-  buffer_.resize(kChunk + kMaxLine + 1);
+  buffer_.resize(kChunk + kMaxLine + 1 + kReadPast);
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 #endif
@@ -183,7 +205,7 @@ void PlotReader::OpenText(const std::string& name, std::string text) {
   buffer_.assign(text.begin(), text.end());
   begin_ = 0;
   end_ = buffer_.size();
-  buffer_.push_back('\0');
+  buffer_.resize(buffer_.size() + 1 + kReadPast, '\0');
 }
 
 // Moves the unread tail to the front and reads more. False at the end of the
@@ -197,7 +219,7 @@ bool PlotReader::Fill() {
     buffer_[end_] = '\0';
   }
   for (;;) {
-    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - 1 - end_);
+    ssize_t n = ::read(fd_, buffer_.data() + end_, buffer_.size() - 1 - kReadPast - end_);
     if (n > 0) {
       end_ += static_cast<std::size_t>(n);
       buffer_[end_] = '\0';
