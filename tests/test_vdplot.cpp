@@ -430,6 +430,37 @@ TEST(VdplotSvg, FarCoordinatesAndTheStandardInput) {
 }
 
 // Many layers, each larger than the spool's buffer, come out whole and in order.
+// Long interleaved strokes, more than the layers keep in memory: the part
+// kept in files comes back first and in order.
+TEST(VdplotSvg, LayersBeyondMemoryComeBackInOrder) {
+  ScratchDir dir;
+  constexpr int kStrokes = 3000, kPoints = 200;
+  std::string plot = "SC .03937,.03937\n";
+  for (int i = 0; i < kStrokes; ++i) {
+    plot += "SP " + std::to_string(i % 3 + 5) + "\nMA " + std::to_string(i % 150) + ",1\n";
+    for (int j = 1; j < kPoints; ++j)
+      plot += "PA " + std::to_string(i % 150) + "," + std::to_string(1 + j / 10) + "." +
+              std::to_string(j % 10) + "\n";
+  }
+  WriteFile(dir / "long.plt", plot);
+  auto r = Vdplot({"svg", "long.plt"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> layers;
+  std::vector<SvgPath> paths;
+  ReadSvg(ReadFile(dir / "long.svg"), &layers, &paths);
+  EXPECT_EQ(layers, (std::vector<std::string>{"pen 5", "pen 6", "pen 7"}));
+  ASSERT_EQ(paths.size(), static_cast<std::size_t>(kStrokes));
+  for (int k = 0; k < kStrokes; ++k) {
+    int stroke = k % (kStrokes / 3) * 3 + k / (kStrokes / 3);  // the layers' order
+    const SvgPath& p = paths[static_cast<std::size_t>(k)];
+    ASSERT_EQ(p.points.size(), static_cast<std::size_t>(kPoints)) << k;
+    EXPECT_EQ(p.layer, "pen " + std::to_string(5 + stroke % 3)) << k;
+    EXPECT_DOUBLE_EQ(p.points.front().first, stroke % 150) << k;
+    EXPECT_NEAR(p.points.front().second, 120 - 1, 1e-9) << k;
+    EXPECT_NEAR(p.points.back().second, 120 - 20.9, 1e-9) << k;
+  }
+}
+
 TEST(VdplotSvg, LargeInterleavedLayers) {
   ScratchDir dir;
   std::string plot = "SC .03937,.03937\r\n";

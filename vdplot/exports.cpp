@@ -194,21 +194,31 @@ namespace {
 
 // A word of a spool that begins a path; no coordinate is ever INT32_MIN.
 constexpr int32_t kPathStart = INT32_MIN;
-constexpr std::size_t kSpoolWords = 1 << 14;  // kept in memory per pen
+// Words kept in memory by all pens' spools together, shared out evenly
+// (vectors may hold up to twice their share); the rest goes to files.
+constexpr std::size_t kSpoolBudget = 1 << 20;
+constexpr std::size_t kReadBackWords = 1 << 14;
 
 // One pen's paths as x, y pairs of micrometres, (kPathStart, 0) before each
-// path, kept until the sheet is known: in memory, and beyond kSpoolWords in
-// a temporary file.
+// path, kept until the sheet is known: in memory, and beyond its share of
+// the budget in a temporary file.
 struct Spool {
   std::vector<int32_t> words;
   std::FILE* file = nullptr;
   ~Spool() {
     if (file != nullptr) std::fclose(file);
   }
-  bool Add(int32_t x, int32_t y) {
+  bool Add(int32_t x, int32_t y, std::size_t share) {
     words.push_back(x);
     words.push_back(y);
-    return words.size() < kSpoolWords || Flush();
+    return words.size() < share || Flush();
+  }
+  // Keeps to a smaller share: what is beyond it goes to the file, and memory
+  // of more than twice the share is given back.
+  bool Shrink(std::size_t share) {
+    bool ok = words.size() < share || Flush();
+    if (words.capacity() > 2 * share) std::vector<int32_t>(words).swap(words);
+    return ok;
   }
   bool Flush() {
     if (words.empty()) return true;
@@ -241,7 +251,7 @@ struct Spool {
     if (file != nullptr) {
       if (std::fflush(file) != 0) return false;
       std::rewind(file);
-      std::vector<int32_t> chunk(kSpoolWords);
+      std::vector<int32_t> chunk(kReadBackWords);
       std::size_t n;
       while ((n = std::fread(chunk.data(), sizeof(int32_t), chunk.size(), file)) > 0)
         if (!put(chunk.data(), n)) return false;
@@ -274,12 +284,19 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
   PlotCommand c;
   int r;
   bool spooled = true;
+  std::size_t pens_spooled = 0, share = kSpoolBudget;
   while ((r = reader.Next(&c)) == 1) {
     if (c.op == PlotOp::kDraw) {
       std::unique_ptr<Spool>& spool = spools[static_cast<std::size_t>(DrawingPen(state))];
-      if (!spool) spool = std::make_unique<Spool>();
-      if (!state.drawing) spooled = spool->Add(kPathStart, 0) && spool->Add(state.x, state.y) && spooled;
-      spooled = spool->Add(c.x, c.y) && spooled;
+      if (!spool) {
+        share = kSpoolBudget / ++pens_spooled;
+        for (std::unique_ptr<Spool>& other : spools)
+          if (other) spooled = other->Shrink(share) && spooled;
+        spool = std::make_unique<Spool>();
+      }
+      if (!state.drawing)
+        spooled = spool->Add(kPathStart, 0, share) && spool->Add(state.x, state.y, share) && spooled;
+      spooled = spool->Add(c.x, c.y, share) && spooled;
     }
     Track(c, &state, &figures);
   }
