@@ -82,6 +82,11 @@ int LeadingDigits(uint64_t w) {
 
 // The value of the first `n` (1 to 8) bytes of `w`, all digits.
 uint32_t DigitsValue(uint64_t w, int n) {
+  if (n <= 4) {  // most numbers: half the steps
+    uint32_t v = (static_cast<uint32_t>(w) << (8 * (4 - n))) & 0x0F0F0F0Fu;
+    v = (v * 10 + (v >> 8)) & 0x00FF00FFu;
+    return (v * 100 + (v >> 16)) & 0xFFFFu;
+  }
   uint64_t v = (w << (8 * (8 - n))) & 0x0F0F0F0F0F0F0F0Fu;  // leading zeros before them
   v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
   v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
