@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -522,6 +524,15 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
     EXPECT_EQ(r.status, 0) << r.err;
     auto to_stdout = Vdplot({command, "small.plt", "-"}, dir);
     EXPECT_EQ(to_stdout.out, ReadFile(dir / ("small." + std::string(command)))) << command;
+  }
+  // A device is written, not replaced by a file of the export.
+  ASSERT_EQ(symlink("/dev/null", (dir / "device").c_str()), 0);
+  for (const char* command : {"svg", "hpgl", "gcode"}) {
+    auto r = Vdplot({command, "small.plt", "device"}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(lstat((dir / "device").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << command;
   }
   auto json = Vdplot({"stats", "small.plt", "--json", "--draw-speed", "10"}, dir);
   EXPECT_EQ(json.status, 0) << json.err;

@@ -148,6 +148,17 @@ bool OutputFile::Open(const std::string& target) {
     fd_ = 1;
     return true;
   }
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+    // A device or a pipe is written in place: a file renamed over it would
+    // take its place.
+    fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+      error_ = target + ": cannot write: " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
   std::string pattern = target + ".XXXXXX";
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
@@ -193,6 +204,7 @@ bool OutputFile::Commit() {
     Discard();
     return false;
   }
+  if (temp_.empty()) return true;  // written in place
   if (::rename(temp_.c_str(), target_.c_str()) != 0) {
     error_ = target_ + ": cannot write: " + std::strerror(errno);
     Discard();

@@ -52,7 +52,8 @@ class TextOut {
 };
 
 // Writes to a temporary file beside the target, renamed over it by Commit;
-// without Commit the temporary file goes. "-" writes to the standard output.
+// without Commit the temporary file goes. "-" writes to the standard output,
+// and a device or a pipe is written in place.
 class OutputFile {
  public:
   OutputFile() = default;
