@@ -194,26 +194,37 @@ namespace {
 
 // A word of a spool that begins a path; no coordinate is ever INT32_MIN.
 constexpr int32_t kPathStart = INT32_MIN;
-// Words kept in memory by all pens' spools together (their vectors hold up
-// to twice as many); the rest goes to files.
+// Words kept in memory by all pens' spools together, shared out evenly
+// (vectors may hold up to twice their share); the rest goes to files.
 constexpr std::size_t kSpoolBudget = 1 << 20;
 constexpr std::size_t kReadBackWords = 1 << 14;
 
 // One pen's paths as x, y pairs of micrometres, (kPathStart, 0) before each
-// path, kept until the sheet is known: in memory, and beyond the budget in a
-// temporary file.
+// path, kept until the sheet is known: in memory, and beyond its share of
+// the budget in a temporary file.
 struct Spool {
   std::vector<int32_t> words;
   std::FILE* file = nullptr;
   ~Spool() {
     if (file != nullptr) std::fclose(file);
   }
-  // Moves the words to the file and gives back their memory.
+  bool Add(int32_t x, int32_t y, std::size_t share) {
+    words.push_back(x);
+    words.push_back(y);
+    return words.size() < share || Flush();
+  }
+  // Keeps to a smaller share: what is beyond it goes to the file, and memory
+  // of more than twice the share is given back.
+  bool Shrink(std::size_t share) {
+    bool ok = words.size() < share || Flush();
+    if (words.capacity() > 2 * share) std::vector<int32_t>(words).swap(words);
+    return ok;
+  }
   bool Flush() {
     if (words.empty()) return true;
     if (file == nullptr) file = std::tmpfile();
     bool ok = file != nullptr && std::fwrite(words.data(), sizeof(int32_t), words.size(), file) == words.size();
-    std::vector<int32_t>().swap(words);
+    words.clear();
     return ok;
   }
   // The paths as SVG, y turned on the sheet's height.
@@ -252,33 +263,6 @@ struct Spool {
   }
 };
 
-// The pens' spools, which keep kSpoolBudget words in memory together at
-// most: beyond it the largest goes to its file.
-struct Spools {
-  Spools() : pens(kMaxPen + 1) {}
-  Spool* For(int32_t pen) {
-    std::unique_ptr<Spool>& spool = pens[static_cast<std::size_t>(pen)];
-    if (!spool) spool = std::make_unique<Spool>();
-    return spool.get();
-  }
-  void Add(Spool* spool, int32_t x, int32_t y) {
-    spool->words.push_back(x);
-    spool->words.push_back(y);
-    in_memory += 2;
-    if (in_memory > kSpoolBudget) FlushLargest();
-  }
-  void FlushLargest() {
-    Spool* largest = nullptr;
-    for (const std::unique_ptr<Spool>& s : pens)
-      if (s && (largest == nullptr || s->words.size() > largest->words.size())) largest = s.get();
-    in_memory -= largest->words.size();
-    ok = largest->Flush() && ok;
-  }
-  std::vector<std::unique_ptr<Spool>> pens;
-  std::size_t in_memory = 0;
-  bool ok = true;  // every file written
-};
-
 void PutHex(TextOut* out, uint32_t rgb) {
   static const char kHex[] = "0123456789abcdef";
   out->PutChar('#');
@@ -294,19 +278,25 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
     *error = reader.Error();
     return false;
   }
-  Spools spools;
+  std::vector<std::unique_ptr<Spool>> spools(kMaxPen + 1);
   Figures figures;
   PenState state;
   PlotCommand c;
   int r;
+  bool spooled = true;
+  std::size_t pens_spooled = 0, share = kSpoolBudget;
   while ((r = reader.Next(&c)) == 1) {
     if (c.op == PlotOp::kDraw) {
-      Spool* spool = spools.For(DrawingPen(state));
-      if (!state.drawing) {
-        spools.Add(spool, kPathStart, 0);
-        spools.Add(spool, state.x, state.y);
+      std::unique_ptr<Spool>& spool = spools[static_cast<std::size_t>(DrawingPen(state))];
+      if (!spool) {
+        share = kSpoolBudget / ++pens_spooled;
+        for (std::unique_ptr<Spool>& other : spools)
+          if (other) spooled = other->Shrink(share) && spooled;
+        spool = std::make_unique<Spool>();
       }
-      spools.Add(spool, c.x, c.y);
+      if (!state.drawing)
+        spooled = spool->Add(kPathStart, 0, share) && spool->Add(state.x, state.y, share) && spooled;
+      spooled = spool->Add(c.x, c.y, share) && spooled;
     }
     Track(c, &state, &figures);
   }
@@ -316,7 +306,6 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
   }
   const Sheet sheet = given_sheet != nullptr ? *given_sheet : SheetFor(figures);
 
-  bool spooled = spools.ok;
   TextOut t;
   t.Put("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<svg xmlns=\"http://www.w3.org/2000/svg\" "
@@ -340,7 +329,7 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
     t.Put("\" stroke-width=\"");
     t.PutFixed(settings.pen_width, 3);
     t.Put("\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n");
-    if (!spooled || !spools.For(pen)->WritePaths(sheet.height, out, &t)) {
+    if (!spooled || !spools[static_cast<std::size_t>(pen)]->WritePaths(sheet.height, out, &t)) {
       spooled = false;
       break;
     }
