@@ -97,7 +97,9 @@ uint32_t DigitsValue(uint64_t w, int n) {
 // and up to three decimals, read eight bytes at a time. Gives the end of its
 // text, or nullptr for any other form, which ParseNumber then reads. The
 // text ends in a NUL at the latest and may be read 16 bytes beyond it.
-const char* ParsePlainNumber(const char* p, int32_t* micrometres) {
+// Always inlined: it is most of the time of reading a plot.
+__attribute__((always_inline)) inline const char* ParsePlainNumber(const char* p,
+                                                                    int32_t* micrometres) {
   bool negative = *p == '-';
   p += negative;
   uint64_t w = Load8(p);
