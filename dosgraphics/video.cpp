@@ -90,12 +90,13 @@ void SteepEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step
   if (Visible<kClip>(x, y, lines)) LatchAndWrite(EgaOffset(x, y));
 }
 
-// Writes the pixels gathered in the byte of (x, y), if any.
-void WriteGathered(uint8_t& gathered, int32_t x, int32_t y) {
-  if (gathered == 0) return;
-  WriteGraphicsRegister(kBitMask, gathered);
-  LatchAndWrite(EgaOffset(x, y));
-  gathered = 0;
+// Writes the pixels gathered in the byte of (x, y), if any; gives the empty gathering.
+uint8_t WriteGathered(uint8_t gathered, int32_t x, int32_t y) {
+  if (gathered != 0) {
+    WriteGraphicsRegister(kBitMask, gathered);
+    LatchAndWrite(EgaOffset(x, y));
+  }
+  return 0;
 }
 
 // dx > dy: the pixels of a row that share a byte are written together.
@@ -113,10 +114,10 @@ void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step)
     e += 2 * dy;
     if (e >= 0) {
       e -= 2 * dx;
-      WriteGathered(gathered, x, y);
+      gathered = WriteGathered(gathered, x, y);
       y += row_step;
     }
-    if ((x & 7) == 7) WriteGathered(gathered, x, y);  // the next pixel starts a new byte
+    if ((x & 7) == 7) gathered = WriteGathered(gathered, x, y);  // the next pixel starts a new byte
   }
 }
 
