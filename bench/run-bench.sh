@@ -53,4 +53,4 @@ awk -v b="$b_secs" -v w="$w_secs" 'BEGIN{ if (w < 0.005) w = 0.005; printf "/B t
 read -r l s k < <(best floor "$build/bench/bresenham_floor" big.vd); report "Bresenham floor (lines)" "$s" "$k"
 f_secs=$s
 read -r l s k < <(best d env VD_SCREEN=none "$build/converter/vdpen" big /D /P); report "vdpen /D /P (none)" "$s" "$k"
-awk -v d="$s" -v f="$f_secs" 'BEGIN{ if (f < 0.005) f = 0.005; printf "/D takes %.1f times the floor (goal: 3)\n", d/f }'
+awk -v d="$s" -v f="$f_secs" 'BEGIN{ if (f < 0.005) f = 0.005; printf "/D takes %.2f times the floor (goal: 1.5)\n", d/f }'

@@ -58,49 +58,55 @@ uint16_t EgaOffset(int32_t x, int32_t y) { return static_cast<uint16_t>(y * kByt
 // Loads the latches and writes back: Set/Reset gives the colour to the bits
 // the Bit Mask lets through; the value written does not matter.
 void LatchAndWrite(uint16_t offset) {
-  uint8_t latched = pc::ReadMemory(kEgaSegment, offset);
-  pc::WriteMemory(kEgaSegment, offset, latched);
-}
-
-void PlotEga(int32_t x, int32_t y, int lines) {
-  if (OnScreen(x, y, lines)) LatchAndWrite(EgaOffset(x, y));
+  pc::ModifyMemory(kEgaSegment, offset, [](uint8_t latched) { return latched; });
 }
 
 uint8_t PixelBit(int32_t x) { return static_cast<uint8_t>(0x80 >> (x & 7)); }
 
+// The pixel loops test each pixel against the screen only when `kClip`: a line
+// whose ends are both on the screen stays on it.
+template <bool kClip>
+bool Visible(int32_t x, int32_t y, int lines) {
+  return !kClip || OnScreen(x, y, lines);
+}
+
 // dy >= dx: one pixel per row; the Bit Mask follows the column.
+template <bool kClip>
 void SteepEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
   int lines = EgaLines();
   WriteGraphicsRegister(kBitMask, PixelBit(x));
   int32_t e = -dy;
   for (int32_t i = 0; i < dy; ++i) {
-    PlotEga(x, y, lines);
+    if (Visible<kClip>(x, y, lines)) LatchAndWrite(EgaOffset(x, y));
     e += 2 * dx;
-    if (e >= 0) {
-      e -= 2 * dy;
-      ++x;
-      WriteGraphicsRegister(kBitMask, PixelBit(x));
-    }
+    // Without a branch on the error: the column steps by 0 or 1 and the Bit
+    // Mask is written on every row.
+    int32_t step = e >= 0;
+    e -= step * 2 * dy;
+    x += step;
+    WriteGraphicsRegister(kBitMask, PixelBit(x));
     y += row_step;
   }
-  PlotEga(x, y, lines);
+  if (Visible<kClip>(x, y, lines)) LatchAndWrite(EgaOffset(x, y));
 }
 
-// Writes the pixels gathered in the byte of (x, y), if any.
-void WriteGathered(uint8_t& gathered, int32_t x, int32_t y) {
-  if (gathered == 0) return;
-  WriteGraphicsRegister(kBitMask, gathered);
-  LatchAndWrite(EgaOffset(x, y));
-  gathered = 0;
+// Writes the pixels gathered in the byte of (x, y), if any; gives the empty gathering.
+uint8_t WriteGathered(uint8_t gathered, int32_t x, int32_t y) {
+  if (gathered != 0) {
+    WriteGraphicsRegister(kBitMask, gathered);
+    LatchAndWrite(EgaOffset(x, y));
+  }
+  return 0;
 }
 
 // dx > dy: the pixels of a row that share a byte are written together.
+template <bool kClip>
 void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
   int lines = EgaLines();
   int32_t e = -dx;
   uint8_t gathered = 0;
   for (int32_t pixels = 1;; ++pixels, ++x) {
-    if (OnScreen(x, y, lines)) gathered |= PixelBit(x);
+    if (Visible<kClip>(x, y, lines)) gathered |= PixelBit(x);
     if (pixels == dx + 1) {
       WriteGathered(gathered, x, y);
       return;
@@ -108,10 +114,19 @@ void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step)
     e += 2 * dy;
     if (e >= 0) {
       e -= 2 * dx;
-      WriteGathered(gathered, x, y);
+      gathered = WriteGathered(gathered, x, y);
       y += row_step;
     }
-    if ((x & 7) == 7) WriteGathered(gathered, x, y);  // the next pixel starts a new byte
+    if ((x & 7) == 7) gathered = WriteGathered(gathered, x, y);  // the next pixel starts a new byte
+  }
+}
+
+template <bool kClip>
+void EgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
+  if (dy >= dx) {
+    SteepEgaLine<kClip>(x, y, dx, dy, row_step);
+  } else {
+    FlatEgaLine<kClip>(x, y, dx, dy, row_step);
   }
 }
 
@@ -223,10 +238,11 @@ void EgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour)
   int32_t dy = std::abs(by - ay);
   int32_t row_step = by >= ay ? 1 : -1;
   WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
-  if (dy >= dx) {
-    SteepEgaLine(ax, ay, dx, dy, row_step);
+  int lines = EgaLines();
+  if (OnScreen(ax, ay, lines) && OnScreen(bx, by, lines)) {
+    EgaLine<false>(ax, ay, dx, dy, row_step);
   } else {
-    FlatEgaLine(ax, ay, dx, dy, row_step);
+    EgaLine<true>(ax, ay, dx, dy, row_step);
   }
 }
 

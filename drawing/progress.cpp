@@ -58,10 +58,6 @@ void DrawTenthsPercent(int32_t e) {
 
 }  // namespace
 
-void show_batch_progress(const char* what, const std::string& name, int32_t total, int32_t done) {
-  pc::ShowWorkProgress(what, name, total, done);
-}
-
 void end_batch_progress() { pc::EndWorkProgress(); }
 
 void show_progress(int32_t total, int32_t done) {

@@ -369,18 +369,34 @@ TEST_F(GraphicsController, WriteModeZeroMixesSetResetCpuDataAndLatches) {
       {0x3, 0x1, 0xF0, 0xAA, {0xFF, 0x03, 0xA5, 0xAF}},  // planes 0, 1 set/reset; 2, 3 the data
       {0xF, 0x7, 0x00, 0x00, {0x0F, 0x33, 0x55, 0xFF}},  // no bits: the latches come back
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "enable " << int(c.enable) << " mask " << int(c.mask));
-    FillPlanes(40, {0x0F, 0x33, 0x55, 0xFF});
-    ASSERT_EQ(Planes(40), (std::vector<int>{0x0F, 0x33, 0x55, 0xFF}));
-    pc::OutWord(0x3CE, static_cast<uint16_t>(c.enable << 8 | 1));
-    pc::OutWord(0x3CE, static_cast<uint16_t>(c.set_reset << 8 | 0));
-    pc::OutWord(0x3CE, static_cast<uint16_t>(c.mask << 8 | 8));
-    pc::ReadMemory(0xA000, 40);
-    pc::WriteMemory(0xA000, 40, c.data);
-    pc::OutWord(0x3CE, 0xFF08);
-    EXPECT_EQ(Planes(40), c.planes);
-  }
+  // A read and a write, or one access that does both: the same planes and latches.
+  for (bool modify : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "enable " << int(c.enable) << " mask " << int(c.mask)
+                                        << (modify ? " modify" : " read, write"));
+      FillPlanes(40, {0x0F, 0x33, 0x55, 0xFF});
+      ASSERT_EQ(Planes(40), (std::vector<int>{0x0F, 0x33, 0x55, 0xFF}));
+      pc::OutWord(0x3CE, static_cast<uint16_t>(c.enable << 8 | 1));
+      pc::OutWord(0x3CE, static_cast<uint16_t>(c.set_reset << 8 | 0));
+      pc::OutWord(0x3CE, static_cast<uint16_t>(c.mask << 8 | 8));
+      if (modify) {
+        int read = -1;
+        pc::ModifyMemory(0xA000, 40, [&](uint8_t b) {
+          read = b;
+          return c.data;
+        });
+        EXPECT_EQ(read, 0x0F);  // plane 0, as Read Map Select says
+      } else {
+        pc::ReadMemory(0xA000, 40);
+        pc::WriteMemory(0xA000, 40, c.data);
+      }
+      // The latches still hold the byte read: a write with no bits masked in copies them.
+      pc::OutWord(0x3CE, 0x0008);
+      pc::WriteMemory(0xA000, 41, 0);
+      EXPECT_EQ(Planes(41), (std::vector<int>{0x0F, 0x33, 0x55, 0xFF}));
+      pc::OutWord(0x3CE, 0xFF08);
+      EXPECT_EQ(Planes(40), c.planes);
+    }
 }
 
 TEST_F(GraphicsController, LatchesCarryAReadToTheNextWrite) {
@@ -412,6 +428,13 @@ TEST_F(GraphicsController, AccessesAreCountedUntilReset) {
   pc::ReadMemory(0x40, 0x10);  // not display memory
   EXPECT_EQ(pc::DisplayMemoryReads(), 2u);
   EXPECT_EQ(pc::DisplayMemoryWrites(), 2u);
+  // One access that reads and writes counts as both, in the planes and in text memory.
+  auto same = [](uint8_t b) { return b; };
+  pc::ModifyMemory(0xA000, 4, same);
+  pc::ModifyMemory(0xB800, 2, same);
+  pc::ModifyMemory(0x40, 0x10, same);
+  EXPECT_EQ(pc::DisplayMemoryReads(), 4u);
+  EXPECT_EQ(pc::DisplayMemoryWrites(), 4u);
   pc::ResetDisplayMemoryCounters();
   EXPECT_EQ(pc::DisplayMemoryReads(), 0u);
   EXPECT_EQ(pc::DisplayMemoryWrites(), 0u);

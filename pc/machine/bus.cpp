@@ -89,11 +89,11 @@ uint8_t InByte(uint16_t port) {
   return 0xFF;
 }
 
-uint64_t DisplayMemoryReads() { return bus::state.display_reads - bus::reads_at_reset; }
-uint64_t DisplayMemoryWrites() { return bus::state.display_writes - bus::writes_at_reset; }
+uint64_t DisplayMemoryReads() { return bus::DisplayReads() - bus::reads_at_reset; }
+uint64_t DisplayMemoryWrites() { return bus::DisplayWrites() - bus::writes_at_reset; }
 void ResetDisplayMemoryCounters() {
-  bus::reads_at_reset = bus::state.display_reads;
-  bus::writes_at_reset = bus::state.display_writes;
+  bus::reads_at_reset = bus::DisplayReads();
+  bus::writes_at_reset = bus::DisplayWrites();
 }
 
 }  // namespace pc

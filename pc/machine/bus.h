@@ -24,8 +24,9 @@ struct State {
   bool planar = false;       // the adapter has EGA/VGA planes at A000h
   uint8_t* text = nullptr;   // B800h, once the adapter has started
   int32_t countdown = 1;
-  uint64_t display_reads = 0;
+  uint64_t display_reads = 0;   // reads and writes of display memory ...
   uint64_t display_writes = 0;
+  uint64_t display_modifies = 0;  // ... and the accesses that are both, counted once
 };
 extern State state;
 void CountdownExpired();
@@ -33,9 +34,14 @@ uint8_t ReadOther(uint16_t segment, uint16_t offset);
 void WriteOther(uint16_t segment, uint16_t offset, uint8_t value);
 void OutOther(uint16_t port, uint8_t value);
 
-inline void CountAccess() {
-  if (--state.countdown <= 0) CountdownExpired();
+inline void CountAccesses(int32_t n) {
+  state.countdown -= n;
+  if (state.countdown <= 0) CountdownExpired();
 }
+inline void CountAccess() { CountAccesses(1); }
+
+inline uint64_t DisplayReads() { return state.display_reads + state.display_modifies; }
+inline uint64_t DisplayWrites() { return state.display_writes + state.display_modifies; }
 }  // namespace bus
 
 inline uint8_t ReadMemory(uint16_t segment, uint16_t offset) {
@@ -64,6 +70,19 @@ inline void WriteMemory(uint16_t segment, uint16_t offset, uint8_t value) {
     return;
   }
   bus::WriteOther(segment, offset, value);
+}
+
+// A read and a write of the same byte by one instruction (OR, AND, XCHG on
+// memory): the byte read, passed through `change`, is written back.
+template <typename Change>
+inline void ModifyMemory(uint16_t segment, uint16_t offset, Change change) {
+  if (segment == 0xA000 && bus::state.planar) {
+    bus::CountAccesses(2);
+    ++bus::state.display_modifies;
+    vga::Modify(offset, change);
+    return;
+  }
+  WriteMemory(segment, offset, change(ReadMemory(segment, offset)));
 }
 
 inline void OutByte(uint16_t port, uint8_t value) {

@@ -45,10 +45,18 @@ extern uint32_t planes[kPlaneBytes];
 constexpr uint32_t kEveryPlane = 0x01010101u;
 
 // 0xFF in byte p for each bit p set in the low four bits.
-constexpr uint32_t PlaneBytes(uint8_t bits) {
-  return ((bits & 1) ? 0xFFu : 0) | ((bits & 2) ? 0xFF00u : 0) | ((bits & 4) ? 0xFF0000u : 0) |
-         ((bits & 8) ? 0xFF000000u : 0);
+constexpr uint32_t PlaneBytesOf(uint8_t bits) {
+  uint32_t ones = (bits & 1u) | (bits & 2u) << 7 | (bits & 4u) << 14 | (bits & 8u) << 21;
+  return ones * 0xFFu;
 }
+struct PlaneBytesTable {
+  uint32_t of[16];
+  constexpr PlaneBytesTable() : of() {
+    for (uint8_t bits = 0; bits < 16; ++bits) of[bits] = PlaneBytesOf(bits);
+  }
+};
+constexpr PlaneBytesTable kPlaneBytesTable;
+inline uint32_t PlaneBytes(uint8_t bits) { return kPlaneBytesTable.of[bits & 15]; }
 
 // A CPU read loads the four latches and gives the byte of the selected plane.
 inline uint8_t Read(uint16_t offset) {
@@ -58,9 +66,20 @@ inline uint8_t Read(uint16_t offset) {
 
 // Write mode 0: each plane takes its Set/Reset bit where Enable Set/Reset is on,
 // else the CPU byte; the Bit Mask picks those bits, the latches give the rest.
-inline void Write(uint16_t offset, uint8_t data) {
+inline uint32_t WrittenCell(uint8_t data, uint32_t latches) {
   uint32_t value = gc.fill | (gc.cpu_planes & (data * kEveryPlane));
-  planes[offset] = (value & gc.bit_mask) | (gc.latches & ~gc.bit_mask);
+  return (value & gc.bit_mask) | (latches & ~gc.bit_mask);
+}
+
+inline void Write(uint16_t offset, uint8_t data) { planes[offset] = WrittenCell(data, gc.latches); }
+
+// A read and a write of the same byte, as one instruction that changes memory
+// does them: the byte read, passed through `change`, is written back.
+template <typename Change>
+inline void Modify(uint16_t offset, Change change) {
+  uint32_t cell = planes[offset];
+  gc.latches = cell;
+  planes[offset] = WrittenCell(change(static_cast<uint8_t>(cell >> gc.read_shift)), cell);
 }
 
 inline void WriteRegister(uint8_t index, uint8_t value) {

@@ -257,7 +257,7 @@ uint8_t VideoMode() {
 
 bool IsGraphicsMode() { return ScreenLines(VideoMode()) > 0; }
 
-uint64_t ScreenChanges() { return bus::state.display_writes + video.changes; }
+uint64_t ScreenChanges() { return bus::DisplayWrites() + video.changes; }
 
 void CursorPosition(int* column, int* row) {
   EnsureAdapter();
