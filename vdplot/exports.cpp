@@ -60,21 +60,23 @@ void HpglWriter::ClosePd(TextOut* out) {
   pd_points_ = 0;
 }
 
+void HpglWriter::SelectPen(int32_t pen, TextOut* out) {
+  if (pen == pen_) return;
+  ClosePd(out);
+  out->Put("SP");
+  out->PutInt(pen);
+  out->Put(";\n");
+  pen_ = pen;
+}
+
 void HpglWriter::Command(const PlotCommand& c, TextOut* out) {
   constexpr int kPointsPerPd = 32;  // keeps instructions short for small plotter buffers
   switch (c.op) {
     case PlotOp::kScale:
       return;
-    case PlotOp::kPen: {
-      int32_t pen = pens_[static_cast<std::size_t>(c.pen)];
-      if (pen == pen_) return;
-      ClosePd(out);
-      out->Put("SP");
-      out->PutInt(pen);
-      out->Put(";\n");
-      pen_ = pen;
+    case PlotOp::kPen:
+      SelectPen(pens_[static_cast<std::size_t>(c.pen)], out);
       return;
-    }
     case PlotOp::kMove: {
       ClosePd(out);
       char* p = WriteHpglPoint(WriteText(out->Reserve(kPointRoom), "PU"), c);
@@ -82,12 +84,7 @@ void HpglWriter::Command(const PlotCommand& c, TextOut* out) {
       return;
     }
     case PlotOp::kDraw:
-      if (pen_ < 0) {  // lines before any SP take pen 1
-        out->Put("SP");
-        out->PutInt(pens_[1]);
-        out->Put(";\n");
-        pen_ = pens_[1];
-      }
+      if (pen_ < 0) SelectPen(pens_[1], out);  // lines before any SP take pen 1
       if (pd_points_ == kPointsPerPd) ClosePd(out);
       char* p = WriteText(out->Reserve(kPointRoom), pd_points_ == 0 ? "PD" : ",");
       out->Advance(WriteHpglPoint(p, c));
@@ -116,20 +113,22 @@ void GcodeWriter::Raise(TextOut* out) {
   down_ = false;
 }
 
+void GcodeWriter::SelectPen(int32_t pen, TextOut* out) {
+  if (pen == pen_) return;
+  Raise(out);
+  out->Put("M0 (pen ");
+  out->PutInt(pen);
+  out->Put(")\n");
+  pen_ = pen;
+}
+
 void GcodeWriter::Command(const PlotCommand& c, TextOut* out) {
   switch (c.op) {
     case PlotOp::kScale:
       return;
-    case PlotOp::kPen: {
-      int32_t pen = pens_[static_cast<std::size_t>(c.pen)];
-      if (pen == pen_) return;
-      Raise(out);
-      out->Put("M0 (pen ");
-      out->PutInt(pen);
-      out->Put(")\n");
-      pen_ = pen;
+    case PlotOp::kPen:
+      SelectPen(pens_[static_cast<std::size_t>(c.pen)], out);
       return;
-    }
     case PlotOp::kMove: {
       Raise(out);
       char* p = WriteGcodePoint(WriteText(out->Reserve(kPointRoom), "G0 "), c);
@@ -138,12 +137,7 @@ void GcodeWriter::Command(const PlotCommand& c, TextOut* out) {
       return;
     }
     case PlotOp::kDraw:
-      if (pen_ < 0) {
-        out->Put("M0 (pen ");
-        out->PutInt(pens_[1]);
-        out->Put(")\n");
-        pen_ = pens_[1];
-      }
+      if (pen_ < 0) SelectPen(pens_[1], out);  // lines before any SP take pen 1
       if (!down_) {
         out->Put(settings_.pen_down);
         out->PutChar('\n');

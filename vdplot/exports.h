@@ -35,6 +35,7 @@ class HpglWriter : public PlotterWriter {
 
  private:
   void ClosePd(TextOut* out);
+  void SelectPen(int32_t pen, TextOut* out);
   PenTable pens_;
   int32_t pen_ = -1;
   int pd_points_ = 0;  // points in the open PD instruction, 0: none open
@@ -53,6 +54,7 @@ class GcodeWriter : public PlotterWriter {
 
  private:
   void Raise(TextOut* out);
+  void SelectPen(int32_t pen, TextOut* out);
   const PlotSettings& settings_;
   PenTable pens_;
   int32_t pen_ = -1;
