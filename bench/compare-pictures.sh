@@ -12,7 +12,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 cp "$root"/samples/*.vd .
-cp /work/shared/data/*.vd . 2>/dev/null || true
+cp "${VD_DATA:-/work/shared/data}"/*.vd . 2>/dev/null || true
 "$b/bench/gen_drawing" gen5k.vd 5000 >/dev/null
 "$b/bench/gen_drawing" gen100k.vd 100000 >/dev/null
 export VD_SCREEN=none

@@ -9,7 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-release}
-world=${WORLD:-/work/shared/data/world-10m.vd}
+world=${WORLD:-${VD_DATA:-/work/shared/data}/world-10m.vd}
 runs=${RUNS:-5}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target vdpen vdplot gen_drawing pairs >/dev/null

@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 cd "$work"
 
 cp "$root"/samples/*.vd .
-cp /work/shared/data/*.vd . 2>/dev/null || true
+cp "${VD_DATA:-/work/shared/data}"/*.vd . 2>/dev/null || true
 "$build/bench/gen_drawing" gen20k.vd 20000 >/dev/null
 "$build/bench/gen_drawing" gen300k.vd 300000 >/dev/null
 touch -d "2020-01-02 03:04:05" ./*.vd

@@ -4,7 +4,7 @@
 # /B beside plot_floor, which writes the same bytes by a small loop, and /O
 # beside /B, on the 1:10m world map and a generated drawing of a million
 # commands. A Release build in build-release (BUILD=... for another); the map
-# from /work/shared/data (DATA=... for another folder).
+# from /work/shared/data (VD_DATA=... for another folder).
 #   bash bench/plot_speed.sh          RUNS=11 pairs by default
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,7 +15,7 @@ cmake --build "$build" --target vdpen gen_drawing plot_floor pairs >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-cp "${DATA:-/work/shared/data}/world-10m.vd" .
+cp "${VD_DATA:-/work/shared/data}/world-10m.vd" .
 "$build/bench/gen_drawing" big.vd 1000000 >/dev/null
 export VD_SCREEN=none
 vdpen=$build/converter/vdpen

@@ -10,7 +10,7 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target vdpen pairs nothing >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cp /work/shared/data/world-10m.vd "$work/small.vd" 2>/dev/null || cp "$root/samples/house.vd" "$work/small.vd"
+cp "${VD_DATA:-/work/shared/data}/world-10m.vd" "$work/small.vd" 2>/dev/null || cp "$root/samples/house.vd" "$work/small.vd"
 set -- -n "${RUNS:-31}" -C "$work" -- "nothing" "$build/bench/nothing"
 set -- "$@" -- "vdpen /?" "$build/converter/vdpen" "/?"
 [ -n "$old" ] && set -- "$@" -- "old vdpen /?" "$old/converter/vdpen" "/?"

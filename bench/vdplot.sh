@@ -3,15 +3,16 @@
 # plot input (goal: 100 for every export) and peak memory, which must stay the
 # same whatever the file's size. The plots are vdpen's of a generated drawing
 # of N commands (default 1000000), of one of 2N, and of each DRAWING.vd given
-# (by default shared/data/world-10m.vd when present). Median of 5 runs.
+# (by default world-10m.vd from $VD_DATA, /work/shared/data unless set, when present). Median of 5 runs.
 # bash bench/vdplot.sh [DRAWING.vd...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$root/build-release}
 n=${N:-1000000}
 drawings=("$@")
-if ((${#drawings[@]} == 0)) && [ -f "$root/shared/data/world-10m.vd" ]; then
-  drawings=("$root/shared/data/world-10m.vd")
+world=${VD_DATA:-/work/shared/data}/world-10m.vd
+if ((${#drawings[@]} == 0)) && [ -f "$world" ]; then
+  drawings=("$world")
 fi
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target vdpen vdplot gen_drawing >/dev/null
