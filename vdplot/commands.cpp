@@ -74,7 +74,7 @@ bool ParseCommandLine(const char* command, const Args& args,
     for (const auto& w : with_value) known = takes_value = takes_value || w == name;
     for (const auto& f : flags) known = known || f == name;
     if (!known) {
-      Usage(command, "unknown option " + name);
+      Usage(command, "unknown option " + Visible(name));
       return false;
     }
     if (takes_value && !has_value) {
@@ -150,11 +150,19 @@ bool ExportFiles(const char* command, const CommandLine& line, const char* exten
   *output = line.files.size() == 2 ? line.files[1]
             : *input == "-"        ? "-"
                                    : DefaultOutputName(*input, extension);
-  if (*output != "-" && *output == *input) {
-    Usage(command, "the output would replace the plot file");
-    return false;
-  }
   return true;
+}
+
+// The plot file opened, and the output refused when it is the same file.
+// 0 when both may go on, else the exit status.
+int OpenInputFor(const char* command, const std::string& input, const std::string& output,
+                 PlotReader* reader) {
+  if (!reader->Open(input)) {
+    std::fprintf(stderr, "%s\n", reader->Error().c_str());
+    return 2;
+  }
+  if (ReplacesInput(output, reader->Id())) return Usage(command, "the output would replace the plot file");
+  return 0;
 }
 
 int Finish(bool ok, const std::string& error) {
@@ -182,7 +190,7 @@ int RunWriterExport(const char* command, const char* extension, const Args& args
                         : HpglPenTable(settings.pens, &pens, &error);
   if (!table_ok) return Usage(command, error);
   PlotReader reader;
-  if (!reader.Open(input)) return Finish(false, reader.Error());
+  if (int status = OpenInputFor(command, input, output, &reader)) return status;
   OutputFile out;
   if (!out.Open(output)) return Finish(false, out.Error());
   HpglWriter hpgl(pens);
@@ -211,9 +219,11 @@ int RunSvg(const Args& args) {
   const std::string* sheet_text = Option(line, "--sheet");
   if (sheet_text != nullptr && !ParseSheet(*sheet_text, &sheet))
     return Usage("svg", "--sheet takes WIDTHxHEIGHT in millimetres, such as 297x210");
+  PlotReader reader;
+  if (int status = OpenInputFor("svg", input, output, &reader)) return status;
   OutputFile out;
   if (!out.Open(output)) return Finish(false, out.Error());
-  return Finish(ExportSvg(input, sheet_text != nullptr ? &sheet : nullptr, settings, &out, &error),
+  return Finish(ExportSvg(&reader, sheet_text != nullptr ? &sheet : nullptr, settings, &out, &error),
                 error);
 }
 

@@ -272,6 +272,12 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
     *error = reader.Error();
     return false;
   }
+  return ExportSvg(&reader, given_sheet, settings, out, error);
+}
+
+bool ExportSvg(PlotReader* reader_in, const Sheet* given_sheet, const PlotSettings& settings,
+               OutputFile* out, std::string* error) {
+  PlotReader& reader = *reader_in;
   std::vector<std::unique_ptr<Spool>> spools(kMaxPen + 1);
   Figures figures;
   PenState state;

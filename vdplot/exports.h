@@ -80,6 +80,9 @@ bool ExportWithWriter(PlotReader* reader, PlotterWriter* writer, OutputFile* out
 // reading; one layer per pen.
 bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSettings& settings,
                OutputFile* out, std::string* error);
+// The same from an open reader.
+bool ExportSvg(PlotReader* reader, const Sheet* given_sheet, const PlotSettings& settings,
+               OutputFile* out, std::string* error);
 
 // The 16 colours of the DOS programs' palette, 0xRRGGBB; pen n takes n mod 16.
 extern const uint32_t kPalette[16];

@@ -6,6 +6,7 @@
 
 #include "vdplot/commands.h"
 #include "vdplot/optimise_command.h"
+#include "vdplot/output.h"
 
 namespace {
 
@@ -38,6 +39,6 @@ int main(int argc, char** argv) {
   for (const Command& c : kCommands)
     if (name == c.name) return c.run(args);
   std::fprintf(stderr, "vdplot: unknown command \"%s\" (vdplot --help lists them)\n",
-               name.c_str());
+               vdplot::Visible(name).c_str());
   return 1;
 }

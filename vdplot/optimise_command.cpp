@@ -9,6 +9,7 @@
 #include "vdplot/figures.h"
 #include "vdplot/optimise.h"
 #include "vdplot/optimise_io.h"
+#include "vdplot/output.h"
 #include "vdplot/settings.h"
 
 namespace vdplot {
@@ -98,9 +99,14 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
   StrokeSet set;
   Figures before;
   std::string error;
-  if (!LoadPlotStrokes(line.files[0], &set, &before, &error)) {
+  FileId input;
+  if (!LoadPlotStrokes(line.files[0], &set, &before, &error, &input)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
+  }
+  if (ReplacesInput(line.files[1], input)) {
+    std::fputs("vdplot optimise: the output would replace the plot file\n", stderr);
+    return 1;
   }
   PlotOrder order = OptimiseOrder(set, options);
   Figures after = OrderFigures(set, order);

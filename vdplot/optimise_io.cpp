@@ -10,7 +10,8 @@ namespace {
 constexpr std::size_t kMaxPoints = 0xFFFFFFF0u;
 }  // namespace
 
-bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error) {
+bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error,
+                     FileId* input) {
   *set = StrokeSet{};
   *figures = Figures{};
   PlotReader reader;
@@ -18,6 +19,7 @@ bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, 
     *error = reader.Error();
     return false;
   }
+  if (input != nullptr) *input = reader.Id();
   PenState state;
   std::vector<OptPoint> run;  // the pen-down run in progress
   auto end_run = [&]() {

@@ -10,7 +10,9 @@ namespace vdplot {
 
 // Reads a plot file's pen-down runs and measures the file as it stands. False
 // with *error "FILE:LINE: what is wrong" (or why it cannot be read).
-bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error);
+// `input`, when given, tells the file read.
+bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error,
+                     FileId* input = nullptr);
 
 // The commands that WritePlotFile writes for the order, one call each: SC
 // first, SP at each change of pen, MA where the pen must travel, PA; then

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace vdplot {
@@ -166,34 +167,54 @@ void PlotReader::Close() {
 }
 
 bool PlotReader::Open(const std::string& path) {
+  if (path == "-") return Start(path, 0, false);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Start(path, -1, false);
+    error_ = shown_ + ": cannot open: " + std::strerror(errno);
+    failed_ = true;
+    return false;
+  }
+  return Start(path, fd, true);
+}
+
+bool PlotReader::OpenDescriptor(const std::string& path, int fd) {
+  int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0 || ::lseek(copy, 0, SEEK_SET) != 0) {
+    Start(path, copy, copy >= 0);
+    error_ = shown_ + ": cannot read: " + std::strerror(errno);
+    failed_ = true;
+    Close();
+    return false;
+  }
+  return Start(path, copy, true);
+}
+
+// Reads from `fd`, closed at the end when `own`; -1: nothing to read.
+bool PlotReader::Start(const std::string& path, int fd, bool own) {
   Close();
   name_ = path == "-" ? "(standard input)" : path;
+  shown_ = Visible(name_);
   error_.clear();
   begin_ = end_ = 0;
   buffer_[0] = '\0';
   eof_ = failed_ = false;
   line_ = offset_ = size_ = 0;
-  if (path == "-") {
-    fd_ = 0;
-  } else {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-      error_ = name_ + ": cannot open: " + std::strerror(errno);
-      failed_ = true;
-      return false;
-    }
-    own_fd_ = true;
-  }
+  id_ = FileId{};
+  fd_ = fd;
+  own_fd_ = own;
+  if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd_, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
-      error_ = name_ + ": is a folder, not a plot file";
+      error_ = shown_ + ": is a folder, not a plot file";
       failed_ = true;
       Close();
       return false;
     }
     if (S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
   }
+  id_ = IdOfDescriptor(fd_);
   buffer_.resize(kChunk + kMaxLine + 1 + kReadPast);
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -204,6 +225,8 @@ bool PlotReader::Open(const std::string& path) {
 void PlotReader::OpenText(const std::string& name, std::string text) {
   Close();
   name_ = name;
+  shown_ = Visible(name_);
+  id_ = FileId{};
   error_.clear();
   failed_ = false;
   eof_ = true;
@@ -243,7 +266,7 @@ bool PlotReader::Fill() {
 }
 
 int PlotReader::Fail(const std::string& what) {
-  if (!failed_) error_ = name_ + ":" + std::to_string(line_) + ": " + what;
+  if (!failed_) error_ = shown_ + ":" + std::to_string(line_) + ": " + what;
   failed_ = true;
   return -1;
 }
@@ -355,6 +378,70 @@ int PlotReader::ParseLine(const char* p, const char* end, PlotCommand* command) 
   command->x = x;
   command->y = y;
   return 1;
+}
+
+PlotSource::~PlotSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+namespace {
+
+// An unnamed file for a copy: made and unlinked at once, so nothing is left.
+int UnnamedTempFile() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir != nullptr && dir[0] == '/' ? dir : "/tmp") + "/vdplot.XXXXXX";
+  std::vector<char> name(pattern.begin(), pattern.end());
+  name.push_back('\0');
+  int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(name.data());
+  return fd;
+}
+
+}  // namespace
+
+bool PlotSource::Open(const std::string& path) {
+  path_ = path;
+  PlotReader first;
+  if (!first.Open(path)) {
+    error_ = first.Error();
+    return false;
+  }
+  int in = first.fd_;
+  struct stat st;
+  if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
+    fd_ = ::fcntl(in, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) error_ = first.shown_ + ": cannot read: " + std::strerror(errno);
+    return fd_ >= 0;
+  }
+  // Read once, kept for the later readings.
+  fd_ = UnnamedTempFile();
+  if (fd_ < 0) {
+    error_ = first.shown_ + ": cannot keep a copy: " + std::strerror(errno);
+    return false;
+  }
+  std::vector<char> chunk(kChunk);
+  for (;;) {
+    ssize_t n = ::read(in, chunk.data(), chunk.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error_ = first.shown_ + ": read failed: " + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) return true;
+    for (ssize_t at = 0; at < n;) {
+      ssize_t w = ::write(fd_, chunk.data() + at, static_cast<std::size_t>(n - at));
+      if (w < 0 && errno == EINTR) continue;
+      if (w < 0) {
+        error_ = first.shown_ + ": cannot keep a copy: " + std::strerror(errno);
+        return false;
+      }
+      at += w;
+    }
+  }
+}
+
+bool PlotSource::OpenReader(PlotReader* reader) const {
+  return reader->OpenDescriptor(path_, fd_);
 }
 
 }  // namespace vdplot

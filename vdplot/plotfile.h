@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vdplot/output.h"
+
 namespace vdplot {
 
 enum class PlotOp : uint8_t {
@@ -35,6 +37,8 @@ class PlotReader {
 
   // Opens `path` ("-" is the standard input). False with Error() set.
   bool Open(const std::string& path);
+  // Reads a copy of `fd` (dup) from the start of its file.
+  bool OpenDescriptor(const std::string& path, int fd);
   // Reads from text already in memory; `name` stands for the file in errors.
   void OpenText(const std::string& name, std::string text);
 
@@ -45,19 +49,25 @@ class PlotReader {
 
   const std::string& Error() const { return error_; }
   const std::string& Name() const { return name_; }
+  // The file read, to keep an output from replacing it.
+  const FileId& Id() const { return id_; }
   uint64_t Line() const { return line_; }
   // Bytes of the file consumed so far, and its size when known (else 0).
   uint64_t Offset() const { return offset_; }
   uint64_t Size() const { return size_; }
 
  private:
+  friend class PlotSource;
+  bool Start(const std::string& path, int fd, bool own);
   bool Fill();
   int Fail(const std::string& what);
   int ParseLine(const char* p, const char* end, PlotCommand* command);
   void Close();
 
   std::string name_;
+  std::string shown_;  // name_ as errors show it
   std::string error_;
+  FileId id_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;  // unread bytes in buffer_, a NUL after them
   int fd_ = -1;
@@ -67,6 +77,26 @@ class PlotReader {
   uint64_t line_ = 0;
   uint64_t offset_ = 0;
   uint64_t size_ = 0;
+};
+
+// A plot file to be read more than once, opened once: a file as it is; a
+// pipe, a FIFO or the standard input ("-") first copied whole into an
+// unnamed temporary file. One reader at a time.
+class PlotSource {
+ public:
+  PlotSource() = default;
+  ~PlotSource();
+  PlotSource(const PlotSource&) = delete;
+  PlotSource& operator=(const PlotSource&) = delete;
+  // False with Error() set.
+  bool Open(const std::string& path);
+  // A reader from the start of the plot.
+  bool OpenReader(PlotReader* reader) const;
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string path_, error_;
+  int fd_ = -1;
 };
 
 // Parses one plot number ("12.345", "-.266", "0", "7") into micrometres,

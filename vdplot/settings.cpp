@@ -111,7 +111,7 @@ bool SetSetting(PlotSettings* s, const std::string& key, const std::string& valu
     if (!ParseNumber(value, 0.01, 100, &v)) return bad("millimetres, 0.01 to 100");
     s->pen_width = v;
   } else {
-    *error = "unknown setting \"" + key + "\"";
+    *error = "unknown setting \"" + Visible(key) + "\"";
     return false;
   }
   return true;
@@ -133,7 +133,7 @@ bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* 
     } else if (SetSetting(settings, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), &why)) {
       continue;
     }
-    *error = path + ":" + std::to_string(number) + ": " + why;
+    *error = Visible(path) + ":" + std::to_string(number) + ": " + why;
     return false;
   }
   return true;

@@ -115,9 +115,9 @@ void SheetOutline(const ViewGeometry& g, const Sheet& sheet) {
 
 // One reading of the plot: the pen-down runs in their pens' colours, or the
 // pen-up moves dimmed. False with the reader's error.
-bool DrawPass(const std::string& path, const ViewGeometry& g, bool travel, std::string* error) {
+bool DrawPass(const PlotSource& plot, const ViewGeometry& g, bool travel, std::string* error) {
   PlotReader reader;
-  if (!reader.Open(path)) {
+  if (!plot.OpenReader(&reader)) {
     *error = reader.Error();
     return false;
   }
@@ -195,11 +195,18 @@ int RunView(const Args& args) {
   PlotSettings settings;
   if (!LoadSettingsFor(line, &settings)) return 1;
   const std::string& path = line.files[0];
-  PlotReader reader;
-  Figures figures;
-  if (!reader.Open(path) || !MeasurePlot(&reader, &figures)) {
-    std::fprintf(stderr, "%s\n", reader.Error().c_str());
+  PlotSource plot;
+  if (!plot.Open(path)) {
+    std::fprintf(stderr, "%s\n", plot.Error().c_str());
     return 2;
+  }
+  Figures figures;
+  {
+    PlotReader reader;
+    if (!plot.OpenReader(&reader) || !MeasurePlot(&reader, &figures)) {
+      std::fprintf(stderr, "%s\n", reader.Error().c_str());
+      return 2;
+    }
   }
   Sheet sheet = SheetFor(figures);
   for (const auto& o : line.options)
@@ -233,7 +240,7 @@ int RunView(const Args& args) {
     FillRows(0, lines, kBackground);
     SheetOutline(g, sheet);
     std::string error;
-    bool ok = (!travel || DrawPass(path, g, true, &error)) && DrawPass(path, g, false, &error);
+    bool ok = (!travel || DrawPass(plot, g, true, &error)) && DrawPass(plot, g, false, &error);
     if (!ok) {
       std::fprintf(stderr, "%s\n", error.c_str());
       pc::PcExit(2);
@@ -247,7 +254,8 @@ int RunView(const Args& args) {
     if (!WaitForViewKey()) break;
     travel = !travel;
   }
-  SetTextMode(3, 1);  // the terminal or window as it was, not the picture
+  // The picture stays for the snapshot; the frontends give the terminal or
+  // the window back as it was.
   pc::PcExit(0);
 }
 
