@@ -208,7 +208,9 @@ TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
   std::string received;
   int pauses = 0;
   std::size_t next_pause = 700;
+  termios during{};
   for (std::string got; !(got = pty.Take(1500)).empty();) {
+    if (received.empty()) during = pty.Settings();
     received += got;
     if (received.size() >= next_pause) {
       pty.Say("\x13");
@@ -227,11 +229,10 @@ TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_EQ(received, want);
   EXPECT_GE(pauses, 5);
-  termios t = pty.Settings();
-  EXPECT_EQ(cfgetospeed(&t), B9600);
-  EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
-  EXPECT_NE(t.c_iflag & IXON, 0u);
-  EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t{CS8});
+  EXPECT_EQ(cfgetospeed(&during), B9600);
+  EXPECT_EQ(during.c_cflag & CRTSCTS, 0u);
+  EXPECT_NE(during.c_iflag & IXON, 0u);
+  EXPECT_EQ(during.c_cflag & CSIZE, tcflag_t{CS8});
 }
 
 TEST_F(Send, HpglWithRtsCtsSetsTheLine) {
