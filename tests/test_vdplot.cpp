@@ -891,4 +891,34 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
 }
 
+// setup changes only the values in the user's file: comments, blank lines,
+// its line ends and a symbolic link to it stay.
+TEST(VdplotSetup, KeepsTheUsersFileItsCommentsAndItsLink) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "dotfiles").c_str(), 0755), 0);
+  const std::string mine = "# my plotter in the attic\nbaud = 9600  # the old one\n\nflow=none\r\n# end\n";
+  WriteFile(dir / "dotfiles/plot.conf", mine);
+  ASSERT_EQ(chmod((dir / "dotfiles/plot.conf").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("../dotfiles/plot.conf", (dir / "vd-tools/plot.conf").c_str()), 0);
+  // Device, language kept, baud, the rest kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB3\n\n19200\n\n\n\n\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "vd-tools/plot.conf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat((dir / "dotfiles/plot.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  std::string kept = ReadFile(dir / "dotfiles/plot.conf");
+  const std::string head = "# my plotter in the attic\nbaud = 19200  # the old one\n\nflow= none\r\n# end\n\n";
+  EXPECT_EQ(kept.compare(0, head.size(), head), 0) << kept;
+  EXPECT_NE(kept.find("\ndevice = /dev/ttyUSB3\n"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("baud = 9600"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("\nbaud"), kept.rfind("\nbaud")) << "each setting once";
+  // Saved again unchanged, it stays byte for byte.
+  r = RunSetupWith(dir, std::string(10, '\n'));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "dotfiles/plot.conf"), kept);
+}
+
 }  // namespace
