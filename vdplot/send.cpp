@@ -63,8 +63,10 @@ class ProgressBar {
 };
 
 // The longest the last words of a stop wait for the plotter: long enough for
-// one that works, short for one that is stuck.
+// one that works, short for one that is stuck. GRBL's answers still due get
+// a part of it first.
 constexpr double kStopGrace = 1.0;
+constexpr double kDueAnswersGrace = 0.4;
 
 bool IsGrblAnswer(const std::string& line) {
   return line == "ok" || line.compare(0, 6, "error:") == 0 || line.compare(0, 6, "ALARM:") == 0;
@@ -113,7 +115,10 @@ class Sender {
     SerialPort::Result r = SerialPort::kOk;
     if (!unsent_.empty()) r = WriteRest(unsent_, deadline);  // the piece begun
     // GRBL takes one line after another: the answers still due first, if they come.
-    if (r == SerialPort::kOk && grbl_) AwaitAnswers(deadline, SerialPort::kUnstoppable);
+    if (r == SerialPort::kOk && grbl_) {
+      AwaitAnswers(Deadline::In(std::min(kDueAnswersGrace, port_->Timeout())), SerialPort::kUnstoppable);
+      deadline = Deadline::In(std::min(kStopGrace, port_->Timeout()));
+    }
     if (r == SerialPort::kOk) r = WriteRest(writer.StopText(last_ != '\n'), deadline);
     if (r != SerialPort::kOk) return "the pen could not be raised";
     r = grbl_ ? AwaitAnswers(deadline, SerialPort::kUnstoppable)
