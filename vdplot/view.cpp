@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "converter/kit/bios.h"
+#include "kit/bios.h"
 #include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/video.h"
