@@ -1,7 +1,6 @@
 #include "converter/kit/converter_settings.h"
 #include "converter/kit/kit.h"
 #include "converter/kit/messages.h"
-#include "dosgraphics/fonts/strokefont.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
@@ -9,6 +8,7 @@
 #include "plot/convert.h"
 #include "plot/plotfile.h"
 #include "plot/waiting.h"
+#include "plot/walk.h"
 
 namespace {
 
@@ -16,42 +16,27 @@ constexpr auto kWaitForConversion = CP866("Ж Д И Т Е !\nИдет преоб
 
 bool Interactive() { return ConverterSettings.BatchMode == 0; }
 
-// The strokes of character k at plot (x, y); false when writing fails.
-bool WriteCharacter(BfileWriter* plot, const PlotScale& scale, uint8_t k, int32_t x, int32_t y) {
-  if (k == kVdSpace) return true;
-  for (const int8_t* b = StrokeGlyph(symbset, k); *b != 0; ++b)
-    if (!plot_write_point(plot, *b > 0, x + scale.GlyphDx(*b), y + scale.GlyphDy(*b))) return false;
-  return true;
-}
+// Writes every command into the plot file, with the progress shown.
+struct FileSink : PlotSink {
+  BfileWriter* plot;
+  explicit FileSink(BfileWriter* p) : plot(p) {}
+  void progress(int32_t consumed) override {
+    if (Interactive()) show_progress(DrawingInfo.FileSize, consumed);
+    else show_batch_progress("writing", ConverterSettings.PlotName, DrawingInfo.FileSize, consumed);
+  }
+  bool pen(int16_t colour) override { return plot_write_pen(plot, colour); }
+  bool point(bool pen_down, int32_t x, int32_t y) override { return plot_write_point(plot, pen_down, x, y); }
+};
 
 // Writes every command; false after a message.
 bool WriteCommands(VdSource* source, BfileWriter* plot) {
   PlotScale scale;
   plot_scale(&scale);
-  while (source->consumed < DrawingInfo.FileSize) {
-    if (Interactive()) show_progress(DrawingInfo.FileSize, source->consumed);
-    else show_batch_progress("writing", ConverterSettings.PlotName, DrawingInfo.FileSize, source->consumed);
-    PlotCommand c;
-    int16_t r = plot_read_command(source, &c);
-    if (r != 0) {
-      plot_report_read_failure(r);
-      return false;
-    }
-    bool written;
-    if (c.kind == VdKind::kColour) {
-      written = plot_write_pen(plot, static_cast<int16_t>(vd_colour(c.w)));
-    } else {
-      int32_t x = scale.X(vd_coordinate(c.w));
-      int32_t y = scale.Y(c.y);
-      written = c.kind == VdKind::kCharacter ? WriteCharacter(plot, scale, c.k, x, y)
-                                             : plot_write_point(plot, c.kind == VdKind::kLine, x, y);
-    }
-    if (!written) {
-      ShowMessage(8);
-      return false;
-    }
-  }
-  return true;
+  FileSink sink(plot);
+  int16_t r = plot_walk(source, DrawingInfo.FileSize, scale, &sink);
+  if (r == 1) ShowMessage(8);
+  else if (r != 0) plot_report_read_failure(r);
+  return r == 0;
 }
 
 void Convert(VdSource* source) {

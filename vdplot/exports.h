@@ -6,6 +6,7 @@
 
 #include "vdplot/figures.h"
 #include "vdplot/output.h"
+#include "vdplot/palette.h"
 #include "vdplot/plotfile.h"
 #include "vdplot/settings.h"
 
@@ -80,8 +81,5 @@ bool ExportWithWriter(PlotReader* reader, PlotterWriter* writer, OutputFile* out
 // reading; one layer per pen.
 bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSettings& settings,
                OutputFile* out, std::string* error);
-
-// The 16 colours of the DOS programs' palette, 0xRRGGBB; pen n takes n mod 16.
-extern const uint32_t kPalette[16];
 
 }  // namespace vdplot
