@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sys/stat.h>
 
+#include "vdplot/figures.h"
 #include "vdplot/output.h"
+#include "vdplot/palette.h"
 
 namespace vdplot {
 
@@ -110,6 +112,19 @@ bool SetSetting(PlotSettings* s, const std::string& key, const std::string& valu
   } else if (key == "pen_width") {
     if (!ParseNumber(value, 0.01, 100, &v)) return bad("millimetres, 0.01 to 100");
     s->pen_width = v;
+  } else if (key == "pen_colours") {
+    if (!CheckPenColours(value, error)) return false;
+    s->pen_colours = value;
+  } else if (key == "pen_widths") {
+    if (!CheckPenWidths(value, error)) return false;
+    s->pen_widths = value;
+  } else if (key == "palette") {
+    if (value != "paper" && value != "screen") return bad("paper or screen");
+    s->screen_palette = value == "screen";
+  } else if (key == "travel") {
+    Sheet reach;
+    if (!value.empty() && !ParseSheet(value, &reach)) return bad("WIDTHxHEIGHT in millimetres, such as 420x297, or nothing");
+    s->travel = value;
   } else {
     *error = "unknown setting \"" + key + "\"";
     return false;
@@ -181,7 +196,13 @@ bool SaveSettings(const std::string& path, const PlotSettings& s, std::string* e
   line("G-code that raises the pen.", "pen_up", s.pen_up);
   line("G-code that lowers the pen.", "pen_down", s.pen_down);
   line("G-code drawing feed rate, mm/min.", "feed", std::to_string(s.feed));
-  line("SVG stroke width, mm.", "pen_width", number(s.pen_width));
+  line("Pen width, mm, in SVG, PDF and PNG.", "pen_width", number(s.pen_width));
+  line("Pens' colours over the palette: PEN:#RRGGBB pairs, e.g. 1:#000000 2:#aa0000.",
+       "pen_colours", s.pen_colours);
+  line("Pens' widths over pen_width: PEN:MM pairs, e.g. 1:0.3 2:0.7.", "pen_widths", s.pen_widths);
+  line("Colours: paper (none invisible on white) or screen (the screen's, on black).", "palette",
+       s.screen_palette ? "screen" : "paper");
+  line("The plotter's travel, WxH mm from its origin; empty: not checked.", "travel", s.travel);
   OutputFile out;
   if (!out.Open(path) || !out.Drain(&t) || !out.Commit()) {
     *error = out.Error();

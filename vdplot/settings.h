@@ -25,6 +25,10 @@ struct PlotSettings {
   std::string pen_down = "G1 Z0 F1000";  // G-code that lowers it
   int feed = 1500;            // G-code drawing feed, mm/min
   double pen_width = 0.3;     // mm, the SVG stroke
+  std::string pen_colours;    // "PEN:#RRGGBB ..." over the palette
+  std::string pen_widths;     // "PEN:MM ..." over pen_width
+  bool screen_palette = false;  // the screen's colours on black, not the paper's
+  std::string travel;         // the plotter's reach "WxH" in mm; empty: not checked
 };
 
 std::string SettingsPath();
