@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "vdplot/commands.h"
+#include "vdplot/input_options.h"
 #include "vdplot/exports.h"
 #include "vdplot/figures.h"
 #include "vdplot/serial.h"
@@ -149,8 +150,10 @@ int RunSend(const Args& args) {
   CommandLine line;
   if (!ParseCommandLine("send", args,
                         {"--language", "--baud", "--flow", "--pens", "--timeout", "--pen-up",
-                         "--pen-down", "--feed", "--draw-speed", "--travel-speed", "--lift-time"},
-                        {"--progress"}, &line))
+                         "--pen-down", "--feed", "--draw-speed", "--travel-speed", "--lift-time",
+                         "--width", "--curve-tolerance", "--sheet", "--margin", "--scale", "--rotate",
+                         "--offset", "--only-pens", "--palette"},
+                        {"--progress", "--landscape", "--portrait", "--fit", "--centre", "--center", "--clip"}, &line))
     return 1;
   if (line.help) {
     PrintHelp("send");
@@ -161,7 +164,9 @@ int RunSend(const Args& args) {
     return 1;
   }
   PlotSettings settings;
-  if (!LoadSettingsFor(line, &settings)) return 1;
+  InputOptions input_options;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("send", line, settings, &input_options))
+    return 1;
   std::string device = line.files.size() == 2 ? line.files[1] : settings.device;
   if (device.empty()) {
     std::fprintf(stderr,
@@ -181,14 +186,18 @@ int RunSend(const Args& args) {
   Figures total;
   {
     PlotReader first;
-    if (!first.Open(input) || !MeasurePlot(&first, &total)) {
+    if (!OpenInput(input, input_options, &first, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    if (!MeasurePlot(&first, &total)) {
       std::fprintf(stderr, "%s\n", first.Error().c_str());
       return 2;
     }
   }
   PlotReader reader;
-  if (!reader.Open(input)) {
-    std::fprintf(stderr, "%s\n", reader.Error().c_str());
+  if (!OpenInput(input, input_options, &reader, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
 
