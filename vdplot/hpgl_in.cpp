@@ -189,6 +189,8 @@ struct Parser {
       ignored.insert(c);
       return true;
     }
+    if (c == "PE" || c == "BZ" || c == "BR" || c == "AT" || c == "RT" || c == "EW" || c == "EP")
+      return Fail(pos, c + " is not supported");
     std::vector<double> p;
     if (!Numbers(&p)) return false;
     if (c == "IN") {
@@ -279,8 +281,6 @@ struct Parser {
       if (ok) AddPoint(drawing, false, drawing->commands.back().x, drawing->commands.back().y);
       return ok;
     }
-    if (c == "PE" || c == "BZ" || c == "BR" || c == "AT" || c == "RT" || c == "EW" || c == "EP")
-      return Fail(pos, c + " is not supported");
     ignored.insert(c);  // LT, VS, CS, fills and the like do not move the pen
     return true;
   }

@@ -418,7 +418,7 @@ struct Reader {
     return unit == kPxMm ? x : x * unit / kPxMm;
   }
 
-  void Root(const char** attrs) {
+  Matrix Root(const char** attrs) {
     double w_unit = kPxMm, h_unit = kPxMm, w = 0, h = 0;
     const char* wt = Attribute(attrs, "width");
     const char* ht = Attribute(attrs, "height");
@@ -444,7 +444,7 @@ struct Reader {
       // Lengths in mm mean user units of a millimetre.
       page_height_mm = has_h ? h * h_unit : 0;
     }
-    stack.back().matrix = root;
+    return root;
   }
 
   void Start(const char* element, const char** attrs) {
@@ -469,7 +469,7 @@ struct Reader {
       stack.push_back(frame);
       return;
     }
-    if (depth == 1) Root(attrs);
+    if (depth == 1) frame.matrix = Root(attrs);
     if (const char* t = Attribute(attrs, "transform")) {
       Matrix local;
       if (!ParseTransform(t, &local)) return Fail("bad transform");
