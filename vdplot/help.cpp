@@ -15,7 +15,8 @@ struct HelpText {
 const HelpText kHelp[] = {
     {nullptr,
      "Usage: vdplot COMMAND [ARGUMENTS]\n"
-     "Shows, measures, exports and sends vdpen's plot files (SC, SP, MA, PA in mm).\n"
+     "Shows, measures, exports and sends drawings: vdpen's plot files (SC, SP, MA,\n"
+     "PA in mm), VD drawings, HP-GL and SVG, told apart by their content.\n"
      "\n"
      "Commands:\n"
      "  view FILE.plt               show the plot as the plotter will draw it\n"
@@ -23,16 +24,21 @@ const HelpText kHelp[] = {
      "  svg FILE.plt [OUT.svg]      SVG in millimetres, one layer per pen\n"
      "  hpgl FILE.plt [OUT.hpgl]    HP-GL for HP and other plotters\n"
      "  gcode FILE.plt [OUT.gcode]  G-code for GRBL pen plotters\n"
+     "  pdf FILE [OUT.pdf]          a vector PDF of the sheet\n"
+     "  png FILE [OUT.png] [--dpi N]  a picture of the sheet (150 dpi by default)\n"
+     "  vd FILE [OUT.vd]            a VD drawing for vdshow, vdshower and vdpen\n"
      "  optimise IN.plt OUT.plt     shorten the pen-up travel\n"
      "  send FILE.plt [DEVICE]      plot on a plotter on a serial port\n"
      "  setup                       ask for the plotter's settings and keep them\n"
+     "Every command but setup takes any drawing and the sheet options\n"
+     "(vdplot stats --help lists them).\n"
      "\n"
      "vdplot COMMAND --help tells more; the manual page is vdplot(1).\n"
      "Settings: $XDG_CONFIG_HOME/vd-tools/plot.conf (vdplot setup writes it).\n"
      "Exit status: 0 done, 1 wrong command line, 2 bad input or output,\n"
      "3 plotter not reachable or not answering, 130 send stopped by Ctrl+C.\n"},
     {"stats",
-     "Usage: vdplot stats FILE.plt [--json] [--draw-speed MM/S] [--travel-speed MM/S]\n"
+     "Usage: vdplot stats FILE [--json] [--draw-speed MM/S] [--travel-speed MM/S]\n"
      "                    [--lift-time S]\n"
      "Prints the plot's figures: lines, points, strokes (pen-down runs), pen\n"
      "changes, pens used, pen-down and pen-up length in mm (pen-up from the\n"
@@ -73,6 +79,17 @@ const HelpText kHelp[] = {
      "control, the pen table and the plotting speeds, and keeps them in\n"
      "$XDG_CONFIG_HOME/vd-tools/plot.conf (~/.config/vd-tools/plot.conf).\n"
      "Enter keeps the value shown in brackets.\n"},
+    {"pdf",
+     "Usage: vdplot pdf FILE [OUT.pdf] [--pen-width MM]\n"
+     "Writes a vector PDF of one page, the sheet, each pen in its colour and width.\n"},
+    {"png",
+     "Usage: vdplot png FILE [OUT.png] [--dpi N] [--pen-width MM]\n"
+     "Writes an antialiased PNG of the sheet at N dots per inch (150 by default).\n"},
+    {"vd",
+     "Usage: vdplot vd FILE [OUT.vd] [--system NAME] [--picture NAME]\n"
+     "Writes a VD drawing of the input fitted to the canvas, pens as its 16\n"
+     "colours (pen n takes n mod 16); the header names the system (vdplot unless\n"
+     "given) and the picture (the file's name unless given).\n"},
     {"view",
      "Usage: vdplot view FILE.plt [--sheet WxH]\n"
      "Shows the plot on the sheet as the plotter will draw it, pen n in colour n of\n"
@@ -82,6 +99,19 @@ const HelpText kHelp[] = {
      "VD_SNAPSHOT=x.png keeps the last picture.\n"},
 };
 
+// What every command that reads a drawing takes.
+const char kInputHelp[] =
+    "\n"
+    "FILE is a plot file of vdpen, a VD drawing (converted as vdpen /B does,\n"
+    "--width MM wide, 160 by default), HP-GL or SVG (curves within\n"
+    "--curve-tolerance MM, 0.05 by default; each layer or stroke colour a pen).\n"
+    "The sheet: --sheet A5|A4|A3|A2|A1|A0|Letter|Legal|Tabloid|WxH (mm),\n"
+    "--landscape, --portrait, --margin MM, --fit (largest inside the margins),\n"
+    "--scale F, --centre, --rotate 90|180|270, --offset X,Y (mm). A drawing that\n"
+    "leaves the sheet or the plotter's travel (setting travel) is refused unless\n"
+    "--clip cuts it at the edge. --only-pens 1,3 keeps those pens;\n"
+    "--palette paper|screen picks the colours (paper: none fades on white).\n";
+
 }  // namespace
 
 void PrintHelp(const char* command) {
@@ -90,6 +120,7 @@ void PrintHelp(const char* command) {
                                     : h.command != nullptr && std::strcmp(h.command, command) == 0;
     if (match) std::fputs(h.text, stdout);
   }
+  if (command != nullptr && std::strcmp(command, "setup") != 0) std::fputs(kInputHelp, stdout);
 }
 
 }  // namespace vdplot
