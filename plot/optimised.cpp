@@ -1,8 +1,8 @@
 #include <vector>
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/converter_settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "dosgraphics/fonts/strokefont.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
@@ -23,7 +23,6 @@ constexpr int16_t kSlotLimit = 16243;
 
 constexpr auto kWaitForOptimisation = CP866("Ж Д И Т Е !\nИдет оптимизация и преобразование файла:\n");
 
-bool Interactive() { return ConverterSettings.BatchMode == 0; }
 
 struct Point {
   int32_t x, y;
@@ -248,6 +247,7 @@ RunTable run_table;
 
 // One pass's reading: where it stands and what it has handed in.
 struct Pass {
+  const ConverterSettingsRecord& settings;
   VdSource source;
   PlotScale scale;
   BfileWriter* plot = nullptr;
@@ -338,7 +338,7 @@ bool CollectCommands(Pass& p, Extent extent) {
     PlotCommand c;
     int16_t r = plot_read_command(&p.source, &c);
     if (r != 0) {
-      plot_report_read_failure(r);
+      plot_report_read_failure(p.settings, r);
       return false;
     }
     if (c.kind == VdKind::kColour) {
@@ -354,7 +354,7 @@ bool CollectCommands(Pass& p, Extent extent) {
     }
     const int16_t failed = p.current != p.pass_colour ? PassOver(p, c) : HandInCommand(p, c);
     if (failed) {
-      ShowMessage(8);
+      ShowMessage(p.settings, kMessageWriteError);
       return false;
     }
   }
@@ -367,13 +367,13 @@ bool CollectCommands(Pass& p, Extent extent) {
 bool CollectRuns(Pass& p) {
   // The first point of the file would have begun the pass.
   if (run_table.any_point && BeginPass(p) != 0) {
-    ShowMessage(8);
+    ShowMessage(p.settings, kMessageWriteError);
     return false;
   }
   for (const ColourRun& run : run_table.runs) {
     if (run.colour != p.pass_colour) continue;
     if (!vd_skip_to(&p.source, run.offset)) {
-      ShowMessage(1);
+      ShowMessage(p.settings, kMessageReadError);
       return false;
     }
     p.current = run.colour;
@@ -383,23 +383,23 @@ bool CollectRuns(Pass& p) {
   return true;
 }
 
-void Progress(int pass, int step) {
-  if (Interactive()) show_progress(3 * DrawingInfo.f_num_color, 3 * pass + step);
-  else show_batch_progress("optimising into", ConverterSettings.PlotName, 3 * DrawingInfo.f_num_color,
+void Progress(const ConverterSettingsRecord& settings, int pass, int step) {
+  if (Interactive(settings)) show_progress(3 * DrawingInfo.f_num_color, 3 * pass + step);
+  else show_batch_progress("optimising into", settings.PlotName, 3 * DrawingInfo.f_num_color,
                            3 * pass + step);
 }
 
 // Pass `pass` writes the paths of the pass-th colour of the drawing.
-bool WritePass(int pass, BfileWriter* plot) {
-  Pass p;
+bool WritePass(const ConverterSettingsRecord& settings, int pass, BfileWriter* plot) {
+  Pass p{settings};
   p.plot = plot;
   p.pass_colour = DrawingInfo.f_colors[pass];
-  plot_scale(&p.scale);
-  if (!plot_open_source(&p.source)) return false;
+  plot_scale(settings, &p.scale);
+  if (!plot_open_source(settings, &p.source)) return false;
   bool ok = vd_skip_header(&p.source);
-  if (!ok) ShowMessage(1);
+  if (!ok) ShowMessage(settings, kMessageReadError);
   if (ok) {
-    Progress(pass, 1);
+    Progress(settings, pass, 1);
     if (pass > 0 && run_table.complete) {
       ok = CollectRuns(p);
     } else {
@@ -409,44 +409,44 @@ bool WritePass(int pass, BfileWriter* plot) {
     }
   }
   if (ok) {
-    Progress(pass, 2);
+    Progress(settings, pass, 2);
     p.state = -1;
     ok = collect_point(0, 0, 0, &p.state, p.pass_colour, 0, plot) == 0;
-    if (!ok) ShowMessage(8);
+    if (!ok) ShowMessage(settings, kMessageWriteError);
   }
-  if (ok) Progress(pass, 3);
-  if (vd_close(&p.source) != 0) ShowMessage(6);
+  if (ok) Progress(settings, pass, 3);
+  if (vd_close(&p.source) != 0) ShowMessage(settings, kMessageDiskError);
   return ok;
 }
 
-void WritePasses() {
-  ConverterSettings.PlotWritten = false;
-  BfileWriter* plot = plot_create();
+void WritePasses(ConverterSettingsRecord& settings) {
+  settings.PlotWritten = false;
+  BfileWriter* plot = plot_create(settings);
   if (!plot) return;
   bool ok = plot_write_scale(plot);
-  if (!ok) ShowMessage(8);
-  if (ok && Interactive()) show_progress(0, 0);
+  if (!ok) ShowMessage(settings, kMessageWriteError);
+  if (ok && Interactive(settings)) show_progress(0, 0);
   plotter = Point{0, 0};
   run_table = RunTable{};
-  for (int pass = 0; ok && pass < DrawingInfo.f_num_color; ++pass) ok = WritePass(pass, plot);
-  if (!Interactive()) end_batch_progress();
+  for (int pass = 0; ok && pass < DrawingInfo.f_num_color; ++pass) ok = WritePass(settings, pass, plot);
+  if (!Interactive(settings)) end_batch_progress();
   run_table = RunTable{};
   if (!plot_close(plot)) {
     ok = false;
-    ShowMessage(6);
+    ShowMessage(settings, kMessageDiskError);
   }
-  ConverterSettings.PlotWritten = ok;
+  settings.PlotWritten = ok;
 }
 
-void ConvertWithTables() {
+void ConvertWithTables(ConverterSettingsRecord& settings) {
   void* reserve = pc::FarAlloc(kReserveBytes);
   PointTable = static_cast<int32_t*>(pc::FarAlloc(kPointSlots * sizeof(int32_t)));
   PathTable = static_cast<int16_t*>(pc::FarAlloc(kPathEntries * sizeof(int16_t)));
   pc::FarFree(reserve);
   if (PointTable && PathTable)
-    WritePasses();
+    WritePasses(settings);
   else
-    ShowMessage(12);
+    ShowMessage(settings, kMessageNoMemoryToOptimise);
   pc::FarFree(PointTable);
   pc::FarFree(PathTable);
   PointTable = nullptr;
@@ -461,10 +461,10 @@ size_t optimised_set_run_limit(size_t runs) {
   return before;
 }
 
-void convert_optimised() {
-  if (!ConverterSettings.DrawingChecked) return ShowMessage(14);
-  if (ConverterSettings.ScreenHeight == 0) return ShowMessage(10);
+void convert_optimised(ConverterSettingsRecord& settings) {
+  if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
+  if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
   uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(kWaitForOptimisation.view(), screen)) ConvertWithTables();
-  plot_close_window(screen);
+  if (plot_open_window(settings, kWaitForOptimisation.view(), screen)) ConvertWithTables(settings);
+  plot_close_window(settings, screen);
 }

@@ -380,7 +380,7 @@ TEST(VdplotPalette, NoPenFadesOnWhitePaper) {
   PenLook screen;
   screen.screen = true;
   EXPECT_EQ(PenColour(screen, 15), 0xFFFFFFu);
-  paper.colours = "15:#123456";
+  paper.colours = "15:123456";
   EXPECT_EQ(PenColour(paper, 15), 0x123456u);
 }
 

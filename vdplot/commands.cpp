@@ -14,14 +14,6 @@ namespace vdplot {
 
 namespace {
 
-// Options named as settings are: --draw-speed is draw_speed.
-std::string SettingKey(const std::string& option) {
-  std::string key = option.substr(2);
-  for (char& c : key)
-    if (c == '-') c = '_';
-  return key;
-}
-
 int Usage(const char* command, const std::string& what) {
   std::fprintf(stderr, "vdplot %s: %s\n(vdplot %s --help tells more)\n", command, what.c_str(),
                command);
@@ -34,14 +26,6 @@ const std::string* Option(const CommandLine& line, const std::string& name) {
   return nullptr;
 }
 
-
-const std::vector<std::string> kSpeedOptions = {"--draw-speed", "--travel-speed", "--lift-time"};
-
-std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 }  // namespace
 
 bool HasOption(const CommandLine& line, const std::string& name) {
@@ -49,8 +33,10 @@ bool HasOption(const CommandLine& line, const std::string& name) {
 }
 
 bool ParseCommandLine(const char* command, const Args& args,
-                      const std::vector<std::string>& with_value,
+                      std::vector<std::string> with_value,
                       const std::vector<std::string>& flags, CommandLine* line) {
+  for (const Setting& setting : AllSettings())
+    if (HasWord(setting.commands, command)) with_value.push_back(SettingOption(setting));
   bool only_files = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -101,15 +87,10 @@ bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings) {
     std::fprintf(stderr, "vdplot: %s\n", error.c_str());
     return false;
   }
-  static const char* const kNotSettings[] = {"--json", "--no-lift", "--progress", "--dpi", "--system", "--picture"};
-  for (const auto& o : line.options) {
-    bool skip = false;
-    for (const char* n : kNotSettings) skip = skip || o.first == n;
-    for (const std::string& n : InputValueOptions()) skip = skip || o.first == n;
-    for (const std::string& n : InputFlags()) skip = skip || o.first == n;
-    if (skip) continue;
-    if (!SetSetting(settings, SettingKey(o.first), o.second, &error)) {
-      std::fprintf(stderr, "vdplot: --%s\n", error.c_str());
+  for (const auto& [option, value] : line.options) {
+    const Setting* setting = FindSettingOption(option);
+    if (setting != nullptr && !SetSettingValue(settings, *setting, value, &error)) {
+      std::fprintf(stderr, "vdplot: %s: %s\n", option.c_str(), error.c_str());
       return false;
     }
   }
@@ -118,8 +99,7 @@ bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings) {
 
 int RunStats(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("stats", args, WithInputValues(kSpeedOptions), WithInputFlags({"--json"}), &line))
-    return 1;
+  if (!ParseCommandLine("stats", args, InputValueOptions(), WithInputFlags({"--json"}), &line)) return 1;
   if (line.help) {
     PrintHelp("stats");
     return 0;
@@ -177,10 +157,8 @@ int Finish(bool ok, const std::string& error) {
 
 int RunWriterExport(const char* command, const char* extension, const Args& args) {
   bool gcode = std::strcmp(command, "gcode") == 0;
-  std::vector<std::string> with_value = {"--pens"};
-  if (gcode) with_value = With(with_value, {"--pen-up", "--pen-down", "--feed"});
   CommandLine line;
-  if (!ParseCommandLine(command, args, WithInputValues(with_value), InputFlags(), &line)) return 1;
+  if (!ParseCommandLine(command, args, InputValueOptions(), InputFlags(), &line)) return 1;
   if (line.help) {
     PrintHelp(command);
     return 0;
@@ -212,7 +190,7 @@ int RunGcode(const Args& args) { return RunWriterExport("gcode", ".gcode", args)
 
 int RunSvg(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("svg", args, WithInputValues({"--pen-width"}), InputFlags(), &line)) return 1;
+  if (!ParseCommandLine("svg", args, InputValueOptions(), InputFlags(), &line)) return 1;
   if (line.help) {
     PrintHelp("svg");
     return 0;
@@ -239,8 +217,8 @@ namespace {
 // PDF, PNG and VD: the drawing read whole, then written in one piece.
 int RunWholeExport(const char* command, const char* extension, const Args& args) {
   bool vd = std::strcmp(command, "vd") == 0;
-  std::vector<std::string> own = vd ? std::vector<std::string>{"--system", "--picture"}
-                                    : std::vector<std::string>{"--pen-width"};
+  std::vector<std::string> own;
+  if (vd) own = {"--system", "--picture"};
   if (std::strcmp(command, "png") == 0) own.push_back("--dpi");
   CommandLine line;
   if (!ParseCommandLine(command, args, WithInputValues(own), InputFlags(), &line)) return 1;

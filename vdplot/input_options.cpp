@@ -23,7 +23,7 @@ bool Bad(const char* command, const std::string& what) {
 
 const std::vector<std::string>& InputValueOptions() {
   static const std::vector<std::string> kValues = {"--width", "--curve-tolerance", "--sheet", "--margin",
-                                                   "--scale", "--rotate", "--offset", "--only-pens", "--palette"};
+                                                   "--scale", "--rotate", "--offset", "--only-pens"};
   return kValues;
 }
 
@@ -76,8 +76,6 @@ bool InputOptionsFrom(const char* command, const CommandLine& line, const PlotSe
     } else if (name == "--only-pens") {
       std::string error;
       if (!ParsePenList(value, &o->only_pens, &error)) return Bad(command, error);
-    } else if (name == "--palette") {
-      if (value != "paper" && value != "screen") return Bad(command, "--palette takes paper or screen");
     }
   }
   if (p.fit && p.scale != 0) return Bad(command, "--fit and --scale exclude each other");
@@ -86,9 +84,7 @@ bool InputOptionsFrom(const char* command, const CommandLine& line, const PlotSe
 
 PenLook PenLookFrom(const CommandLine& line, const PlotSettings& settings) {
   PenLook look;
-  look.screen = settings.screen_palette;
-  for (const auto& o : line.options)
-    if (o.first == "--palette") look.screen = o.second == "screen";
+  look.screen = settings.palette == "screen";
   look.colours = settings.pen_colours;
   look.widths = settings.pen_widths;
   look.width = settings.pen_width;

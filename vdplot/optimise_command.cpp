@@ -98,11 +98,7 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
   PlotSettings settings;
   InputOptions input;
   std::string error;
-  if (!LoadSettings(SettingsPath(), &settings, &error)) {
-    std::fprintf(stderr, "vdplot: %s\n", error.c_str());
-    return 1;
-  }
-  if (!InputOptionsFrom("optimise", line, settings, &input)) return 1;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("optimise", line, settings, &input)) return 1;
   auto began = std::chrono::steady_clock::now();
   StrokeSet set;
   Figures before;

@@ -48,11 +48,12 @@ bool EachPair(const std::string& text, Take take) {
   return true;
 }
 
+// Six hex digits, without the "#" that would begin a comment in the settings file.
 bool ParseRgb(const std::string& v, uint32_t* rgb) {
-  if (v.size() != 7 || v[0] != '#') return false;
-  for (std::size_t k = 1; k < 7; ++k)
-    if (std::strchr("0123456789abcdefABCDEF", v[k]) == nullptr) return false;
-  *rgb = static_cast<uint32_t>(std::strtoul(v.c_str() + 1, nullptr, 16));
+  if (v.size() != 6) return false;
+  for (char c : v)
+    if (std::strchr("0123456789abcdefABCDEF", c) == nullptr || c == 0) return false;
+  *rgb = static_cast<uint32_t>(std::strtoul(v.c_str(), nullptr, 16));
   return true;
 }
 
@@ -89,7 +90,7 @@ uint32_t Background(const PenLook& look) { return look.screen ? 0x000000 : 0xFFF
 bool CheckPenColours(const std::string& text, std::string* error) {
   uint32_t c;
   if (EachPair(text, [&](int32_t, const std::string& v) { return ParseRgb(v, &c); })) return true;
-  *error = "pen colours: expected pairs PEN:#RRGGBB such as 1:#000000 2:#aa0000, pens 0 to 255";
+  *error = "pen colours: expected pairs PEN:RRGGBB such as 1:000000 2:aa0000, pens 0 to 255";
   return false;
 }
 

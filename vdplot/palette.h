@@ -18,7 +18,7 @@ int32_t PaletteIndexOf(uint32_t rgb);
 // Colours and widths of the pens as the settings give them.
 struct PenLook {
   bool screen = false;  // the screen's colours on black
-  std::string colours;  // "PEN:#RRGGBB ..." over the palette
+  std::string colours;  // "PEN:RRGGBB ..." over the palette
   std::string widths;   // "PEN:MM ..." over the default width
   double width = 0.3;   // mm
 };
@@ -26,7 +26,7 @@ struct PenLook {
 uint32_t PenColour(const PenLook& look, int32_t pen);
 double PenWidth(const PenLook& look, int32_t pen);
 uint32_t Background(const PenLook& look);
-// Checks a "PEN:#RRGGBB ..." or "PEN:MM ..." list; false with *error.
+// Checks a "PEN:RRGGBB ..." or "PEN:MM ..." list; false with *error.
 bool CheckPenColours(const std::string& text, std::string* error);
 bool CheckPenWidths(const std::string& text, std::string* error);
 

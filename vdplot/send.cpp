@@ -148,13 +148,7 @@ int Fail(const std::string& message, int status) {
 
 int RunSend(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("send", args,
-                        {"--language", "--baud", "--flow", "--pens", "--timeout", "--pen-up",
-                         "--pen-down", "--feed", "--draw-speed", "--travel-speed", "--lift-time",
-                         "--width", "--curve-tolerance", "--sheet", "--margin", "--scale", "--rotate",
-                         "--offset", "--only-pens", "--palette"},
-                        {"--progress", "--landscape", "--portrait", "--fit", "--centre", "--center", "--clip"}, &line))
-    return 1;
+  if (!ParseCommandLine("send", args, InputValueOptions(), WithInputFlags({"--progress"}), &line)) return 1;
   if (line.help) {
     PrintHelp("send");
     return 0;

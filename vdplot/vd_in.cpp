@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "converter/kit/converter_settings.h"
+#include "kit/converter_settings.h"
 #include "drawing/check.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
@@ -44,11 +44,12 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
     *error = path + ": --width takes millimetres from 0.2 to 3276.7";
     return false;
   }
-  ConverterSettings.BatchMode = 1;  // no windows, progress on a terminal's standard error
-  ConverterSettings.ScreenWidth = static_cast<int16_t>(tenths);
-  ConverterSettings.ScreenHeight = static_cast<int16_t>(int32_t{ConverterSettings.ScreenWidth} * 3 / 4);
+  ConverterSettingsRecord settings;
+  settings.BatchMode = 1;  // no windows, progress on a terminal's standard error
+  settings.ScreenWidth = static_cast<int16_t>(tenths);
+  settings.ScreenHeight = static_cast<int16_t>(int32_t{settings.ScreenWidth} * 3 / 4);
   std::string name = pc::HostNameToCp866(path);
-  int16_t checked = check_drawing(name);
+  int16_t checked = check_drawing(name, settings);
   end_batch_progress();
   if (checked != 1) {
     *error = path + ": " + CheckFailure(checked);
@@ -60,7 +61,7 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
     return false;
   }
   PlotScale scale;
-  plot_scale(&scale);
+  plot_scale(settings, &scale);
   DrawingSink sink(drawing);
   int16_t r = vd_skip_header(&source) ? plot_walk(&source, DrawingInfo.FileSize, scale, &sink) : -1;
   vd_close(&source);
