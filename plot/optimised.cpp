@@ -424,7 +424,7 @@ void Progress(const ConverterSettingsRecord& settings, int pass, int step) {
 
 // Pass `pass` writes the paths of the pass-th colour of the drawing.
 bool WritePass(const ConverterSettingsRecord& settings, int pass, BfileWriter* plot) {
-  Pass p{settings};
+  Pass p{settings, {}, {}};
   p.plot = plot;
   p.pass_colour = DrawingInfo.f_colors[pass];
   plot_scale(settings, &p.scale);
