@@ -167,7 +167,7 @@ int32_t CharacterHeight(int16_t f_ymax) { return f_ymax == 199 ? 960 : 384000 / 
 int16_t check_drawing(const std::string& name, const ConverterSettingsRecord& settings) {
   uint8_t bottom_row[80 * 2];
   if (Interactive(settings)) OpenWaitingWindow(name, bottom_row);
-  Scan scan{settings};
+  Scan scan{settings, {}};
   int16_t result;
   int16_t opened = vd_open(&scan.source, name);
   if (opened < 0) {

@@ -385,7 +385,9 @@ TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
   OutputFile out;
   ASSERT_TRUE(out.Open(dir / "m.svg"));
   std::string error;
-  ASSERT_TRUE(ExportSvg(dir / "m.plt", &sheet, settings, &out, &error)) << error;
+  PlotReader reader;
+  ASSERT_TRUE(reader.Open(dir / "m.plt"));
+  ASSERT_TRUE(ExportSvg(&reader, &sheet, PenLook(), &out, &error)) << error;
   std::string svg = ReadFile(dir / "m.svg");
   EXPECT_NE(svg.find("width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\""), std::string::npos);
 
@@ -412,19 +414,27 @@ TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
   }
 }
 
-// The farthest coordinates the format holds: y turned on the largest sheet
-// goes beyond 32 bits and keeps its value; the standard input needs no sheet.
+// The farthest coordinates the format holds: y turned on the sheet goes
+// beyond 32 bits and keeps its value; a given sheet that does not hold them
+// refuses them; the standard input needs no sheet.
 TEST(VdplotSvg, FarCoordinatesAndTheStandardInput) {
   ScratchDir dir;
   WriteFile(dir / "far.plt", "SC .03937,.03937\r\nMA -2147483.647,-2147483.647\r\nPA 2147483.647,0\r\n");
   auto r = Vdplot({"svg", "far.plt", "--sheet", "100000x100000"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("leaves the sheet (0,0 to 100000,100000 mm)"), std::string::npos) << r.err;
+  struct stat st;
+  EXPECT_NE(stat((dir / "far.svg").c_str(), &st), 0);
+  r = Vdplot({"svg", "far.plt"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> layers;
   std::vector<SvgPath> paths;
   ReadSvg(ReadFile(dir / "far.svg"), &layers, &paths);
   ASSERT_EQ(paths.size(), 1u);
-  using P = std::vector<std::pair<double, double>>;
-  EXPECT_EQ(paths[0].points, (P{{-2147483.647, 2247483.647}, {2147483.647, 100000}}));
+  ASSERT_EQ(paths[0].points.size(), 2u);
+  EXPECT_EQ(paths[0].points[0].first, -2147483.647);
+  EXPECT_EQ(paths[0].points[1].first, 2147483.647);
+  EXPECT_EQ(paths[0].points[0].second - paths[0].points[1].second, 2147483.647);
 
   WriteFile(dir / "small.plt", std::string(kSmallPlot));
   ASSERT_EQ(Vdplot({"svg", "small.plt"}, dir).status, 0);
@@ -547,12 +557,12 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
     int status;
     const char* err;
   } cases[] = {
-      {{"stats"}, 1, "vdplot stats: give one plot file"},
-      {{"svg", "small.plt", "--sheet", "big"}, 1, "--sheet takes WIDTHxHEIGHT"},
+      {{"stats"}, 1, "vdplot stats: give one drawing"},
+      {{"svg", "small.plt", "--sheet", "big"}, 1, "--sheet takes A5, A4"},
       {{"hpgl", "small.plt", "--pens", "1=2"}, 1, "pen table"},
       {{"gcode", "small.plt", "--feed", "0"}, 1, "feed"},
       {{"gcode", "small.plt", "--bogus"}, 1, "unknown option --bogus"},
-      {{"svg", "small.plt", "small.plt"}, 1, "would replace the plot file"},
+      {{"svg", "small.plt", "small.plt"}, 1, "would replace the drawing"},
       {{"frobnicate"}, 1, "unknown command"},
       {{"stats", "missing.plt"}, 2, "missing.plt: cannot open"},
   };
@@ -586,7 +596,7 @@ TEST(VdplotCommands, AnOutputThatIsTheInputIsRefused) {
       SCOPED_TRACE(std::string(command) + " " + output);
       auto r = testing_support::Run({kVdplot, command, "h1.plt", output}, dir / "sub", {"XDG_CONFIG_HOME=" + dir.path()});
       EXPECT_EQ(r.status, 1);
-      EXPECT_NE(r.err.find("the output would replace the plot file"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("the output would replace the drawing"), std::string::npos) << r.err;
       EXPECT_EQ(ReadFile(dir / "sub/h1.plt"), kSmallPlot);
     }
   }
@@ -630,12 +640,16 @@ TEST(VdplotCommands, AnExistingTargetKeepsItsModeAndItsLink) {
 }
 
 // A signal in the middle of an export: the temporary file goes with it. The
-// plot comes through a FIFO held open, so the export waits half done.
+// plot is large enough for the signal to come while it is written.
 TEST(VdplotCommands, ASignalDuringAnExportLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  std::string plot = "SC .03937,.03937\r\nSP 1\r\n";
+  for (int i = 0; i < 400000; ++i)
+    plot += "MA " + std::to_string(i % 997) + ".5," + std::to_string(i % 991) + "\r\nPA " +
+            std::to_string(i % 983) + ".25," + std::to_string(i % 977) + ".125\r\n";
+  WriteFile(dir / "in.plt", plot);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal_number);
-    ScratchDir dir;
-    ASSERT_EQ(mkfifo((dir / "in.plt").c_str(), 0600), 0);
     pid_t pid = fork();
     if (pid == 0) {
       setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
@@ -643,19 +657,15 @@ TEST(VdplotCommands, ASignalDuringAnExportLeavesNoTemporaryFile) {
       execl(kVdplot.c_str(), kVdplot.c_str(), "svg", "in.plt", "out.svg", nullptr);
       _exit(127);
     }
-    int fifo = open((dir / "in.plt").c_str(), O_WRONLY);
-    ASSERT_GE(fifo, 0);
-    std::string part = std::string(kSmallPlot) + "PA 1,1\r\n";
-    ASSERT_EQ(write(fifo, part.data(), part.size()), ssize_t(part.size()));
     // The temporary file appears beside the target.
-    for (int tries = 0; FilesIn(dir.path()).size() < 2 && tries < 5000; ++tries) usleep(1000);
-    ASSERT_EQ(FilesIn(dir.path()).size(), 2u);
-    EXPECT_EQ(FilesIn(dir.path())[1].compare(0, 8, "out.svg."), 0);
+    for (int tries = 0; FilesIn(dir.path()).size() < 2 && tries < 20000; ++tries) usleep(100);
+    std::vector<std::string> seen = FilesIn(dir.path());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].compare(0, 8, "out.svg."), 0) << seen[1];
     kill(pid, signal_number);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(fifo);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "ended before the signal: " << status;
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in.plt"}));
   }
 }
@@ -670,7 +680,7 @@ TEST(VdplotCommands, PlotsFromAPipeOrAFifoAreReadWhole) {
   auto piped = testing_support::Run({"/bin/sh", "-c", "cat p.plt | exec \"$0\" stats /dev/stdin", kVdplot}, dir.path(),
                    {"XDG_CONFIG_HOME=" + dir.path()});
   EXPECT_EQ(piped.status, 0) << piped.err;
-  EXPECT_EQ(piped.out.substr(piped.out.find('\n')), file.out.substr(file.out.find('\n')));
+  EXPECT_EQ(piped.out.substr(piped.out.find("points")), file.out.substr(file.out.find("points")));
   ASSERT_EQ(mkfifo((dir / "f.plt").c_str(), 0600), 0);
   auto view = testing_support::Run({"/bin/sh", "-c", "cat p.plt > f.plt & exec \"$0\" view f.plt", kVdplot}, dir.path(),
                   {"XDG_CONFIG_HOME=" + dir.path(), "VD_KEYS=q", "VD_SNAPSHOT=" + dir / "shot.png"});
@@ -739,7 +749,14 @@ std::string OtherValue(const Setting& setting) {
     for (int i = 0; setting.rule.names[i] != nullptr; ++i)
       if (fallback != setting.rule.names[i]) return setting.rule.names[i];
   }
-  if (setting.rule.check != nullptr) return std::string(setting.key) == "pens" ? "3:1 4:2" : "G0 Z7";
+  static const std::pair<const char*, const char*> kTexts[] = {
+      {"pens", "3:1 4:2"}, {"pen_colours", "1:123456"}, {"pen_widths", "1:0.5"},
+      {"palette", "screen"}, {"travel", "420x297"}};
+  if (setting.rule.check != nullptr) {
+    for (const auto& t : kTexts)
+      if (std::string(setting.key) == t.first) return t.second;
+    return "G0 Z7";
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", setting.rule.low + (setting.rule.high - setting.rule.low) / 7);
   return text;
@@ -859,18 +876,20 @@ std::string SettingsKept(const ScratchDir& dir) {
 TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   ScratchDir dir;
   // Device, language, baud (wrong, then right), flow (wrong, then right),
-  // pens, drawing speed kept, travel speed, the G-code lines, feed.
-  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n");
+  // pens, drawing speed kept, travel speed, the G-code lines, feed, the
+  // pens' colours and widths and the travel kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("baud: one of 1200"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
   const std::string want =
       "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
       "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
-      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\n";
+      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\npen_colours = \npen_widths = \n"
+      "palette = paper\ntravel = \n";
   EXPECT_EQ(SettingsKept(dir), want);
   // Enter keeps each value read back from the file.
-  r = RunSetupWith(dir, std::string(10, '\n'));
+  r = RunSetupWith(dir, std::string(13, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("[/dev/ttyUSB7]"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
@@ -880,13 +899,13 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   EXPECT_NE(r.err.find("nothing saved"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
   // "-" empties the device; HP-GL asks nothing about G-code.
-  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n");
+  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("G-code that raises"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("device = \nlanguage = hpgl\n"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("pens = \n"), std::string::npos);
   // A "#" would turn the rest of the line into a comment: refused.
-  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
 }
@@ -902,7 +921,7 @@ TEST(VdplotSetup, KeepsTheUsersFileItsCommentsAndItsLink) {
   ASSERT_EQ(chmod((dir / "dotfiles/plot.conf").c_str(), 0600), 0);
   ASSERT_EQ(symlink("../dotfiles/plot.conf", (dir / "vd-tools/plot.conf").c_str()), 0);
   // Device, language kept, baud, the rest kept.
-  auto r = RunSetupWith(dir, "/dev/ttyUSB3\n\n19200\n\n\n\n\n");
+  auto r = RunSetupWith(dir, "/dev/ttyUSB3\n\n19200\n" + std::string(40, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   struct stat st;
   ASSERT_EQ(lstat((dir / "vd-tools/plot.conf").c_str(), &st), 0);
@@ -916,7 +935,7 @@ TEST(VdplotSetup, KeepsTheUsersFileItsCommentsAndItsLink) {
   EXPECT_EQ(kept.find("baud = 9600"), std::string::npos) << kept;
   EXPECT_EQ(kept.find("\nbaud"), kept.rfind("\nbaud")) << "each setting once";
   // Saved again unchanged, it stays byte for byte.
-  r = RunSetupWith(dir, std::string(10, '\n'));
+  r = RunSetupWith(dir, std::string(40, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir / "dotfiles/plot.conf"), kept);
 }

@@ -11,15 +11,11 @@ constexpr std::size_t kMaxPoints = 0xFFFFFFF0u;
 }  // namespace
 
 bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error,
-                     FileId* input) {
+                     const InputOptions& input) {
   *set = StrokeSet{};
   *figures = Figures{};
   PlotReader reader;
-  if (!reader.Open(path)) {
-    *error = reader.Error();
-    return false;
-  }
-  if (input != nullptr) *input = reader.Id();
+  if (!OpenInput(path, input, &reader, error)) return false;
   PenState state;
   std::vector<OptPoint> run;  // the pen-down run in progress
   auto end_run = [&]() {

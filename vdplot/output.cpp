@@ -242,6 +242,18 @@ FileId IdOfDescriptor(int fd) {
   return id;
 }
 
+FileId IdOfPath(const std::string& path) {
+  if (path == "-") return IdOfDescriptor(0);
+  FileId id;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.known = true;
+  }
+  return id;
+}
+
 bool ReplacesInput(const std::string& target, const FileId& input) {
   if (!input.known) return false;
   struct stat st;

@@ -57,6 +57,8 @@ struct FileId {
   bool known = false;  // a file that an output could replace
 };
 FileId IdOfDescriptor(int fd);
+// The file at `path` ("-" the standard input), links followed.
+FileId IdOfPath(const std::string& path);
 // True when writing `target` ("-" the standard output) would replace the
 // input, whatever the spelling: links followed, hard links alike.
 bool ReplacesInput(const std::string& target, const FileId& input);

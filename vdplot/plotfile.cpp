@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace vdplot {
 
@@ -200,7 +201,8 @@ bool PlotReader::Start(const std::string& path, int fd, bool own) {
   buffer_[0] = '\0';
   eof_ = failed_ = false;
   line_ = offset_ = size_ = 0;
-  id_ = FileId{};
+  from_commands_ = false;
+  commands_.clear();
   fd_ = fd;
   own_fd_ = own;
   if (fd < 0) return false;
@@ -214,7 +216,6 @@ bool PlotReader::Start(const std::string& path, int fd, bool own) {
     }
     if (S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
   }
-  id_ = IdOfDescriptor(fd_);
   buffer_.resize(kChunk + kMaxLine + 1 + kReadPast);
 #ifdef POSIX_FADV_SEQUENTIAL
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
@@ -226,10 +227,11 @@ void PlotReader::OpenText(const std::string& name, std::string text) {
   Close();
   name_ = name;
   shown_ = Visible(name_);
-  id_ = FileId{};
   error_.clear();
   failed_ = false;
   eof_ = true;
+  from_commands_ = false;
+  commands_.clear();
   line_ = offset_ = 0;
   size_ = text.size();
   buffer_.assign(text.begin(), text.end());
@@ -271,7 +273,22 @@ int PlotReader::Fail(const std::string& what) {
   return -1;
 }
 
+void PlotReader::OpenCommands(const std::string& name, std::vector<PlotCommand> commands) {
+  OpenText(name, std::string());
+  size_ = commands.size();
+  commands_ = std::move(commands);
+  next_command_ = 0;
+  from_commands_ = true;
+}
+
 int PlotReader::Next(PlotCommand* command) {
+  if (from_commands_) {
+    if (next_command_ == commands_.size()) return 0;
+    *command = commands_[next_command_++];
+    ++line_;
+    offset_ = next_command_;
+    return 1;
+  }
   for (;;) {
     if (failed_) return -1;
     const char* base = buffer_.data();
@@ -378,70 +395,6 @@ int PlotReader::ParseLine(const char* p, const char* end, PlotCommand* command) 
   command->x = x;
   command->y = y;
   return 1;
-}
-
-PlotSource::~PlotSource() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-namespace {
-
-// An unnamed file for a copy: made and unlinked at once, so nothing is left.
-int UnnamedTempFile() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir != nullptr && dir[0] == '/' ? dir : "/tmp") + "/vdplot.XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd >= 0) ::unlink(name.data());
-  return fd;
-}
-
-}  // namespace
-
-bool PlotSource::Open(const std::string& path) {
-  path_ = path;
-  PlotReader first;
-  if (!first.Open(path)) {
-    error_ = first.Error();
-    return false;
-  }
-  int in = first.fd_;
-  struct stat st;
-  if (::fstat(in, &st) == 0 && S_ISREG(st.st_mode)) {
-    fd_ = ::fcntl(in, F_DUPFD_CLOEXEC, 0);
-    if (fd_ < 0) error_ = first.shown_ + ": cannot read: " + std::strerror(errno);
-    return fd_ >= 0;
-  }
-  // Read once, kept for the later readings.
-  fd_ = UnnamedTempFile();
-  if (fd_ < 0) {
-    error_ = first.shown_ + ": cannot keep a copy: " + std::strerror(errno);
-    return false;
-  }
-  std::vector<char> chunk(kChunk);
-  for (;;) {
-    ssize_t n = ::read(in, chunk.data(), chunk.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error_ = first.shown_ + ": read failed: " + std::strerror(errno);
-      return false;
-    }
-    if (n == 0) return true;
-    for (ssize_t at = 0; at < n;) {
-      ssize_t w = ::write(fd_, chunk.data() + at, static_cast<std::size_t>(n - at));
-      if (w < 0 && errno == EINTR) continue;
-      if (w < 0) {
-        error_ = first.shown_ + ": cannot keep a copy: " + std::strerror(errno);
-        return false;
-      }
-      at += w;
-    }
-  }
-}
-
-bool PlotSource::OpenReader(PlotReader* reader) const {
-  return reader->OpenDescriptor(path_, fd_);
 }
 
 }  // namespace vdplot

@@ -41,6 +41,8 @@ class PlotReader {
   bool OpenDescriptor(const std::string& path, int fd);
   // Reads from text already in memory; `name` stands for the file in errors.
   void OpenText(const std::string& name, std::string text);
+  // Serves commands already read, from a drawing of any kind.
+  void OpenCommands(const std::string& name, std::vector<PlotCommand> commands);
 
   // 1 with the next command in *command, 0 at the end of the file, -1 for a
   // bad line or a failed read: then Error() says "FILE:LINE: what is wrong"
@@ -49,15 +51,12 @@ class PlotReader {
 
   const std::string& Error() const { return error_; }
   const std::string& Name() const { return name_; }
-  // The file read, to keep an output from replacing it.
-  const FileId& Id() const { return id_; }
   uint64_t Line() const { return line_; }
   // Bytes of the file consumed so far, and its size when known (else 0).
   uint64_t Offset() const { return offset_; }
   uint64_t Size() const { return size_; }
 
  private:
-  friend class PlotSource;
   bool Start(const std::string& path, int fd, bool own);
   bool Fill();
   int Fail(const std::string& what);
@@ -67,7 +66,6 @@ class PlotReader {
   std::string name_;
   std::string shown_;  // name_ as errors show it
   std::string error_;
-  FileId id_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;  // unread bytes in buffer_, a NUL after them
   int fd_ = -1;
@@ -77,26 +75,9 @@ class PlotReader {
   uint64_t line_ = 0;
   uint64_t offset_ = 0;
   uint64_t size_ = 0;
-};
-
-// A plot file to be read more than once, opened once: a file as it is; a
-// pipe, a FIFO or the standard input ("-") first copied whole into an
-// unnamed temporary file. One reader at a time.
-class PlotSource {
- public:
-  PlotSource() = default;
-  ~PlotSource();
-  PlotSource(const PlotSource&) = delete;
-  PlotSource& operator=(const PlotSource&) = delete;
-  // False with Error() set.
-  bool Open(const std::string& path);
-  // A reader from the start of the plot.
-  bool OpenReader(PlotReader* reader) const;
-  const std::string& Error() const { return error_; }
-
- private:
-  std::string path_, error_;
-  int fd_ = -1;
+  bool from_commands_ = false;
+  std::vector<PlotCommand> commands_;
+  std::size_t next_command_ = 0;
 };
 
 // Parses one plot number ("12.345", "-.266", "0", "7") into micrometres,

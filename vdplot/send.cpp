@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "vdplot/commands.h"
+#include "vdplot/input_options.h"
 #include "vdplot/exports.h"
 #include "vdplot/figures.h"
 #include "vdplot/output.h"
@@ -207,7 +208,7 @@ int Fail(const std::string& message, int status) {
 
 int RunSend(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("send", args, {}, {"--progress"}, &line)) return 1;
+  if (!ParseCommandLine("send", args, InputValueOptions(), WithInputFlags({"--progress"}), &line)) return 1;
   if (line.help) {
     PrintHelp("send");
     return 0;
@@ -217,7 +218,9 @@ int RunSend(const Args& args) {
     return 1;
   }
   PlotSettings settings;
-  if (!LoadSettingsFor(line, &settings)) return 1;
+  InputOptions input_options;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("send", line, settings, &input_options))
+    return 1;
   std::string device = line.files.size() == 2 ? line.files[1] : settings.device;
   if (device.empty()) {
     std::fprintf(stderr,
@@ -234,22 +237,22 @@ int RunSend(const Args& args) {
   // The whole file is read once first: a bad line stops it before the pen moves.
   const std::string& input = line.files[0];
   if (input == "-") return Fail("send needs a plot file, not the standard input", 1);
-  PlotSource plot;
-  if (!plot.Open(input)) {
-    std::fprintf(stderr, "%s\n", plot.Error().c_str());
-    return 2;
-  }
+  InputSource drawing;
   Figures total;
   {
     PlotReader first;
-    if (!plot.OpenReader(&first) || !MeasurePlot(&first, &total)) {
+    if (!drawing.Open(input, input_options, &error) || !drawing.OpenReader(&first, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    if (!MeasurePlot(&first, &total)) {
       std::fprintf(stderr, "%s\n", first.Error().c_str());
       return 2;
     }
   }
   PlotReader reader;
-  if (!plot.OpenReader(&reader)) {
-    std::fprintf(stderr, "%s\n", reader.Error().c_str());
+  if (!drawing.OpenReader(&reader, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
 
