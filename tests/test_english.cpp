@@ -2,6 +2,7 @@
 // vdpen's screens in English beside the Russian ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -100,7 +101,7 @@ TEST(EnglishCatalogue, EveryTextFitsThePlaceOfItsRussian) {
 }
 
 TEST(EnglishCatalogue, TextsAreTranslatedOnlyInEnglish) {
-  const std::string russian = CP866("Ошибка записи").view().data();
+  const std::string russian(CP866("Ошибка записи").view());
   pc::SetTextLanguage(Language::kRussian);
   EXPECT_EQ(pc::Translated(russian), russian);
   EXPECT_EQ(pc::TranslatedUtf8("Ошибка записи"), "Ошибка записи");
