@@ -5,6 +5,7 @@
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "plot/convert.h"
 #include "plot/plotfile.h"
 #include "plot/waiting.h"
@@ -71,6 +72,6 @@ void convert_direct(ConverterSettingsRecord& settings) {
   if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
   if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
   uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(settings, kWaitForConversion.view(), screen)) ConvertSource(settings);
+  if (plot_open_window(settings, pc::Translated(kWaitForConversion.view()), screen)) ConvertSource(settings);
   plot_close_window(settings, screen);
 }
