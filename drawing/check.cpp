@@ -26,15 +26,15 @@ struct Scan {
     if (Interactive(settings)) show_progress(length, length - remaining);
     else show_batch_progress("checking", DrawingInfo.f_file, length, length - remaining);
   }
-  bool ReadWord(int16_t* w) {
-    if (!vd_read_word(&source, w)) return false;
+  int16_t ReadWord(int16_t* w) {
+    if (vd_read_word(&source, w) != 0) return -1;
     remaining -= 2;
-    return true;
+    return 0;
   }
-  bool ReadByte(uint8_t* b) {
-    if (!vd_read_byte(&source, b)) return false;
+  int16_t ReadByte(uint8_t* b) {
+    if (vd_read_byte(&source, b) != 0) return -1;
     remaining -= 1;
-    return true;
+    return 0;
   }
   void TakeIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     min_x = static_cast<int16_t>(std::min<int32_t>(min_x, x0));
@@ -49,7 +49,7 @@ int16_t ReadName(Scan& scan, int limit, std::string* name) {
   name->clear();
   for (int stored = 0;;) {
     uint8_t b;
-    if (!scan.ReadByte(&b)) return -1;
+    if (scan.ReadByte(&b) != 0) return -1;
     scan.Progress();
     if (++stored == limit + 1) return -2;
     if (b == 0) return 1;
@@ -59,19 +59,19 @@ int16_t ReadName(Scan& scan, int limit, std::string* name) {
 
 int16_t ReadHeader(Scan& scan) {
   int16_t first;
-  if (!scan.ReadWord(&first)) return -1;
+  if (scan.ReadWord(&first) != 0) return -1;
   scan.Progress();
   int16_t ymax = first;
   if (first == 0) {
     DrawingInfo.f_format = 0;
-    if (!scan.ReadWord(&ymax)) return -1;
+    if (scan.ReadWord(&ymax) != 0) return -1;
   } else {
     DrawingInfo.f_format = -1;
   }
   if (!vd_valid_ymax(ymax)) return -2;
   DrawingInfo.f_ymax = ymax;
   uint8_t nsym;
-  if (!scan.ReadByte(&nsym)) return -1;
+  if (scan.ReadByte(&nsym) != 0) return -1;
   if (nsym > kVdLastSymbolSet) return -2;
   DrawingInfo.f_nsym = nsym;
   if (DrawingInfo.f_format != 0) return 1;
@@ -93,7 +93,7 @@ int16_t ReadCommands(Scan& scan, int32_t* count) {
     scan.Progress();
     if (scan.remaining < 2) return -2;
     int16_t w;
-    if (!scan.ReadWord(&w)) return -1;
+    if (scan.ReadWord(&w) != 0) return -1;
     if (vd_is_colour(w)) {
       if (vd_colour(w) >= kVdColours) return -2;
       NoteColour(static_cast<int16_t>(vd_colour(w)));
@@ -103,7 +103,7 @@ int16_t ReadCommands(Scan& scan, int32_t* count) {
     int32_t x = vd_coordinate(w);
     if (scan.remaining < 2) return -2;
     int16_t yw;
-    if (!scan.ReadWord(&yw)) return -1;
+    if (scan.ReadWord(&yw) != 0) return -1;
     if (yw == 0) return -2;
     int32_t y = vd_coordinate(yw);
     if (w > 0 && yw < 0) return -2;
@@ -112,7 +112,7 @@ int16_t ReadCommands(Scan& scan, int32_t* count) {
     } else {
       if (scan.remaining < 1) return -2;
       uint8_t k;
-      if (!scan.ReadByte(&k)) return -1;
+      if (scan.ReadByte(&k) != 0) return -1;
       if (k < kVdFirstCharacter) return -2;
       scan.TakeIn(x, y, x + kVdCellWidth, y + height);
     }

@@ -62,6 +62,10 @@ void ShowMessage(const ConverterSettingsRecord& settings, Message message) {
   ShowErrorWindow(message);
 }
 
+void ShowFailure(const ConverterSettingsRecord& settings, int16_t failure) {
+  ShowMessage(settings, static_cast<Message>(-failure));
+}
+
 void ShowErrorWindow(Message message) {
   uint8_t screen[kWholeScreenBytes];
   SaveRect(1, 1, 80, 25, screen);
