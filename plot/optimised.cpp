@@ -1,3 +1,4 @@
+#include <deque>
 #include <vector>
 
 #include "kit/converter_settings.h"
@@ -227,20 +228,28 @@ int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t
 namespace {
 
 // Where the drawing's stretches of one colour start. The first pass reads the
-// whole file and notes them; the later passes read only their own colour's.
-struct ColourRun {
-  int32_t offset;  // of its first line, move or character command
-  int16_t colour;
-  bool joins;      // the last point handed in before it was of the same colour
-  Point previous;  // that point; (0, 0) when there was none
-};
-
-constexpr size_t kMostRuns = size_t{1} << 18;
+// whole file and notes them, colour by colour; the later passes read only
+// their own colour's. Past the most stretches the table keeps, the rest of
+// the file is one stretch that every later pass reads whole.
+constexpr size_t kMostRuns = size_t{1} << 22;  // at most 12 bytes each
 size_t most_runs = kMostRuns;
 
+// A stretch as words: its offset, with kHasPrevious set when the last point
+// handed in before it was of another colour; then that point's x and y.
+constexpr uint32_t kHasPrevious = 0x80000000u;
+
+struct RestOfFile {
+  int32_t offset = 0;
+  int16_t colour = -1;
+  int16_t previous_colour = -1;  // of the last point handed in before it; -1: none
+  Point previous{0, 0};          // that point; (0, 0) when there was none
+};
+
 struct RunTable {
-  std::vector<ColourRun> runs;
-  bool complete = true;    // false once too many: every pass reads the whole file
+  std::deque<uint32_t> runs[kVdColours];
+  size_t count = 0;
+  bool complete = true;  // false once too many: the rest is read whole
+  RestOfFile rest;
   bool any_point = false;  // the drawing hands in any point at all
 };
 RunTable run_table;
@@ -265,13 +274,23 @@ struct Pass {
 
 void NoteRun(Pass& p, int32_t offset) {
   if (!run_table.complete) return;
-  if (run_table.runs.size() >= most_runs) {
+  const int16_t previous_colour = p.has_last ? p.last_colour : int16_t{-1};
+  const Point previous = p.has_last ? p.last : Point{0, 0};
+  if (run_table.count >= most_runs) {
     run_table.complete = false;
-    run_table.runs = std::vector<ColourRun>();
+    run_table.rest = RestOfFile{offset, p.current, previous_colour, previous};
     return;
   }
-  const bool joins = p.has_last && p.last_colour == p.current;
-  run_table.runs.push_back(ColourRun{offset, p.current, joins, p.has_last ? p.last : Point{0, 0}});
+  ++run_table.count;
+  if (p.current < 0 || p.current >= kVdColours) return;  // before any colour: no pass's
+  std::deque<uint32_t>& runs = run_table.runs[p.current];
+  if (previous_colour == p.current) {
+    runs.push_back(static_cast<uint32_t>(offset));
+    return;
+  }
+  runs.push_back(static_cast<uint32_t>(offset) | kHasPrevious);
+  runs.push_back(static_cast<uint32_t>(previous.x));
+  runs.push_back(static_cast<uint32_t>(previous.y));
 }
 
 int16_t HandIn(Pass& p, int32_t x, int32_t y, int16_t pen) {
@@ -362,25 +381,39 @@ bool CollectCommands(Pass& p, Extent extent) {
   return true;
 }
 
+// Goes on from the stretch at `offset` of `colour`, as the whole file's reading
+// would have gone on there. False after a message.
+bool CollectFrom(Pass& p, int32_t offset, int16_t colour, Extent extent) {
+  if (!vd_skip_to(&p.source, offset)) {
+    ShowMessage(p.settings, kMessageReadError);
+    return false;
+  }
+  p.current = colour;
+  return CollectCommands(p, extent);
+}
+
 // The pass colour's runs alone, each begun as the whole file's reading would
-// have left the collector there. False after a message.
+// have left the collector there, then the rest of the file when the table
+// ends short of it. False after a message.
 bool CollectRuns(Pass& p) {
   // The first point of the file would have begun the pass.
   if (run_table.any_point && BeginPass(p) != 0) {
     ShowMessage(p.settings, kMessageWriteError);
     return false;
   }
-  for (const ColourRun& run : run_table.runs) {
-    if (run.colour != p.pass_colour) continue;
-    if (!vd_skip_to(&p.source, run.offset)) {
-      ShowMessage(p.settings, kMessageReadError);
-      return false;
+  const std::deque<uint32_t>& runs = run_table.runs[p.pass_colour];
+  for (auto word = runs.begin(); word != runs.end();) {
+    const uint32_t start = *word++;
+    if (start & kHasPrevious) {
+      const auto x = static_cast<int32_t>(*word++);
+      LeaveOtherColour(Point{x, static_cast<int32_t>(*word++)});
     }
-    p.current = run.colour;
-    if (!run.joins) LeaveOtherColour(run.previous);
-    if (!CollectCommands(p, Extent::kOneRun)) return false;
+    if (!CollectFrom(p, static_cast<int32_t>(start & ~kHasPrevious), p.pass_colour, Extent::kOneRun)) return false;
   }
-  return true;
+  if (run_table.complete) return true;
+  const RestOfFile& rest = run_table.rest;
+  if (rest.previous_colour != p.pass_colour) LeaveOtherColour(rest.previous);
+  return CollectFrom(p, rest.offset, rest.colour, Extent::kToTheEnd);
 }
 
 void Progress(const ConverterSettingsRecord& settings, int pass, int step) {
@@ -400,7 +433,7 @@ bool WritePass(const ConverterSettingsRecord& settings, int pass, BfileWriter* p
   if (!ok) ShowMessage(settings, kMessageReadError);
   if (ok) {
     Progress(settings, pass, 1);
-    if (pass > 0 && run_table.complete) {
+    if (pass > 0) {
       ok = CollectRuns(p);
     } else {
       p.noting_runs = pass == 0;

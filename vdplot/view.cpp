@@ -181,9 +181,7 @@ std::vector<std::string> ViewStatusLines(const std::string& name, const Figures&
 
 int RunView(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("view", args, {"--sheet", "--draw-speed", "--travel-speed", "--lift-time"},
-                        {}, &line))
-    return 1;
+  if (!ParseCommandLine("view", args, {"--sheet"}, {}, &line)) return 1;
   if (line.help) {
     PrintHelp("view");
     return 0;
