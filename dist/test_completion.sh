@@ -49,6 +49,18 @@ check() {
     failed=1
   fi
 }
+# WANT WORD...: every reply of WANT ("a|b") is among the replies.
+check_has() {
+  local want=$1 got w
+  shift
+  got="|$(replies "$@")|"
+  for w in ${want//|/ }; do
+    if [[ $got != *"|$w|"* ]]; then
+      echo "FAILED: $* -> \"$got\" lacks $w"
+      failed=1
+    fi
+  done
+}
 
 # Drawings by type (either case), folders to go into; one name each for the
 # viewers, the drawing then the plot file for vdpen.
@@ -74,9 +86,10 @@ check "" vdshow /C : 1
 
 # vdplot: its commands, each command's options and their choices, drawings of
 # every type it reads first, any file after.
-check "--help|gcode|hpgl|optimise|send|setup|stats|svg|view" vdplot ""
-check "send|setup|stats|svg" vdplot s
-check "--baud|--flow|--help|--language|--pens|--timeout" vdplot send house.plt --
+# (vdplot grows: what it has today must be among the replies.)
+check_has "--help|gcode|hpgl|optimise|send|setup|stats|svg|view" vdplot ""
+check_has "send|setup|stats|svg" vdplot s
+check_has "--baud|--flow|--help|--language|--pens|--timeout" vdplot send house.plt --
 check "--json" vdplot stats house.plt --j
 check "gcode|hpgl" vdplot send house.plt --language ""
 check "none|rtscts|xonxoff" vdplot send --flow ""
