@@ -9,6 +9,7 @@
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/dos.h"
 
 namespace {
@@ -151,7 +152,7 @@ constexpr auto kAgainstFormat = CP866("\nна соответствие форм�
 // The bottom row is kept for the progress bar.
 void OpenWaitingWindow(const std::string& name, uint8_t* bottom_row) {
   SaveRect(1, 25, 80, 25, bottom_row);
-  const std::string text = std::string(kWaitForCheck.view()) + name + std::string(kAgainstFormat.view());
+  const std::string text = std::string(pc::Translated(kWaitForCheck.view())) + name + std::string(pc::Translated(kAgainstFormat.view()));
   MessageWindow(text.c_str(), kAttrMessage, kWindowSave, nullptr);
 }
 
@@ -167,7 +168,7 @@ int32_t CharacterHeight(int16_t f_ymax) { return f_ymax == 199 ? 960 : 384000 / 
 int16_t check_drawing(const std::string& name, const ConverterSettingsRecord& settings) {
   uint8_t bottom_row[80 * 2];
   if (Interactive(settings)) OpenWaitingWindow(name, bottom_row);
-  Scan scan{settings};
+  Scan scan{settings, {}};
   int16_t result;
   int16_t opened = vd_open(&scan.source, name);
   if (opened < 0) {

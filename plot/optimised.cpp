@@ -9,6 +9,7 @@
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/farheap.h"
 #include "plot/convert.h"
 #include "plot/nearest.h"
@@ -424,7 +425,7 @@ void Progress(const ConverterSettingsRecord& settings, int pass, int step) {
 
 // Pass `pass` writes the paths of the pass-th colour of the drawing.
 bool WritePass(const ConverterSettingsRecord& settings, int pass, BfileWriter* plot) {
-  Pass p{settings};
+  Pass p{settings, {}, {}};
   p.plot = plot;
   p.pass_colour = DrawingInfo.f_colors[pass];
   plot_scale(settings, &p.scale);
@@ -498,6 +499,6 @@ void convert_optimised(ConverterSettingsRecord& settings) {
   if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
   if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
   uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(settings, kWaitForOptimisation.view(), screen)) ConvertWithTables(settings);
+  if (plot_open_window(settings, pc::Translated(kWaitForOptimisation.view()), screen)) ConvertWithTables(settings);
   plot_close_window(settings, screen);
 }
