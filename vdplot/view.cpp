@@ -2,6 +2,7 @@
 // frontends (a window, the terminal, or nothing with a snapshot).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "kit/bios.h"
@@ -9,6 +10,7 @@
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/video.h"
 #include "pc/host/program.h"
+#include "pc/host/snapshot.h"
 #include "vdplot/commands.h"
 #include "vdplot/input_options.h"
 #include "vdplot/figures.h"
@@ -246,8 +248,14 @@ int RunView(const Args& args) {
     if (!WaitForViewKey()) break;
     travel = !travel;
   }
-  // The picture stays for the snapshot; the frontends give the terminal or
-  // the window back as it was.
+  // The snapshot keeps the picture as it was last shown; the text screen
+  // then gives the terminal or the window back as it was.
+  const char* snapshot = std::getenv("VD_SNAPSHOT");
+  if (snapshot != nullptr && *snapshot != '\0') {
+    pc::WriteSnapshot(snapshot);
+    ::unsetenv("VD_SNAPSHOT");
+  }
+  SetTextMode(3, 1);
   pc::PcExit(0);
 }
 
