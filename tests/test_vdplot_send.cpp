@@ -437,6 +437,8 @@ struct StallingPlotter {
   std::thread chatter;
   std::string received;
 
+  StallingPlotter(Stall how, const Pty& on) : stall(how), pty(on) {}
+
   // vdplot send's words for the stall.
   std::vector<std::string> Words(const std::string& device) const {
     if (stall == Stall::kStatusNoOk) return {"p.plt", device, "--language", "gcode", "--flow", "none"};
@@ -590,8 +592,11 @@ TEST(SendStops, AStopInsideAStrokeEndsItFirst) {
       body.resize(body.size() - 2);  // the ";" that ended the cut stroke
     EXPECT_EQ(want.compare(0, body.size(), body), 0) << "a prefix of the export";
     std::stringstream in(received);
-    for (std::string part; std::getline(in, part, ';');)
-      if (part != "\n") EXPECT_TRUE(std::regex_match(part, instruction)) << "[" << part << "]";
+    for (std::string part; std::getline(in, part, ';');) {
+      if (part != "\n") {
+        EXPECT_TRUE(std::regex_match(part, instruction)) << "[" << part << "]";
+      }
+    }
   }
 }
 
