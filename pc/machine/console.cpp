@@ -1,8 +1,6 @@
 #include "pc/machine/console.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -17,19 +15,13 @@
 namespace pc {
 namespace {
 
-bool RawCodePage() {
-  const char* page = std::getenv("VD_CODEPAGE");
-  return page && std::strcmp(page, "866") == 0;
-}
-
 // Output for the user's terminal while a frontend draws on it, in order.
 bool holding = false;
 std::vector<std::pair<std::FILE*, std::string>> held;
 
 void WriteTo(std::FILE* stream, std::string_view cp866) {
   EraseWorkProgress();
-  static const bool raw = RawCodePage();
-  std::string text = raw ? std::string(cp866) : Cp866ToTerminal(cp866);
+  std::string text = Cp866ToStandardOutput(cp866);
   if (holding && isatty(fileno(stream))) {
     held.emplace_back(stream, std::move(text));
     return;
