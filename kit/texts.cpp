@@ -45,6 +45,14 @@ void PrintBatchMessage(std::string_view cp866) {
   pc::WriteStandardOutput("\n *** " + std::string(cp866) + " ***\n");
 }
 
+void PrintRefusal(std::string_view program, std::string_view file, std::string_view text) {
+  const std::string before = std::string(program) + ": ";
+  if (file.empty())
+    pc::WriteStandardError(before + std::string(text) + "\n");
+  else
+    pc::WriteStandardErrorNaming(before, file, ": " + std::string(text) + "\n");
+}
+
 void AbortProgram() {
   pc::WriteStandardError("Abnormal program termination\r\n");
   pc::PcExit(3);

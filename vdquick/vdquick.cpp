@@ -22,13 +22,14 @@ constexpr auto kHelp = CP866(
     "\n Command string:\n  VDQUICK filename\n\n"
     " Shows the drawing with thin lines; a key ends it.\n\n");
 
+std::string FileName;
 bool graphics_active = false;
 int16_t handle = -1;
 
 [[noreturn]] void FatalError(int16_t code) {
   RestoreKeyVector();
   if (graphics_active) EndGraphics();
-  PrintBatchMessage(MessageText(code));
+  PrintRefusal("vdquick", FileName, MessageText(code));
   AbortProgram();
 }
 
@@ -47,6 +48,7 @@ void PlayTones() {
 }
 
 void ShowDrawing(const std::string& path) {
+  FileName = path;
   int32_t length = 0;
   if (pc::DosOpen(path, &handle) != pc::kDosOk || pc::DosFileLength(handle, &length) != pc::kDosOk)
     FatalError(3);

@@ -50,7 +50,7 @@ void PrintHelp() { pc::PrintCp866(pc::WithStandardOptions(UsageText())); }
 [[noreturn]] void FatalError(int16_t code) {
   RestoreKeyVector();
   if (graphics_active) EndGraphics();
-  PrintBatchMessage(code == 20 ? kNoName.view() : MessageText(code));
+  PrintRefusal("vdshow", FileName, code == 20 ? kNoName.view() : MessageText(code));
   AbortProgram();
 }
 
