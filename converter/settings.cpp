@@ -4,6 +4,7 @@
 #include "kit/tenths.h"
 #include "pc/base/codepage.h"
 #include "pc/base/standard_options.h"
+#include "pc/base/language.h"
 #include "pc/machine/dos.h"
 
 namespace {
@@ -129,6 +130,6 @@ void DerivePlotName() {
   ConverterSettings.PlotName = plot;
 }
 
-std::string_view BannerText() { return kBanner.view(); }
-std::string UsageText() { return std::string(kBanner.view()) + std::string(kUsage.view()); }
+std::string_view BannerText() { return pc::Translated(kBanner.view()); }
+std::string UsageText() { return std::string(pc::Translated(kBanner.view())) + std::string(pc::Translated(kUsage.view())); }
 std::string HelpText() { return pc::WithStandardOptions(UsageText()); }

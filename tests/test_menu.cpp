@@ -433,7 +433,9 @@ TEST_F(SourceDialog, ALongNameIsUsedWholeNeverAsAnotherFilesName) {
     RunMainItem(0);
     EXPECT_EQ(ConverterSettings.SourceName, c.used) << c.keys;
     EXPECT_EQ(ConverterSettings.DrawingChecked, found) << c.keys;
-    if (!found) EXPECT_TRUE(ShowsMessage(Picture(0), 3)) << c.keys;
+    if (!found) {
+      EXPECT_TRUE(ShowsMessage(Picture(0), 3)) << c.keys;
+    }
   }
 }
 

@@ -219,12 +219,13 @@ TEST_F(Convert, OptimisedWritesBigColoursInChunks) {
 
 // A drawing of a few colours met again and again, on a coarse lattice so
 // that dots, repeated points and equal distances are common; characters
-// include spaces and glyphs without strokes, which hand in no point.
-Drawing ManyStretches(uint32_t seed, int commands) {
+// include spaces and glyphs without strokes, which hand in no point. Without
+// `first_colour` the drawing begins with commands before any colour.
+Drawing ManyStretches(uint32_t seed, int commands, bool first_colour = true) {
   std::mt19937 random(seed);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   Drawing d = Header();
-  vdwrite::Colour(d, 3);
+  if (first_colour) vdwrite::Colour(d, 3);
   for (int i = 0; i < commands; ++i) {
     const int choice = pick(0, 99), x = pick(0, 7) * 3200, y = pick(0, 8) * 2400;
     if (choice < 25)
@@ -241,19 +242,23 @@ Drawing ManyStretches(uint32_t seed, int commands) {
 
 TEST_F(Convert, OptimisedReadingOnlyEachColoursStretchesGivesTheWholeFilesPlot) {
   // With no stretches noted every pass reads the whole file; with too few the
-  // later passes fall back to that.
+  // later passes read the rest of the file whole, from wherever the table ends.
   struct Case {
     uint32_t seed;
     int commands;
-  } cases[] = {{1, 40}, {2, 300}, {3, 3000}, {4, 30000}};  // the last one fills chunks
+    bool first_colour;
+  } cases[] = {{1, 40, true}, {2, 300, true}, {5, 300, false}, {3, 3000, true},
+               {4, 30000, true}};  // the last one fills chunks
   for (const Case& c : cases) {
-    const Drawing d = ManyStretches(c.seed, c.commands);
+    const Drawing d = ManyStretches(c.seed, c.commands, c.first_colour);
     const size_t limit = optimised_set_run_limit(0);
     const Plot whole = Optimised(d);
     optimised_set_run_limit(limit);
     EXPECT_EQ(Optimised(d), whole) << "seed " << c.seed;
-    optimised_set_run_limit(3);
-    EXPECT_EQ(Optimised(d), whole) << "seed " << c.seed << ", a short table";
+    for (size_t short_table : {1, 2, 3, 17, 400}) {
+      optimised_set_run_limit(short_table);
+      EXPECT_EQ(Optimised(d), whole) << "seed " << c.seed << ", a table of " << short_table;
+    }
     optimised_set_run_limit(limit);
   }
 }

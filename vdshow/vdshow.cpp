@@ -11,6 +11,7 @@
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/console.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/host/program.h"
@@ -43,14 +44,16 @@ int16_t handle = -1;
 char name_before = ' ';  // the name character printed when the next one arrives
 bool names_started = false;
 
-std::string UsageText() { return std::string(kBanner.view()) + std::string(kUsage.view()); }
+std::string UsageText() {
+  return std::string(pc::Translated(kBanner.view())) + std::string(pc::Translated(kUsage.view()));
+}
 void PrintUsage() { pc::WriteStandardOutput(UsageText()); }
 void PrintHelp() { pc::PrintCp866(pc::WithStandardOptions(UsageText())); }
 
 [[noreturn]] void FatalError(int16_t code) {
   RestoreKeyVector();
   if (graphics_active) EndGraphics();
-  PrintRefusal("vdshow", FileName, code == 20 ? kNoName.view() : MessageText(code));
+  PrintRefusal("vdshow", FileName, code == 20 ? pc::Translated(kNoName.view()) : MessageText(code));
   AbortProgram();
 }
 
@@ -172,7 +175,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = pc::PcStart(argc, argv);
   ParseCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
   if (!pc::OwnExecutableIsIntact()) {
-    PrintBatchMessage(kDamaged.view());
+    PrintBatchMessage(pc::Translated(kDamaged.view()));
     AbortProgram();
   }
   if (FileName.empty()) FatalError(20);
