@@ -200,7 +200,7 @@ TEST(EnglishScreens, BatchMessagesAndUsageAreEnglish) {
   ScratchDir dir;
   auto r = testing_support::Run({kVdpen, "missing", "/B"}, dir.path(), {"VD_LANGUAGE=en"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.out.find(" *** Cannot open file ***"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "vdpen: missing.vd: Cannot open file\nAbnormal program termination\r\n") << r.err;
   r = testing_support::Run({kVdpen, "/?"}, dir.path(), {"LANG=de_DE.UTF-8"});
   EXPECT_EQ(r.out.rfind(" VDPEN  Conversion of VD drawings", 0), 0u) << r.out;
   r = testing_support::Run({kVdpen, "/?"}, dir.path(), {"LANG=en_US.UTF-8", "VD_CODEPAGE=866"});

@@ -41,6 +41,7 @@ const HelpText kHelp[] = {
      "(vdplot stats --help lists them).\n"
      "\n"
      "vdplot COMMAND --help tells more; the manual page is vdplot(1).\n"
+     "vdplot --version prints the version.\n"
      "Settings: $XDG_CONFIG_HOME/vd-tools/plot.conf (vdplot setup writes it).\n"
      "Exit status: 0 done, 1 wrong command line, 2 bad input or output,\n"
      "3 plotter not reachable or not answering, 130 send stopped by Ctrl+C.\n"},

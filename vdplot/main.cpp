@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/base/standard_options.h"
 #include "vdplot/commands.h"
 #include "vdplot/optimise_command.h"
 #include "vdplot/output.h"
@@ -23,6 +24,8 @@ const Command kCommands[] = {
     {"optimise", vdplot::RunOptimiseCommand},
 };
 
+void PrintHelp() { vdplot::PrintHelp(nullptr); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,10 +34,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
-    vdplot::PrintHelp(nullptr);
-    return 0;
-  }
+  if (name == "-h" || name == "help") name = "--help";
+  // The commands answer their own options; these are vdplot's.
+  const int answered = pc::AnswerStandardOptions({name}, "vdplot", PrintHelp);
+  if (answered >= 0) return answered;
   if (name == "optimize") name = "optimise";
   std::vector<std::string> args(argv + 2, argv + argc);
   for (const Command& c : kCommands)
