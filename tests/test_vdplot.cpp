@@ -802,7 +802,7 @@ TEST(VdplotSettings, WrongValuesAreRefusedAndLeaveTheSetting) {
     const char* error;
   } cases[] = {
       {"device", "/dev/tty#1", "device: a device path without \"#\" or control characters"},
-      {"language", "ps", "language: hpgl or gcode"},
+      {"language", "ps", "language: hpgl, gcode or ebb"},
       {"baud", "fast", "baud: a baud rate such as 9600 or 115200"},
       {"baud", "9601", "baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400"},
       {"flow", "XONXOFF", "flow: none, xonxoff or rtscts"},
@@ -877,8 +877,9 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   ScratchDir dir;
   // Device, language, baud (wrong, then right), flow (wrong, then right),
   // pens, drawing speed kept, travel speed, the G-code lines, feed, the
-  // pens' colours and widths and the travel kept.
-  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n\n\n\n");
+  // pens' colours and widths and the travel, the pen-change policy and the
+  // acceleration kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("baud: one of 1200"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
@@ -886,10 +887,11 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
       "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
       "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
       "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\npen_colours = \npen_widths = \n"
-      "palette = paper\ntravel = \n";
+      "palette = paper\ntravel = \npen_count = 8\npen_change = wait\nacceleration = 1000\n"
+      "steps_per_mm = 80\nx_sign = 1\ny_sign = 1\npen_up_height = 16000\npen_down_height = 12000\n";
   EXPECT_EQ(SettingsKept(dir), want);
   // Enter keeps each value read back from the file.
-  r = RunSetupWith(dir, std::string(13, '\n'));
+  r = RunSetupWith(dir, std::string(15, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("[/dev/ttyUSB7]"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);

@@ -8,6 +8,7 @@
 namespace vdplot {
 
 double EstimatedSeconds(const Figures& f, const PlotSettings& s) {
+  if (f.plotter_seconds >= 0) return f.plotter_seconds;
   return f.down_mm / s.draw_speed + f.up_mm / s.travel_speed +
          static_cast<double>(f.strokes) * s.lift_time;
 }
