@@ -129,9 +129,16 @@ std::string Exported(const ScratchDir& dir, const char* command) {
   return r.out;
 }
 
+// HP-GL's question for the free buffer, sent first where flow control is
+// not the driver's.
+const std::string kProbe = "\x1b.B";
+std::string WithoutProbe(const std::string& got) {
+  return got.compare(0, kProbe.size(), kProbe) == 0 ? got.substr(kProbe.size()) : got;
+}
+
 // A GRBL stand-in: opening the line resets it, so the first bytes are lost
-// and the banner comes; then one "ok" for each line, and a check that no
-// byte comes before the previous line was answered. After an M0 it holds:
+// and the banner comes; then one "ok" for each line, in order, and a check
+// that the unanswered bytes never pass its 128-byte input buffer. After an M0 it holds:
 // the next byte must be the cycle start "~" (kept out of `received`).
 // `answer(n)` for the n-th line (0 the wake-up): false stops answering;
 // `on_hold` runs when it holds.
@@ -169,19 +176,16 @@ struct Grbl {
       while ((nl = pending.find('\n')) != std::string::npos) {
         std::string line = pending.substr(0, nl);
         pending.erase(0, nl + 1);
-        if (!pending.empty()) faults.push_back("a line came before the answer to: " + line);
+        if (pending.size() + line.size() + 1 > 128) faults.push_back("its input buffer overrun at: " + line);
         lines.push_back(line);
         if (lines.size() == 1) {
           termios t = pty.Settings();
           if (cfgetospeed(&t) != B115200) faults.push_back("not 115200 baud");
         }
-        // A moment to see whether anything comes unasked.
-        std::string early = RealTime(pty.Take(2));
-        if (!early.empty()) {
-          faults.push_back("bytes before the answer: " + early);
-          received += early;
-          pending += early;
-        }
+        // What came meanwhile waits in its buffer.
+        std::string more = RealTime(pty.Take(0));
+        received += more;
+        pending += more;
         if (!answer(lines.size() - 1)) return;
         pty.Say("ok\r\n");
         if (line.compare(0, 3, "M0 ") == 0) {
@@ -202,9 +206,9 @@ class Send : public ::testing::Test {
 };
 
 TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
-  WriteFile(dir / "p.plt", SamplePlot(4000));
+  WriteFile(dir / "p.plt", SamplePlot(800));
   std::string want = Exported(dir, "hpgl");
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "hpgl", "--baud", "9600",
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "hpgl", "--baud", "115200",
                               "--flow", "xonxoff"}),
             0);
   // The plotter's buffer: XOFF after every 700 bytes, a pause, then XON.
@@ -232,62 +236,68 @@ TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
     }
   }
   EXPECT_EQ(child.Wait(), 0) << child.Err();
-  EXPECT_EQ(received, want);
+  EXPECT_EQ(received, kProbe + want);
   EXPECT_GE(pauses, 5);
-  EXPECT_EQ(cfgetospeed(&during), B9600);
+  EXPECT_EQ(cfgetospeed(&during), B115200);
   EXPECT_EQ(during.c_cflag & CRTSCTS, 0u);
-  EXPECT_NE(during.c_iflag & IXON, 0u);
+  EXPECT_EQ(during.c_iflag & IXON, 0u) << "XOFF watched by vdplot, not the driver";
   EXPECT_EQ(during.c_cflag & CSIZE, tcflag_t{CS8});
 }
 
 TEST_F(Send, HpglWithRtsCtsSetsTheLine) {
   std::string want = Exported(dir, "hpgl");
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--baud", "19200", "--flow", "rtscts"}), 0);
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--baud", "57600", "--flow", "rtscts"}), 0);
   std::string received;
   for (std::string got; !(got = pty.Take(1500)).empty();) {
     received += got;
     if (received.size() > 100 && received.size() < 400) {
       termios t = pty.Settings();
       EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
-      EXPECT_EQ(cfgetospeed(&t), B19200);
+      EXPECT_EQ(cfgetospeed(&t), B57600);
     }
   }
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_EQ(received, want);
 }
 
-TEST_F(Send, GrblLineByLineOnOk) {
+TEST_F(Send, GrblStreamsWithinItsBuffer) {
   std::string want = Exported(dir, "gcode");
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
-                              "--flow", "none"}),
+                              "--flow", "none", "--pen-change", "continue"}),
             0);
   Grbl grbl;
   grbl.Run(pty, [](std::size_t) { return true; });
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
   EXPECT_EQ(grbl.received, "\n\n" + want) << "the wake-up line lost, again, then the G-code";
-  EXPECT_EQ(grbl.cycle_starts, 6) << "one at each pen change, at once with no one to ask";
-  EXPECT_NE(child.Err().find("put in pen 2, then press Enter"), std::string::npos) << child.Err();
+  EXPECT_EQ(grbl.cycle_starts, 6) << "one at each pen change, at once: continue";
+  EXPECT_EQ(child.Err().find("put in pen 2"), std::string::npos) << child.Err();
+}
+
+// Without a terminal to answer, a plot that waits for pen changes is
+// refused before anything is sent.
+TEST_F(Send, PenChangesByHandNeedATerminalOrAPolicy) {
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--flow", "none"}), 0);
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_NE(child.Err().find("--pen-change continue"), std::string::npos) << child.Err();
+  EXPECT_EQ(pty.Take(100), "");
 }
 
 // At each pen change the plotter holds until Enter is pressed.
 TEST_F(Send, GrblHoldsAtAPenChangeUntilEnter) {
-  int keys[2];
-  ASSERT_EQ(pipe(keys), 0);
-  child.input = keys[0];
+  Pty terminal(false);
+  child.input = terminal.slave;
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
                               "--flow", "none"}),
             0);
-  close(keys[0]);
   Grbl grbl;
   int holds = 0;
   grbl.on_hold = [&] {
     ++holds;
     EXPECT_EQ(pty.Take(300), "") << "sent on before Enter";
-    ASSERT_EQ(write(keys[1], "\n", 1), 1);
+    terminal.Say("\r");
   };
   grbl.Run(pty, [](std::size_t) { return true; });
-  close(keys[1]);
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
   EXPECT_EQ(holds, 6);
@@ -296,7 +306,7 @@ TEST_F(Send, GrblHoldsAtAPenChangeUntilEnter) {
 }
 
 TEST_F(Send, GrblErrorStopsWithThePenRaised) {
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200"}),
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200", "--pen-change", "continue"}),
             0);
   Grbl grbl;
   std::thread plotter([&] {
@@ -320,7 +330,7 @@ TEST_F(Send, GrblErrorStopsWithThePenRaised) {
 
 TEST_F(Send, CtrlCStopsAtAnInstructionWithThePenRaised) {
   std::string want = Exported(dir, "gcode");
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200"}),
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200", "--pen-change", "continue"}),
             0);
   Grbl grbl;
   grbl.Run(pty, [&](std::size_t n) {
@@ -341,7 +351,7 @@ TEST_F(Send, CtrlCStopsAtAnInstructionWithThePenRaised) {
 
 TEST_F(Send, SilentPlotterTimesOut) {
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
-                              "--timeout", "0.5"}),
+                              "--timeout", "0.5", "--pen-change", "continue"}),
             0);
   Grbl grbl;
   auto start = std::chrono::steady_clock::now();
@@ -441,8 +451,9 @@ struct StallingPlotter {
 
   // vdplot send's words for the stall.
   std::vector<std::string> Words(const std::string& device) const {
-    if (stall == Stall::kStatusNoOk) return {"p.plt", device, "--language", "gcode", "--flow", "none"};
-    return {"p.plt", device, "--flow", stall == Stall::kXoffNoXon ? "xonxoff" : "none"};
+    if (stall == Stall::kStatusNoOk)
+      return {"p.plt", device, "--language", "gcode", "--flow", "none", "--pen-change", "continue"};
+    return {"p.plt", device, "--flow", stall == Stall::kXoffNoXon ? "xonxoff" : "none", "--baud", "115200"};
   }
   // Returns once vdplot waits on the plotter.
   bool Stalled() {
@@ -451,7 +462,7 @@ struct StallingPlotter {
         int last = -1, same = 0;
         return WaitUntil([&] {
           int now = Queued(pty.master);
-          same = now > 0 && now == last ? same + 1 : 0;
+          same = now > 1000 && now == last ? same + 1 : 0;  // past the first question
           last = now;
           return same >= 25;  // 50 ms and nothing more came
         });
@@ -573,7 +584,7 @@ TEST(SendStops, AStopInsideAStrokeEndsItFirst) {
     SCOPED_TRACE(cut);
     Pty pty;
     Child child;
-    ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--flow", "xonxoff"}), 0);
+    ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--flow", "xonxoff", "--baud", "115200"}), 0);
     std::string received;
     while (received.size() < cut) received += pty.Take(3000);
     pty.Say("\x13");
@@ -586,12 +597,12 @@ TEST(SendStops, AStopInsideAStrokeEndsItFirst) {
     const std::string tail = "PU;\nSP0;\n";
     ASSERT_GE(received.size(), tail.size());
     ASSERT_EQ(received.substr(received.size() - tail.size()), tail);
-    std::string body = received.substr(0, received.size() - tail.size());
+    std::string body = WithoutProbe(received.substr(0, received.size() - tail.size()));
     if (body.size() >= 2 && body.compare(body.size() - 2, 2, ";\n") == 0 &&
         want.compare(0, body.size(), body) != 0)
       body.resize(body.size() - 2);  // the ";" that ended the cut stroke
     EXPECT_EQ(want.compare(0, body.size(), body), 0) << "a prefix of the export";
-    std::stringstream in(received);
+    std::stringstream in(WithoutProbe(received));
     for (std::string part; std::getline(in, part, ';');) {
       if (part != "\n") {
         EXPECT_TRUE(std::regex_match(part, instruction)) << "[" << part << "]";
@@ -606,7 +617,9 @@ TEST(SendStops, DoneOnlyWhenThePlotterHasTakenTheLastLine) {
   WriteFile(dir / "p.plt", SamplePlot(5));
   Pty pty;
   Child child;
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--timeout", "0.3"}), 0);
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--timeout", "0.3",
+                              "--pen-change", "continue"}),
+            0);
   std::string pending;
   for (std::string got; !(got = pty.Take(1500)).empty();) {
     pending += got;
@@ -630,12 +643,12 @@ TEST(SendStops, APlotFromAFifoIsSentWhole) {
   std::thread writer([&] { WriteFile(dir / "fifo.plt", ReadFile(dir / "p.plt")); });
   Pty pty;
   Child child;
-  ASSERT_EQ(child.Start(dir, {"fifo.plt", pty.device, "--flow", "none"}), 0);
+  ASSERT_EQ(child.Start(dir, {"fifo.plt", pty.device, "--flow", "none", "--baud", "115200"}), 0);
   std::string received;
   for (std::string got; !(got = pty.Take(1500)).empty();) received += got;
   writer.join();
   EXPECT_EQ(child.Wait(), 0) << child.Err();
-  EXPECT_EQ(received, want);
+  EXPECT_EQ(received, kProbe + want);
   EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
 }
 

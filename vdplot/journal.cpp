@@ -97,10 +97,16 @@ void JournalKeeper::Keep(const Journal& journal, bool now) {
   text.Put("\ncommand ");
   text.PutInt(static_cast<int64_t>(journal.command));
   text.Put(journal.done ? "\ndone 1\n" : "\ndone 0\n");
-  OutputFile out;
-  if ((!out.Open(path_) || !out.Drain(&text) || !out.Commit()) && !warned_) {
+  // Written beside and renamed, by hand: an OutputFile's signal handling
+  // would take the send's own stop signals.
+  std::string temp = path_ + ".new";
+  std::FILE* f = std::fopen(temp.c_str(), "w");
+  bool ok = f != nullptr && std::fwrite(text.View().data(), 1, text.Size(), f) == text.Size();
+  if (f != nullptr) ok = std::fclose(f) == 0 && ok;
+  ok = ok && std::rename(temp.c_str(), path_.c_str()) == 0;
+  if (!ok && !warned_) {
     warned_ = true;
-    std::fprintf(stderr, "\nvdplot send: the journal cannot be kept: %s\n", out.Error().c_str());
+    std::fprintf(stderr, "\nvdplot send: the journal cannot be kept in %s\n", Visible(path_).c_str());
   }
 }
 

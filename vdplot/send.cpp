@@ -170,6 +170,8 @@ class Sender {
   // the signals. What the pen did, in words.
   std::string Stop(const PlotterWriter& writer) {
     Deadline deadline = Deadline::In(std::min(kStopGrace, port_->Timeout()));
+    // A device that took nothing when the stop came holds what follows unsent.
+    bool stuck = port_->Blocked();
     SerialPort::Result r = SerialPort::kOk;
     if (!unsent_.empty()) r = WriteRest(unsent_, deadline);  // the instruction begun
     if (r == SerialPort::kOk && !due_.empty() && !alarm_) {
@@ -184,7 +186,8 @@ class Sender {
     due_.clear();
     std::string stop = writer.StopText(inside);
     if (r == SerialPort::kOk) r = WriteRest(stop, deadline);
-    if (r != SerialPort::kOk) return "the pen could not be raised";
+    if (r != SerialPort::kOk || (stuck && language_ == Language::kHpgl))
+      return "the pen could not be raised";
     if (language_ != Language::kHpgl) {
       for (char c : stop)
         if (c == '\n' || c == '\r') due_.push_back(0);

@@ -232,15 +232,18 @@ SerialPort::Result SerialPort::WriteUntil(const char* data, std::size_t n, Deadl
     pollfd p{fd_, POLLOUT, 0};
     int r = ::poll(&p, 1, left < kSliceMs ? left : kSliceMs);
     if (r < 0 && errno != EINTR) return Gone(std::strerror(errno));
+    blocked_ = r <= 0;
     if (r <= 0) continue;
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return Gone("hang-up");
     if (!(p.revents & POLLOUT)) continue;
     std::size_t chunk = piece_ > 0 ? piece_ : kWriteChunk;
     ssize_t w = ::write(fd_, data, n < chunk ? n : chunk);
     if (w < 0) {
+      blocked_ = errno == EAGAIN;
       if (errno == EAGAIN || errno == EINTR) continue;
       return Gone(std::strerror(errno));
     }
+    blocked_ = static_cast<std::size_t>(w) < std::min(n, chunk);  // it took only part
     double now = static_cast<double>(NowMs());
     line_free_ms_ = std::max(line_free_ms_, now) + static_cast<double>(w) / bytes_per_ms_;
     data += w;

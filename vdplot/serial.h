@@ -72,6 +72,8 @@ class SerialPort {
 
   const std::string& Error() const { return error_; }
   double Timeout() const { return timeout_ms_ / 1000.0; }
+  // The last write ended while the device would take nothing.
+  bool Blocked() const { return blocked_; }
 
  private:
   Result WriteUntil(const char* data, std::size_t n, Deadline deadline, bool renew, Stop stop,
@@ -90,6 +92,7 @@ class SerialPort {
   int timeout_ms_ = 30000;
   bool watch_xoff_ = false;  // XON/XOFF: the bytes taken out of what comes
   bool held_ = false;        // an XOFF came, no XON yet
+  bool blocked_ = false;
   std::size_t piece_ = 0;    // paced writes: bytes a piece; 0 not paced
   double bytes_per_ms_ = 0.96;
   double line_free_ms_ = 0;  // when the line has carried what was written
