@@ -1,6 +1,6 @@
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/converter_settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "dosgraphics/fonts/strokefont.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
@@ -14,8 +14,6 @@ namespace {
 
 constexpr auto kWaitForConversion = CP866("Ж Д И Т Е !\nИдет преобразование файла:\n");
 
-bool Interactive() { return ConverterSettings.BatchMode == 0; }
-
 // The strokes of character k at plot (x, y); false when writing fails.
 bool WriteCharacter(BfileWriter* plot, const PlotScale& scale, uint8_t k, int32_t x, int32_t y) {
   if (k == kVdSpace) return true;
@@ -25,16 +23,16 @@ bool WriteCharacter(BfileWriter* plot, const PlotScale& scale, uint8_t k, int32_
 }
 
 // Writes every command; false after a message.
-bool WriteCommands(VdSource* source, BfileWriter* plot) {
+bool WriteCommands(const ConverterSettingsRecord& settings, VdSource* source, BfileWriter* plot) {
   PlotScale scale;
-  plot_scale(&scale);
+  plot_scale(settings, &scale);
   while (source->consumed < DrawingInfo.FileSize) {
-    if (Interactive()) show_progress(DrawingInfo.FileSize, source->consumed);
-    else show_batch_progress("writing", ConverterSettings.PlotName, DrawingInfo.FileSize, source->consumed);
+    if (Interactive(settings)) show_progress(DrawingInfo.FileSize, source->consumed);
+    else show_batch_progress("writing", settings.PlotName, DrawingInfo.FileSize, source->consumed);
     PlotCommand c;
     int16_t r = plot_read_command(source, &c);
     if (r != 0) {
-      plot_report_read_failure(r);
+      plot_report_read_failure(settings, r);
       return false;
     }
     bool written;
@@ -47,46 +45,46 @@ bool WriteCommands(VdSource* source, BfileWriter* plot) {
                                              : plot_write_point(plot, c.kind == VdKind::kLine, x, y);
     }
     if (!written) {
-      ShowMessage(8);
+      ShowMessage(settings, kMessageWriteError);
       return false;
     }
   }
   return true;
 }
 
-void Convert(VdSource* source) {
-  ConverterSettings.PlotWritten = false;
-  BfileWriter* plot = plot_create();
+void Convert(ConverterSettingsRecord& settings, VdSource* source) {
+  settings.PlotWritten = false;
+  BfileWriter* plot = plot_create(settings);
   if (!plot) return;
   if (!vd_skip_header(source)) {
-    ShowMessage(1);
+    ShowMessage(settings, kMessageReadError);
   } else {
-    if (Interactive()) show_progress(0, 0);
+    if (Interactive(settings)) show_progress(0, 0);
     if (!plot_write_scale(plot))
-      ShowMessage(8);
-    else if (WriteCommands(source, plot))
-      ConverterSettings.PlotWritten = true;
-    if (!Interactive()) end_batch_progress();
+      ShowMessage(settings, kMessageWriteError);
+    else if (WriteCommands(settings, source, plot))
+      settings.PlotWritten = true;
+    if (!Interactive(settings)) end_batch_progress();
   }
   if (!plot_close(plot)) {
-    ConverterSettings.PlotWritten = false;
-    ShowMessage(6);
+    settings.PlotWritten = false;
+    ShowMessage(settings, kMessageDiskError);
   }
 }
 
-void ConvertSource() {
+void ConvertSource(ConverterSettingsRecord& settings) {
   VdSource source;
-  if (!plot_open_source(&source)) return;
-  Convert(&source);
-  if (vd_close(&source) != 0) ShowMessage(6);
+  if (!plot_open_source(settings, &source)) return;
+  Convert(settings, &source);
+  if (vd_close(&source) != 0) ShowMessage(settings, kMessageDiskError);
 }
 
 }  // namespace
 
-void convert_direct() {
-  if (!ConverterSettings.DrawingChecked) return ShowMessage(14);
-  if (ConverterSettings.ScreenHeight == 0) return ShowMessage(10);
+void convert_direct(ConverterSettingsRecord& settings) {
+  if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
+  if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
   uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(kWaitForConversion.view(), screen)) ConvertSource();
-  plot_close_window(screen);
+  if (plot_open_window(settings, kWaitForConversion.view(), screen)) ConvertSource(settings);
+  plot_close_window(settings, screen);
 }

@@ -586,6 +586,116 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
   }
 }
 
+// ---- The settings table ----
+
+// A good value other than the default for each kind of setting.
+std::string OtherValue(const Setting& setting) {
+  if (setting.rule.names != nullptr) {
+    std::string fallback = setting.fallback;
+    for (int i = 0; setting.rule.names[i] != nullptr; ++i)
+      if (fallback != setting.rule.names[i]) return setting.rule.names[i];
+  }
+  if (setting.rule.check != nullptr) return std::string(setting.key) == "pens" ? "3:1 4:2" : "G0 Z7";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", setting.rule.low + (setting.rule.high - setting.rule.low) / 7);
+  return text;
+}
+
+TEST(VdplotSettings, DefaultsPassTheirRulesAndComeBackFromTheFile) {
+  PlotSettings defaults;
+  std::vector<std::string> keys, options;
+  for (const Setting& setting : AllSettings()) {
+    PlotSettings s;
+    std::string want;
+    EXPECT_TRUE(SetSettingValue(&s, setting, setting.fallback, &want)) << setting.key << ": " << want;
+    EXPECT_EQ(SettingText(defaults, setting), setting.fallback) << setting.key;
+    for (const auto& k : keys) EXPECT_NE(k, setting.key);
+    for (const auto& o : options) EXPECT_NE(o, SettingOption(setting));
+    keys.push_back(setting.key);
+    options.push_back(SettingOption(setting));
+  }
+  // Every setting away from its default, through the file and back.
+  ScratchDir dir;
+  PlotSettings changed;
+  for (const Setting& setting : AllSettings()) {
+    std::string error;
+    ASSERT_TRUE(SetSetting(&changed, setting.key, OtherValue(setting), &error)) << error;
+    EXPECT_NE(SettingText(changed, setting), setting.fallback) << setting.key;
+  }
+  std::string error;
+  ASSERT_TRUE(SaveSettings(dir / "a/b/plot.conf", changed, &error)) << error;
+  PlotSettings read;
+  ASSERT_TRUE(LoadSettings(dir / "a/b/plot.conf", &read, &error)) << error;
+  for (const Setting& setting : AllSettings())
+    EXPECT_EQ(SettingText(read, setting), SettingText(changed, setting)) << setting.key;
+  EXPECT_EQ(read.language, changed.language);
+  EXPECT_EQ(read.flow, changed.flow);
+  EXPECT_EQ(read.baud, changed.baud);
+}
+
+TEST(VdplotSettings, WrongValuesAreRefusedAndLeaveTheSetting) {
+  const std::string too_long(71, 'G');
+  struct {
+    const char* key;
+    const char* value;
+    const char* error;
+  } cases[] = {
+      {"device", "/dev/tty#1", "device: a device path without \"#\" or control characters"},
+      {"language", "ps", "language: hpgl or gcode"},
+      {"baud", "fast", "baud: a baud rate such as 9600 or 115200"},
+      {"baud", "9601", "baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400"},
+      {"flow", "XONXOFF", "flow: none, xonxoff or rtscts"},
+      {"pens", "1=2", "pens: pen table: expected pairs FILE-PEN:PLOTTER-PEN such as 0:1 2:3, pens 0 to 255"},
+      {"draw_speed", "0.09", "draw_speed: millimetres a second, 0.1 to 10000"},
+      {"travel_speed", "1e5", "travel_speed: millimetres a second, 0.1 to 10000"},
+      {"lift_time", "-1", "lift_time: seconds, 0 to 60"},
+      {"timeout", "nan", "timeout: seconds, 0.1 to 3600"},
+      {"pen_up", "", "pen_up: one line of G-code without \"#\", at most 70 characters"},
+      {"pen_down", too_long.c_str(), "pen_down: one line of G-code without \"#\", at most 70 characters"},
+      {"feed", "10 ", "feed: millimetres a minute, 1 to 1000000"},
+      {"pen_width", "0", "pen_width: millimetres, 0.01 to 100"},
+      {"colour", "red", "unknown setting \"colour\""},
+  };
+  for (const auto& c : cases) {
+    PlotSettings s;
+    std::string error;
+    EXPECT_FALSE(SetSetting(&s, c.key, c.value, &error)) << c.key;
+    EXPECT_EQ(error, c.error);
+    const Setting* setting = FindSetting(c.key);
+    if (setting != nullptr) {
+      EXPECT_EQ(SettingText(s, *setting), setting->fallback) << c.key;
+    }
+  }
+  // Whole numbers are cut to whole; a baud rate may be written as a number.
+  PlotSettings s;
+  std::string error;
+  EXPECT_TRUE(SetSetting(&s, "feed", "1500.9", &error) && s.feed == 1500);
+  EXPECT_TRUE(SetSetting(&s, "baud", "19200.0", &error) && s.baud == 19200);
+}
+
+// Each command takes the option of every setting its row names, and no other.
+TEST(VdplotSettings, EachCommandTakesTheOptionsOfItsSettings) {
+  ScratchDir dir;
+  WriteFile(dir / "small.plt", std::string(kSmallPlot));
+  for (const char* command : {"stats", "view", "svg", "hpgl", "gcode", "send"}) {
+    for (const Setting& setting : AllSettings()) {
+      std::string option = SettingOption(setting);
+      auto r = Vdplot({command, "small.plt", option, "#x"}, dir);
+      EXPECT_EQ(r.status, 1) << command << " " << option;
+      if (HasWord(setting.commands, command)) {
+        EXPECT_EQ(r.err.rfind("vdplot: " + option + ": ", 0), 0u) << command << " " << r.err;
+      } else {
+        EXPECT_NE(r.err.find("unknown option " + option), std::string::npos) << command << " " << r.err;
+      }
+    }
+  }
+  // A good value on the command line is the one used.
+  auto r = Vdplot({"gcode", "small.plt", "-", "--pen-up", "M3 S0", "--feed=321.5"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("M3 S0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" F321\n"), std::string::npos) << r.out;
+}
+
 // vdplot setup with its answers on the standard input.
 testing_support::RunResult RunSetupWith(const ScratchDir& dir, const std::string& answers) {
   WriteFile(dir / "answers", answers);

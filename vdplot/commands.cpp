@@ -11,14 +11,6 @@ namespace vdplot {
 
 namespace {
 
-// Options named as settings are: --draw-speed is draw_speed.
-std::string SettingKey(const std::string& option) {
-  std::string key = option.substr(2);
-  for (char& c : key)
-    if (c == '-') c = '_';
-  return key;
-}
-
 int Usage(const char* command, const std::string& what) {
   std::fprintf(stderr, "vdplot %s: %s\n(vdplot %s --help tells more)\n", command, what.c_str(),
                command);
@@ -31,14 +23,6 @@ const std::string* Option(const CommandLine& line, const std::string& name) {
   return nullptr;
 }
 
-
-const std::vector<std::string> kSpeedOptions = {"--draw-speed", "--travel-speed", "--lift-time"};
-
-std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 }  // namespace
 
 bool HasOption(const CommandLine& line, const std::string& name) {
@@ -46,8 +30,10 @@ bool HasOption(const CommandLine& line, const std::string& name) {
 }
 
 bool ParseCommandLine(const char* command, const Args& args,
-                      const std::vector<std::string>& with_value,
+                      std::vector<std::string> with_value,
                       const std::vector<std::string>& flags, CommandLine* line) {
+  for (const Setting& setting : AllSettings())
+    if (HasWord(setting.commands, command)) with_value.push_back(SettingOption(setting));
   bool only_files = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -98,13 +84,10 @@ bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings) {
     std::fprintf(stderr, "vdplot: %s\n", error.c_str());
     return false;
   }
-  static const char* const kNotSettings[] = {"--json", "--sheet", "--no-lift", "--progress"};
-  for (const auto& o : line.options) {
-    bool skip = false;
-    for (const char* n : kNotSettings) skip = skip || o.first == n;
-    if (skip) continue;
-    if (!SetSetting(settings, SettingKey(o.first), o.second, &error)) {
-      std::fprintf(stderr, "vdplot: --%s\n", error.c_str());
+  for (const auto& [option, value] : line.options) {
+    const Setting* setting = FindSettingOption(option);
+    if (setting != nullptr && !SetSettingValue(settings, *setting, value, &error)) {
+      std::fprintf(stderr, "vdplot: %s: %s\n", option.c_str(), error.c_str());
       return false;
     }
   }
@@ -113,7 +96,7 @@ bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings) {
 
 int RunStats(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("stats", args, kSpeedOptions, {"--json"}, &line)) return 1;
+  if (!ParseCommandLine("stats", args, {}, {"--json"}, &line)) return 1;
   if (line.help) {
     PrintHelp("stats");
     return 0;
@@ -165,10 +148,8 @@ int Finish(bool ok, const std::string& error) {
 
 int RunWriterExport(const char* command, const char* extension, const Args& args) {
   bool gcode = std::strcmp(command, "gcode") == 0;
-  std::vector<std::string> with_value = {"--pens"};
-  if (gcode) with_value = With(with_value, {"--pen-up", "--pen-down", "--feed"});
   CommandLine line;
-  if (!ParseCommandLine(command, args, with_value, {}, &line)) return 1;
+  if (!ParseCommandLine(command, args, {}, {}, &line)) return 1;
   if (line.help) {
     PrintHelp(command);
     return 0;
@@ -198,7 +179,7 @@ int RunGcode(const Args& args) { return RunWriterExport("gcode", ".gcode", args)
 
 int RunSvg(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("svg", args, {"--sheet", "--pen-width"}, {}, &line)) return 1;
+  if (!ParseCommandLine("svg", args, {"--sheet"}, {}, &line)) return 1;
   if (line.help) {
     PrintHelp("svg");
     return 0;

@@ -1,19 +1,26 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "vdplot/commands.h"
+#include "vdplot/settings.h"
 
 namespace vdplot {
 
 namespace {
 
+// A command's help: its usage line (the options of the settings it takes
+// follow `arguments`), the text, then those options with their help.
 struct HelpText {
   const char* command;
+  const char* arguments;
   const char* text;
 };
 
 const HelpText kHelp[] = {
-    {nullptr,
+    {nullptr, nullptr,
      "Usage: vdplot COMMAND [ARGUMENTS]\n"
      "Shows, measures, exports and sends vdpen's plot files (SC, SP, MA, PA in mm).\n"
      "\n"
@@ -31,35 +38,27 @@ const HelpText kHelp[] = {
      "Settings: $XDG_CONFIG_HOME/vd-tools/plot.conf (vdplot setup writes it).\n"
      "Exit status: 0 done, 1 wrong command line, 2 bad input or output,\n"
      "3 plotter not reachable or not answering, 130 send stopped by Ctrl+C.\n"},
-    {"stats",
-     "Usage: vdplot stats FILE.plt [--json] [--draw-speed MM/S] [--travel-speed MM/S]\n"
-     "                    [--lift-time S]\n"
+    {"stats", "FILE.plt [--json]",
      "Prints the plot's figures: lines, points, strokes (pen-down runs), pen\n"
      "changes, pens used, pen-down and pen-up length in mm (pen-up from the\n"
      "origin, where the pen starts), the bounding box of what is drawn, and the\n"
      "estimated plotting time at the settings' speeds. --json prints them as JSON.\n"},
-    {"svg",
-     "Usage: vdplot svg FILE.plt [OUT.svg] [--sheet WxH] [--pen-width MM]\n"
+    {"svg", "FILE.plt [OUT.svg] [--sheet WxH]",
      "Writes SVG in millimetres, upright, one Inkscape layer per pen in the order\n"
      "of first use, each pen-down run one path in the pen's colour. OUT.svg is\n"
      "FILE.svg by default, \"-\" the standard output. The sheet is WxH mm, or the\n"
      "smallest 4:3 sheet from the origin that holds the drawing, at least 160x120.\n"},
-    {"hpgl",
-     "Usage: vdplot hpgl FILE.plt [OUT.hpgl] [--pens TABLE]\n"
+    {"hpgl", "FILE.plt [OUT.hpgl]",
      "Writes HP-GL: IN; then SPn; PUx,y; PDx,y,...; in plotter units of 0.025 mm,\n"
      "and PU;SP0; at the end. TABLE maps the file's pens to the plotter's, as\n"
      "\"0:1 2:3\"; pen 0 goes to pen 1 unless the table names it (SP0 is no pen).\n"
      "OUT.hpgl is FILE.hpgl by default, \"-\" the standard output.\n"},
-    {"gcode",
-     "Usage: vdplot gcode FILE.plt [OUT.gcode] [--pens TABLE] [--pen-up GCODE]\n"
-     "                    [--pen-down GCODE] [--feed MM/MIN]\n"
+    {"gcode", "FILE.plt [OUT.gcode]",
      "Writes G-code for GRBL pen plotters: G21, G90, travel as G0, drawing as G1\n"
      "at the feed (default 1500 mm/min), the pen raised by \"G0 Z5\" and lowered by\n"
      "\"G1 Z0 F1000\" unless told otherwise, and at each pen change M0 (a pause)\n"
      "with a comment naming the pen. It ends with the pen up, G0 X0 Y0 and M2.\n"},
-    {"send",
-     "Usage: vdplot send FILE.plt [DEVICE] [--language hpgl|gcode] [--baud N]\n"
-     "                   [--flow none|xonxoff|rtscts] [--pens TABLE] [--timeout S]\n"
+    {"send", "FILE.plt [DEVICE]",
      "Sends the plot to a plotter on a serial device (the settings' device when\n"
      "none is given): HP-GL with XON/XOFF or RTS/CTS flow control, or G-code line\n"
      "by line, each waiting for GRBL's \"ok\"; at each pen change GRBL holds until\n"
@@ -67,14 +66,12 @@ const HelpText kHelp[] = {
      "progress bar shows the time left.\n"
      "Ctrl+C stops after the command being sent, with the pen raised. A plotter\n"
      "that gives no answer for the timeout (default 30 s) ends the send, status 3.\n"},
-    {"setup",
-     "Usage: vdplot setup\n"
+    {"setup", "",
      "Asks in the terminal for the device, the language, the speed and flow\n"
      "control, the pen table and the plotting speeds, and keeps them in\n"
      "$XDG_CONFIG_HOME/vd-tools/plot.conf (~/.config/vd-tools/plot.conf).\n"
      "Enter keeps the value shown in brackets.\n"},
-    {"view",
-     "Usage: vdplot view FILE.plt [--sheet WxH]\n"
+    {"view", "FILE.plt [--sheet WxH]",
      "Shows the plot on the sheet as the plotter will draw it, pen n in colour n of\n"
      "the 16-colour palette, y up. Space or m shows the pen-up moves dimmed; q, Esc,\n"
      "F10 or Ctrl+C ends. The status line gives the lengths, the time, the lines and\n"
@@ -82,13 +79,83 @@ const HelpText kHelp[] = {
      "VD_SNAPSHOT=x.png keeps the last picture.\n"},
 };
 
+
+constexpr std::size_t kWidth = 79;
+
+// "--draw-speed MM/S", "--flow none|xonxoff|rtscts".
+std::string OptionWithValue(const Setting& setting) {
+  std::string text = SettingOption(setting) + " ";
+  if (setting.value_name != nullptr) return text + setting.value_name;
+  for (int i = 0; setting.rule.names[i] != nullptr; ++i)
+    text += std::string(i > 0 ? "|" : "") + setting.rule.names[i];
+  return text;
+}
+
+// Appends `words` to *out, each line at most kWidth wide where a word allows,
+// the lines after the first `indent` blanks in.
+void Wrapped(const std::vector<std::string>& words, std::size_t indent, std::string* out) {
+  std::size_t column = out->size() - (out->rfind('\n') == std::string::npos ? 0 : out->rfind('\n') + 1);
+  bool first = true;
+  for (const std::string& word : words) {
+    if (!first && column + 1 + word.size() > kWidth) {
+      *out += "\n" + std::string(indent, ' ');
+      column = indent;
+    } else if (!first) {
+      *out += ' ';
+      ++column;
+    }
+    *out += word;
+    column += word.size();
+    first = false;
+  }
+  *out += '\n';
+}
+
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t at = 0;
+  while ((at = text.find_first_not_of(' ', at)) != std::string::npos) {
+    std::size_t end = text.find(' ', at);
+    words.push_back(text.substr(at, end - at));
+    at = end;
+  }
+  return words;
+}
+
+std::string CommandHelp(const HelpText& h) {
+  std::vector<const Setting*> taken;
+  for (const Setting& setting : AllSettings())
+    if (HasWord(setting.commands, h.command)) taken.push_back(&setting);
+  std::string usage = std::string("Usage: vdplot ") + h.command;
+  std::vector<std::string> words = Words(h.arguments);
+  for (const Setting* setting : taken) words.push_back("[" + OptionWithValue(*setting) + "]");
+  std::string out;
+  if (words.empty()) {
+    out = usage + "\n";
+  } else {
+    out = usage + " ";
+    Wrapped(words, usage.size() + 1, &out);
+  }
+  out += h.text;
+  if (taken.empty()) return out;
+  out += "Settings for this run only (otherwise those of the settings file):\n";
+  std::size_t column = 0;
+  for (const Setting* setting : taken) column = std::max(column, OptionWithValue(*setting).size());
+  for (const Setting* setting : taken) {
+    std::string option = OptionWithValue(*setting);
+    out += "  " + option + std::string(column + 2 - option.size(), ' ');
+    Wrapped(Words(setting->help), column + 4, &out);
+  }
+  return out;
+}
+
 }  // namespace
 
 void PrintHelp(const char* command) {
   for (const HelpText& h : kHelp) {
-    bool match = command == nullptr ? h.command == nullptr
-                                    : h.command != nullptr && std::strcmp(h.command, command) == 0;
-    if (match) std::fputs(h.text, stdout);
+    if (command == nullptr && h.command == nullptr) std::fputs(h.text, stdout);
+    if (command != nullptr && h.command != nullptr && std::strcmp(h.command, command) == 0)
+      std::fputs(CommandHelp(h).c_str(), stdout);
   }
 }
 

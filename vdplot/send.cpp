@@ -147,11 +147,7 @@ int Fail(const std::string& message, int status) {
 
 int RunSend(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("send", args,
-                        {"--language", "--baud", "--flow", "--pens", "--timeout", "--pen-up",
-                         "--pen-down", "--feed", "--draw-speed", "--travel-speed", "--lift-time"},
-                        {"--progress"}, &line))
-    return 1;
+  if (!ParseCommandLine("send", args, {}, {"--progress"}, &line)) return 1;
   if (line.help) {
     PrintHelp("send");
     return 0;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "converter/kit/bios.h"
+#include "kit/bios.h"
 #include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/video.h"
@@ -181,9 +181,7 @@ std::vector<std::string> ViewStatusLines(const std::string& name, const Figures&
 
 int RunView(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("view", args, {"--sheet", "--draw-speed", "--travel-speed", "--lift-time"},
-                        {}, &line))
-    return 1;
+  if (!ParseCommandLine("view", args, {"--sheet"}, {}, &line)) return 1;
   if (line.help) {
     PrintHelp("view");
     return 0;
