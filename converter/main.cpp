@@ -5,6 +5,7 @@
 #include "converter/startup.h"
 #include "converter/preview.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/console.h"
 #include "pc/host/program.h"
 #include "pc/base/seal.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
     pc::PcExit(line.usage_status);
   }
   if (!pc::OwnExecutableIsIntact()) {
-    PrintBatchMessage(kDamaged.view());
+    PrintBatchMessage(pc::Translated(kDamaged.view()));
     AbortProgram();
   }
   ProgramPath = args.empty() ? std::string() : args[0];

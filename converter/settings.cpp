@@ -3,6 +3,7 @@
 #include "kit/converter_settings.h"
 #include "kit/tenths.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/dos.h"
 
 namespace {
@@ -114,5 +115,5 @@ void DerivePlotName() {
   ConverterSettings.PlotName = plot;
 }
 
-std::string_view BannerText() { return kBanner.view(); }
-std::string UsageText() { return std::string(kBanner.view()) + std::string(kUsage.view()); }
+std::string_view BannerText() { return pc::Translated(kBanner.view()); }
+std::string UsageText() { return std::string(pc::Translated(kBanner.view())) + std::string(pc::Translated(kUsage.view())); }

@@ -5,6 +5,7 @@
 #include "kit/bios.h"
 #include "kit/kit.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/console.h"
 #include "pc/host/program.h"
 #include "pc/machine/memory.h"
@@ -32,9 +33,9 @@ void DrawErrorWindow(std::string_view text) {
   const int n = static_cast<int>(text.size()) + 4;
   const int x = 40 - n / 2;
   DrawBox(x - 1, 9, x + n, 13, kBoxDouble | kBoxFill | kBoxShadow | kBoxAnimate, kAttrError);
-  PutText(kErrorTitle.view(), 37, 9, kAttrErrorTitle);
+  PutText(pc::Translated(kErrorTitle.view()), 37, 9, kAttrErrorTitle);
   PutText(text, x + 2, 11, kAttrError);
-  PutText(kErrorHint.view(), 7, 25, kAttrError);
+  PutText(pc::Translated(kErrorHint.view()), 7, 25, kAttrError);
 }
 
 // Every key but Esc and Space beeps again; Ctrl+C ends the program.
@@ -59,6 +60,10 @@ void ShowMessage(const ConverterSettingsRecord& settings, Message message) {
     AbortProgram();
   }
   ShowErrorWindow(message);
+}
+
+void ShowFailure(const ConverterSettingsRecord& settings, int16_t failure) {
+  ShowMessage(settings, static_cast<Message>(-failure));
 }
 
 void ShowErrorWindow(Message message) {

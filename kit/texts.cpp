@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/host/program.h"
 #include "pc/machine/console.h"
 
@@ -37,11 +38,13 @@ constexpr std::string_view kTexts[] = {
 }  // namespace
 
 std::string_view MessageText(int16_t code) {
-  if (code < 0 || code >= static_cast<int16_t>(std::size(kTexts))) return kUnknown.view();
-  return kTexts[code];
+  if (code < 0 || code >= static_cast<int16_t>(std::size(kTexts))) return pc::Translated(kUnknown.view());
+  return pc::Translated(kTexts[code]);
 }
 
+// A translation padded to the width of its window loses the padding here.
 void PrintBatchMessage(std::string_view cp866) {
+  cp866 = cp866.substr(0, cp866.find_last_not_of(' ') + 1);
   pc::WriteStandardOutput("\n *** " + std::string(cp866) + " ***\n");
 }
 

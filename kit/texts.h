@@ -25,6 +25,11 @@ enum Message : int16_t {
   kMessageHardware = 16,
 };
 
+// Failures are small integer codes: 0 is success, and a failure is the
+// negated number of the message that tells it (-1 read error, -2 bad format,
+// -3 cannot open, -8 write error, -15 no memory for the disk buffer).
+constexpr int16_t FailureCode(Message message) { return static_cast<int16_t>(-message); }
+
 // The text of a message code (CP866); unknown codes give the unidentified-error text.
 std::string_view MessageText(int16_t code);
 

@@ -403,7 +403,9 @@ TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
   OutputFile out;
   ASSERT_TRUE(out.Open(dir / "m.svg"));
   std::string error;
-  ASSERT_TRUE(ExportSvg(dir / "m.plt", &sheet, settings, &out, &error)) << error;
+  PlotReader reader;
+  ASSERT_TRUE(reader.Open(dir / "m.plt"));
+  ASSERT_TRUE(ExportSvg(&reader, &sheet, PenLook(), &out, &error)) << error;
   std::string svg = ReadFile(dir / "m.svg");
   EXPECT_NE(svg.find("width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\""), std::string::npos);
 
@@ -430,19 +432,27 @@ TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
   }
 }
 
-// The farthest coordinates the format holds: y turned on the largest sheet
-// goes beyond 32 bits and keeps its value; the standard input needs no sheet.
+// The farthest coordinates the format holds: y turned on the sheet goes
+// beyond 32 bits and keeps its value; a given sheet that does not hold them
+// refuses them; the standard input needs no sheet.
 TEST(VdplotSvg, FarCoordinatesAndTheStandardInput) {
   ScratchDir dir;
   WriteFile(dir / "far.plt", "SC .03937,.03937\r\nMA -2147483.647,-2147483.647\r\nPA 2147483.647,0\r\n");
   auto r = Vdplot({"svg", "far.plt", "--sheet", "100000x100000"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("leaves the sheet (0,0 to 100000,100000 mm)"), std::string::npos) << r.err;
+  struct stat st;
+  EXPECT_NE(stat((dir / "far.svg").c_str(), &st), 0);
+  r = Vdplot({"svg", "far.plt"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> layers;
   std::vector<SvgPath> paths;
   ReadSvg(ReadFile(dir / "far.svg"), &layers, &paths);
   ASSERT_EQ(paths.size(), 1u);
-  using P = std::vector<std::pair<double, double>>;
-  EXPECT_EQ(paths[0].points, (P{{-2147483.647, 2247483.647}, {2147483.647, 100000}}));
+  ASSERT_EQ(paths[0].points.size(), 2u);
+  EXPECT_EQ(paths[0].points[0].first, -2147483.647);
+  EXPECT_EQ(paths[0].points[1].first, 2147483.647);
+  EXPECT_EQ(paths[0].points[0].second - paths[0].points[1].second, 2147483.647);
 
   WriteFile(dir / "small.plt", std::string(kSmallPlot));
   ASSERT_EQ(Vdplot({"svg", "small.plt"}, dir).status, 0);
@@ -565,12 +575,12 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
     int status;
     const char* err;
   } cases[] = {
-      {{"stats"}, 1, "vdplot stats: give one plot file"},
-      {{"svg", "small.plt", "--sheet", "big"}, 1, "--sheet takes WIDTHxHEIGHT"},
+      {{"stats"}, 1, "vdplot stats: give one drawing"},
+      {{"svg", "small.plt", "--sheet", "big"}, 1, "--sheet takes A5, A4"},
       {{"hpgl", "small.plt", "--pens", "1=2"}, 1, "pen table"},
       {{"gcode", "small.plt", "--feed", "0"}, 1, "feed"},
       {{"gcode", "small.plt", "--bogus"}, 1, "unknown option --bogus"},
-      {{"svg", "small.plt", "small.plt"}, 1, "would replace the plot file"},
+      {{"svg", "small.plt", "small.plt"}, 1, "would replace the drawing"},
       {{"frobnicate"}, 1, "unknown command"},
       {{"stats", "missing.plt"}, 2, "missing.plt: cannot open"},
   };
@@ -595,7 +605,14 @@ std::string OtherValue(const Setting& setting) {
     for (int i = 0; setting.rule.names[i] != nullptr; ++i)
       if (fallback != setting.rule.names[i]) return setting.rule.names[i];
   }
-  if (setting.rule.check != nullptr) return std::string(setting.key) == "pens" ? "3:1 4:2" : "G0 Z7";
+  static const std::pair<const char*, const char*> kTexts[] = {
+      {"pens", "3:1 4:2"}, {"pen_colours", "1:123456"}, {"pen_widths", "1:0.5"},
+      {"palette", "screen"}, {"travel", "420x297"}};
+  if (setting.rule.check != nullptr) {
+    for (const auto& t : kTexts)
+      if (std::string(setting.key) == t.first) return t.second;
+    return "G0 Z7";
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", setting.rule.low + (setting.rule.high - setting.rule.low) / 7);
   return text;
@@ -715,18 +732,20 @@ std::string SettingsKept(const ScratchDir& dir) {
 TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   ScratchDir dir;
   // Device, language, baud (wrong, then right), flow (wrong, then right),
-  // pens, drawing speed kept, travel speed, the G-code lines, feed.
-  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n");
+  // pens, drawing speed kept, travel speed, the G-code lines, feed, the
+  // pens' colours and widths and the travel kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("baud: one of 1200"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
   const std::string want =
       "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
       "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
-      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\n";
+      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\npen_colours = \npen_widths = \n"
+      "palette = paper\ntravel = \n";
   EXPECT_EQ(SettingsKept(dir), want);
   // Enter keeps each value read back from the file.
-  r = RunSetupWith(dir, std::string(10, '\n'));
+  r = RunSetupWith(dir, std::string(13, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("[/dev/ttyUSB7]"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
@@ -736,13 +755,13 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   EXPECT_NE(r.err.find("nothing saved"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
   // "-" empties the device; HP-GL asks nothing about G-code.
-  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n");
+  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("G-code that raises"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("device = \nlanguage = hpgl\n"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("pens = \n"), std::string::npos);
   // A "#" would turn the rest of the line into a comment: refused.
-  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
 }

@@ -10,7 +10,9 @@
 #include <iterator>
 #include <type_traits>
 
+#include "vdplot/figures.h"
 #include "vdplot/output.h"
+#include "vdplot/palette.h"
 
 namespace vdplot {
 
@@ -56,6 +58,22 @@ bool IsGcodeLine(const std::string& s, std::string* want) {
     ok = ok && static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 126;
   if (!ok) *want = "one line of G-code without \"#\", at most 70 characters";
   return ok;
+}
+
+bool IsPenColours(const std::string& s, std::string* want) { return CheckPenColours(s, want); }
+bool IsPenWidths(const std::string& s, std::string* want) { return CheckPenWidths(s, want); }
+
+bool IsPalette(const std::string& s, std::string* want) {
+  if (s == "paper" || s == "screen") return true;
+  *want = "paper or screen";
+  return false;
+}
+
+bool IsTravel(const std::string& s, std::string* want) {
+  Sheet reach;
+  if (s.empty() || ParseSheet(s, &reach)) return true;
+  *want = "WIDTHxHEIGHT in millimetres, such as 420x297, or nothing";
+  return false;
 }
 
 constexpr const char* kBaudRates[] = {"1200",  "2400",  "4800",   "9600",   "19200",
@@ -109,7 +127,20 @@ constexpr Setting kSettings[] = {
      "MM/MIN", "G-code drawing feed rate, mm/min.", "gcode send", "G-code drawing feed, mm/min",
      false, "gcode"},
     {"pen_width", &PlotSettings::pen_width, Range(0.01, 100, "millimetres, 0.01 to 100"), "0.3",
-     "MM", "SVG stroke width, mm.", "svg", nullptr, false, nullptr},
+     "MM", "Pen width in SVG, PDF and PNG, mm.", "view svg pdf png", nullptr, false, nullptr},
+    {"pen_colours", &PlotSettings::pen_colours, Text(IsPenColours), "", "LIST",
+     "Pens' colours over the palette: PEN:RRGGBB pairs, e.g. 1:000000 2:aa0000.",
+     "view svg pdf png", "Pens' colours, PEN:RRGGBB pairs such as 1:000000", true, nullptr},
+    {"pen_widths", &PlotSettings::pen_widths, Text(IsPenWidths), "", "LIST",
+     "Pens' widths over pen_width: PEN:MM pairs, e.g. 1:0.3 2:0.7.", "view svg pdf png",
+     "Pens' widths, PEN:MM pairs such as 1:0.3 2:0.7", true, nullptr},
+    {"palette", &PlotSettings::palette, Text(IsPalette), "paper", "paper|screen",
+     "Colours: paper (none fades on white) or screen (the screen's, on black).",
+     "view svg pdf png", nullptr, false, nullptr},
+    {"travel", &PlotSettings::travel, Text(IsTravel), "", "WxH",
+     "The plotter's travel, WxH mm from its origin; empty: not checked.",
+     "stats view svg hpgl gcode pdf png vd send optimise",
+     "Plotter's travel, WxH mm such as 420x297", true, nullptr},
 };
 
 int NameIndex(const char* const* names, const std::string& word) {

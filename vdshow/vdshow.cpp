@@ -11,6 +11,7 @@
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/console.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/host/program.h"
@@ -42,12 +43,12 @@ int16_t handle = -1;
 char name_before = ' ';  // the name character printed when the next one arrives
 bool names_started = false;
 
-void PrintUsage() { pc::WriteStandardOutput(std::string(kBanner.view()) + std::string(kUsage.view())); }
+void PrintUsage() { pc::WriteStandardOutput(std::string(pc::Translated(kBanner.view())) + std::string(pc::Translated(kUsage.view()))); }
 
 [[noreturn]] void FatalError(int16_t code) {
   RestoreKeyVector();
   if (graphics_active) EndGraphics();
-  PrintBatchMessage(code == 20 ? kNoName.view() : MessageText(code));
+  PrintBatchMessage(code == 20 ? pc::Translated(kNoName.view()) : MessageText(code));
   AbortProgram();
 }
 
@@ -152,7 +153,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args = pc::PcStart(argc, argv);
   ParseCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
   if (!pc::OwnExecutableIsIntact()) {
-    PrintBatchMessage(kDamaged.view());
+    PrintBatchMessage(pc::Translated(kDamaged.view()));
     AbortProgram();
   }
   if (FileName.empty()) FatalError(20);
