@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -382,7 +385,9 @@ TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
   OutputFile out;
   ASSERT_TRUE(out.Open(dir / "m.svg"));
   std::string error;
-  ASSERT_TRUE(ExportSvg(dir / "m.plt", &sheet, settings, &out, &error)) << error;
+  PlotReader reader;
+  ASSERT_TRUE(reader.Open(dir / "m.plt"));
+  ASSERT_TRUE(ExportSvg(&reader, &sheet, PenLook(), &out, &error)) << error;
   std::string svg = ReadFile(dir / "m.svg");
   EXPECT_NE(svg.find("width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\""), std::string::npos);
 
@@ -409,19 +414,27 @@ TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
   }
 }
 
-// The farthest coordinates the format holds: y turned on the largest sheet
-// goes beyond 32 bits and keeps its value; the standard input needs no sheet.
+// The farthest coordinates the format holds: y turned on the sheet goes
+// beyond 32 bits and keeps its value; a given sheet that does not hold them
+// refuses them; the standard input needs no sheet.
 TEST(VdplotSvg, FarCoordinatesAndTheStandardInput) {
   ScratchDir dir;
   WriteFile(dir / "far.plt", "SC .03937,.03937\r\nMA -2147483.647,-2147483.647\r\nPA 2147483.647,0\r\n");
   auto r = Vdplot({"svg", "far.plt", "--sheet", "100000x100000"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("leaves the sheet (0,0 to 100000,100000 mm)"), std::string::npos) << r.err;
+  struct stat st;
+  EXPECT_NE(stat((dir / "far.svg").c_str(), &st), 0);
+  r = Vdplot({"svg", "far.plt"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> layers;
   std::vector<SvgPath> paths;
   ReadSvg(ReadFile(dir / "far.svg"), &layers, &paths);
   ASSERT_EQ(paths.size(), 1u);
-  using P = std::vector<std::pair<double, double>>;
-  EXPECT_EQ(paths[0].points, (P{{-2147483.647, 2247483.647}, {2147483.647, 100000}}));
+  ASSERT_EQ(paths[0].points.size(), 2u);
+  EXPECT_EQ(paths[0].points[0].first, -2147483.647);
+  EXPECT_EQ(paths[0].points[1].first, 2147483.647);
+  EXPECT_EQ(paths[0].points[0].second - paths[0].points[1].second, 2147483.647);
 
   WriteFile(dir / "small.plt", std::string(kSmallPlot));
   ASSERT_EQ(Vdplot({"svg", "small.plt"}, dir).status, 0);
@@ -544,12 +557,12 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
     int status;
     const char* err;
   } cases[] = {
-      {{"stats"}, 1, "vdplot stats: give one plot file"},
-      {{"svg", "small.plt", "--sheet", "big"}, 1, "--sheet takes WIDTHxHEIGHT"},
+      {{"stats"}, 1, "vdplot stats: give one drawing"},
+      {{"svg", "small.plt", "--sheet", "big"}, 1, "--sheet takes A5, A4"},
       {{"hpgl", "small.plt", "--pens", "1=2"}, 1, "pen table"},
       {{"gcode", "small.plt", "--feed", "0"}, 1, "feed"},
       {{"gcode", "small.plt", "--bogus"}, 1, "unknown option --bogus"},
-      {{"svg", "small.plt", "small.plt"}, 1, "would replace the plot file"},
+      {{"svg", "small.plt", "small.plt"}, 1, "would replace the drawing"},
       {{"frobnicate"}, 1, "unknown command"},
       {{"stats", "missing.plt"}, 2, "missing.plt: cannot open"},
   };
@@ -565,6 +578,168 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
   }
 }
 
+// ---- Outputs that lose nothing ----
+
+// Every spelling of the input as the output is refused before a byte is
+// written, for every command that writes a plot's output.
+TEST(VdplotCommands, AnOutputThatIsTheInputIsRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  WriteFile(dir / "sub/h1.plt", std::string(kSmallPlot));
+  ASSERT_EQ(symlink("h1.plt", (dir / "sub/link.plt").c_str()), 0);
+  ASSERT_EQ(link((dir / "sub/h1.plt").c_str(), (dir / "sub/hard.plt").c_str()), 0);
+  const std::string spellings[] = {"./h1.plt", dir / "sub/h1.plt", "../sub/h1.plt", "link.plt",
+                                   "hard.plt"};
+  ScratchDir elsewhere;  // for ../sub
+  for (const char* command : {"svg", "hpgl", "gcode", "optimise"}) {
+    for (const std::string& output : spellings) {
+      SCOPED_TRACE(std::string(command) + " " + output);
+      auto r = testing_support::Run({kVdplot, command, "h1.plt", output}, dir / "sub", {"XDG_CONFIG_HOME=" + dir.path()});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("the output would replace the drawing"), std::string::npos) << r.err;
+      EXPECT_EQ(ReadFile(dir / "sub/h1.plt"), kSmallPlot);
+    }
+  }
+  // The standard output appended to the input.
+  auto r = testing_support::Run({"/bin/sh", "-c", "exec \"$0\" hpgl h1.plt - >> h1.plt", kVdplot}, dir / "sub",
+               {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(ReadFile(dir / "sub/h1.plt"), kSmallPlot);
+  EXPECT_EQ(FilesIn(dir / "sub"), (std::vector<std::string>{"h1.plt", "hard.plt", "link.plt"}));
+}
+
+// An existing target keeps its mode; a link to it stays a link and its
+// target gets the export.
+TEST(VdplotCommands, AnExistingTargetKeepsItsModeAndItsLink) {
+  ScratchDir dir;
+  WriteFile(dir / "small.plt", std::string(kSmallPlot));
+  ASSERT_EQ(Vdplot({"hpgl", "small.plt", "want.hpgl"}, dir).status, 0);
+  for (mode_t mode : {0600, 0640, 0755, 0444}) {
+    SCOPED_TRACE(mode);
+    WriteFile(dir / "out.hpgl", "old");
+    ASSERT_EQ(chmod((dir / "out.hpgl").c_str(), mode), 0);
+    ASSERT_EQ(Vdplot({"hpgl", "small.plt", "out.hpgl"}, dir).status, 0);
+    struct stat st;
+    ASSERT_EQ(stat((dir / "out.hpgl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(ReadFile(dir / "out.hpgl"), ReadFile(dir / "want.hpgl"));
+  }
+  ASSERT_EQ(mkdir((dir / "real").c_str(), 0755), 0);
+  WriteFile(dir / "real/target.hpgl", "old");
+  ASSERT_EQ(symlink("real/target.hpgl", (dir / "link.hpgl").c_str()), 0);
+  ASSERT_EQ(symlink("real/new.hpgl", (dir / "dangling.hpgl").c_str()), 0);
+  for (const char* name : {"link.hpgl", "dangling.hpgl"}) {
+    ASSERT_EQ(Vdplot({"hpgl", "small.plt", name}, dir).status, 0) << name;
+    struct stat st;
+    ASSERT_EQ(lstat((dir / name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+  }
+  EXPECT_EQ(ReadFile(dir / "real/target.hpgl"), ReadFile(dir / "want.hpgl"));
+  EXPECT_EQ(ReadFile(dir / "real/new.hpgl"), ReadFile(dir / "want.hpgl"));
+  EXPECT_EQ(FilesIn(dir / "real"), (std::vector<std::string>{"new.hpgl", "target.hpgl"}));
+}
+
+// A signal in the middle of an export: the temporary file goes with it. The
+// plot is large enough for the signal to come while it is written.
+TEST(VdplotCommands, ASignalDuringAnExportLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  std::string plot = "SC .03937,.03937\r\nSP 1\r\n";
+  for (int i = 0; i < 400000; ++i)
+    plot += "MA " + std::to_string(i % 997) + ".5," + std::to_string(i % 991) + "\r\nPA " +
+            std::to_string(i % 983) + ".25," + std::to_string(i % 977) + ".125\r\n";
+  WriteFile(dir / "in.plt", plot);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      execl(kVdplot.c_str(), kVdplot.c_str(), "svg", "in.plt", "out.svg", nullptr);
+      _exit(127);
+    }
+    // The temporary file appears beside the target.
+    for (int tries = 0; FilesIn(dir.path()).size() < 2 && tries < 20000; ++tries) usleep(100);
+    std::vector<std::string> seen = FilesIn(dir.path());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].compare(0, 8, "out.svg."), 0) << seen[1];
+    kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "ended before the signal: " << status;
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in.plt"}));
+  }
+}
+
+// Plots that can be read only once: pipes and FIFOs, for the commands that
+// read a plot more than once.
+TEST(VdplotCommands, PlotsFromAPipeOrAFifoAreReadWhole) {
+  ScratchDir dir;
+  WriteFile(dir / "p.plt", std::string(kMixedPlot));
+  auto file = Vdplot({"stats", "p.plt"}, dir);
+  ASSERT_EQ(file.status, 0) << file.err;
+  auto piped = testing_support::Run({"/bin/sh", "-c", "cat p.plt | exec \"$0\" stats /dev/stdin", kVdplot}, dir.path(),
+                   {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.substr(piped.out.find("points")), file.out.substr(file.out.find("points")));
+  ASSERT_EQ(mkfifo((dir / "f.plt").c_str(), 0600), 0);
+  auto view = testing_support::Run({"/bin/sh", "-c", "cat p.plt > f.plt & exec \"$0\" view f.plt", kVdplot}, dir.path(),
+                  {"XDG_CONFIG_HOME=" + dir.path(), "VD_KEYS=q", "VD_SNAPSHOT=" + dir / "shot.png"});
+  EXPECT_EQ(view.status, 0) << view.err;
+  testing_support::Picture picture;
+  ASSERT_TRUE(testing_support::ReadPng(dir / "shot.png", &picture));
+  int red = 0;  // pen 4
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) red += picture.At(x, y) == 0xAA0000;
+  EXPECT_GT(red, 10) << "the strokes are drawn";
+}
+
+// Names and words from outside reach the terminal with their control bytes
+// shown as the PC's screen shows them.
+TEST(VdplotCommands, ControlBytesFromOutsideAreShownVisibly) {
+  ScratchDir dir;
+  WriteFile(dir / "small.plt", std::string(kSmallPlot));
+  ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0755), 0);
+  const struct {
+    std::vector<std::string> words;
+    const char* config;
+    const char* shown;
+  } cases[] = {
+      {{"stats", "a\x1b[2Jb.plt"}, "", "a\xe2\x86\x90[2Jb.plt: cannot open"},
+      {{"\x1b]0;x\x07"}, "", "unknown command \"\xe2\x86\x90]0;x\xe2\x80\xa2\""},
+      {{"svg", "small.plt", "--x\x1b[1m"}, "", "unknown option --x\xe2\x86\x90[1m"},
+      {{"stats", "small.plt"}, "k\x1b[5m = 1\n", "unknown setting \"k\xe2\x86\x90[5m\""},
+      {{"send", "small.plt", "/nowhere/\x1b[H\x7f"}, "", "/nowhere/\xe2\x86\x90[H\xe2\x8c\x82: cannot open"},
+      {{"hpgl", "small.plt", "/nowhere/\x9b\xc2\x9b.hpgl"}, "", "/nowhere/\x9b\xef\xbf\xbd.hpgl: cannot write"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    WriteFile(dir / "vd-tools/plot.conf", c.config);
+    auto r = Vdplot(c.words, dir);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    for (char ch : r.err) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << r.err;
+  }
+}
+
+// Figures beyond 32 bits and times beyond any plotter's patience.
+TEST(VdplotFigures, FarExtentsAndLongTimes) {
+  ScratchDir dir;
+  WriteFile(dir / "far.plt", "SC .03937,.03937\r\nMA -2000000,0\r\nPA 2000000,1\r\n");
+  auto r = Vdplot({"stats", "far.plt", "--draw-speed", "0.1"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("-2000000,0 to 2000000,1 mm (4000000 x 1 mm)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("time           11118 h 31 min"), std::string::npos) << r.out;
+  const struct {
+    double seconds;
+    const char* shown;
+  } durations[] = {
+      {0, "0 s"}, {59.4, "59 s"}, {60, "1 min 00 s"}, {3599, "59 min 59 s"}, {3600, "1 h 00 min"},
+      {1e9 + 1, "277777 h 46 min"}, {4e12, "1111111111 h 06 min"}, {1e20, "2.78e+16 h"},
+      {-5, "0 s"},
+  };
+  for (const auto& d : durations) EXPECT_EQ(FormatDuration(d.seconds), d.shown) << d.seconds;
+}
+
 // ---- The settings table ----
 
 // A good value other than the default for each kind of setting.
@@ -574,7 +749,14 @@ std::string OtherValue(const Setting& setting) {
     for (int i = 0; setting.rule.names[i] != nullptr; ++i)
       if (fallback != setting.rule.names[i]) return setting.rule.names[i];
   }
-  if (setting.rule.check != nullptr) return std::string(setting.key) == "pens" ? "3:1 4:2" : "G0 Z7";
+  static const std::pair<const char*, const char*> kTexts[] = {
+      {"pens", "3:1 4:2"}, {"pen_colours", "1:123456"}, {"pen_widths", "1:0.5"},
+      {"palette", "screen"}, {"travel", "420x297"}};
+  if (setting.rule.check != nullptr) {
+    for (const auto& t : kTexts)
+      if (std::string(setting.key) == t.first) return t.second;
+    return "G0 Z7";
+  }
   char text[32];
   std::snprintf(text, sizeof text, "%.3f", setting.rule.low + (setting.rule.high - setting.rule.low) / 7);
   return text;
@@ -694,18 +876,20 @@ std::string SettingsKept(const ScratchDir& dir) {
 TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   ScratchDir dir;
   // Device, language, baud (wrong, then right), flow (wrong, then right),
-  // pens, drawing speed kept, travel speed, the G-code lines, feed.
-  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n");
+  // pens, drawing speed kept, travel speed, the G-code lines, feed, the
+  // pens' colours and widths and the travel kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("baud: one of 1200"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
   const std::string want =
       "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
       "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
-      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\n";
+      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\npen_colours = \npen_widths = \n"
+      "palette = paper\ntravel = \n";
   EXPECT_EQ(SettingsKept(dir), want);
   // Enter keeps each value read back from the file.
-  r = RunSetupWith(dir, std::string(10, '\n'));
+  r = RunSetupWith(dir, std::string(13, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("[/dev/ttyUSB7]"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
@@ -715,15 +899,45 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   EXPECT_NE(r.err.find("nothing saved"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
   // "-" empties the device; HP-GL asks nothing about G-code.
-  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n");
+  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("G-code that raises"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("device = \nlanguage = hpgl\n"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("pens = \n"), std::string::npos);
   // A "#" would turn the rest of the line into a comment: refused.
-  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
+}
+
+// setup changes only the values in the user's file: comments, blank lines,
+// its line ends and a symbolic link to it stay.
+TEST(VdplotSetup, KeepsTheUsersFileItsCommentsAndItsLink) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "dotfiles").c_str(), 0755), 0);
+  const std::string mine = "# my plotter in the attic\nbaud = 9600  # the old one\n\nflow=none\r\n# end\n";
+  WriteFile(dir / "dotfiles/plot.conf", mine);
+  ASSERT_EQ(chmod((dir / "dotfiles/plot.conf").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("../dotfiles/plot.conf", (dir / "vd-tools/plot.conf").c_str()), 0);
+  // Device, language kept, baud, the rest kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB3\n\n19200\n" + std::string(40, '\n'));
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "vd-tools/plot.conf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat((dir / "dotfiles/plot.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  std::string kept = ReadFile(dir / "dotfiles/plot.conf");
+  const std::string head = "# my plotter in the attic\nbaud = 19200  # the old one\n\nflow= none\r\n# end\n\n";
+  EXPECT_EQ(kept.compare(0, head.size(), head), 0) << kept;
+  EXPECT_NE(kept.find("\ndevice = /dev/ttyUSB3\n"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("baud = 9600"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("\nbaud"), kept.rfind("\nbaud")) << "each setting once";
+  // Saved again unchanged, it stays byte for byte.
+  r = RunSetupWith(dir, std::string(40, '\n'));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "dotfiles/plot.conf"), kept);
 }
 
 }  // namespace

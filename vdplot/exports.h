@@ -6,6 +6,7 @@
 
 #include "vdplot/figures.h"
 #include "vdplot/output.h"
+#include "vdplot/palette.h"
 #include "vdplot/plotfile.h"
 #include "vdplot/settings.h"
 
@@ -20,8 +21,10 @@ class PlotterWriter {
   virtual void Command(const PlotCommand& c, TextOut* out) = 0;
   // Ends what is open and parks the pen raised.
   virtual void End(TextOut* out) = 0;
-  // The instruction that raises the pen at once, for a stop.
-  virtual std::string PenUp() const = 0;
+  // What a stop sends: the instruction being sent ended (when the plotter
+  // has taken only part of it, `inside_instruction`), the pen raised and,
+  // where the language has it, put away.
+  virtual std::string StopText(bool inside_instruction) const = 0;
 };
 
 // HP-GL in plotter units of 0.025 mm: IN; SPn; PUx,y; PDx,y,...; SP0;
@@ -31,7 +34,9 @@ class HpglWriter : public PlotterWriter {
   void Begin(TextOut* out) override;
   void Command(const PlotCommand& c, TextOut* out) override;
   void End(TextOut* out) override;
-  std::string PenUp() const override { return "PU;\n"; }
+  std::string StopText(bool inside_instruction) const override {
+    return inside_instruction ? ";\nPU;\nSP0;\n" : "PU;\nSP0;\n";
+  }
 
  private:
   void ClosePd(TextOut* out);
@@ -50,7 +55,9 @@ class GcodeWriter : public PlotterWriter {
   void Begin(TextOut* out) override;
   void Command(const PlotCommand& c, TextOut* out) override;
   void End(TextOut* out) override;
-  std::string PenUp() const override { return settings_.pen_up + "\n"; }
+  std::string StopText(bool inside_instruction) const override {
+    return (inside_instruction ? "\n" : "") + settings_.pen_up + "\n";
+  }
 
  private:
   void Raise(TextOut* out);
@@ -76,12 +83,9 @@ bool HpglPenTable(const std::string& text, PenTable* table, std::string* error);
 // (the reader's "FILE:LINE: ..." or the output's).
 bool ExportWithWriter(PlotReader* reader, PlotterWriter* writer, OutputFile* out,
                       std::string* error);
-// SVG of the plot file `input`: the sheet given, or measured in a first
-// reading; one layer per pen.
-bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSettings& settings,
-               OutputFile* out, std::string* error);
-
-// The 16 colours of the DOS programs' palette, 0xRRGGBB; pen n takes n mod 16.
-extern const uint32_t kPalette[16];
+// SVG of what `reader` gives: the sheet given, or measured as it is read;
+// one layer per pen.
+bool ExportSvg(PlotReader* reader, const Sheet* given_sheet, const PenLook& look, OutputFile* out,
+               std::string* error);
 
 }  // namespace vdplot

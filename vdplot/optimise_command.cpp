@@ -6,9 +6,11 @@
 #include <cstdlib>
 
 #include "vdplot/commands.h"
+#include "vdplot/input_options.h"
 #include "vdplot/figures.h"
 #include "vdplot/optimise.h"
 #include "vdplot/optimise_io.h"
+#include "vdplot/output.h"
 #include "vdplot/settings.h"
 
 namespace vdplot {
@@ -20,14 +22,15 @@ constexpr const char kUsage[] =
     "                       [--time SECONDS] [--report]\n"
     "Reorders a plot file's strokes for less pen-up travel. Each pen is taken once,\n"
     "in the order of first use; its strokes whose ends meet are joined, drawn nearest\n"
-    "first, and the order is improved for up to --time seconds. The drawn segments\n"
+    "first, and the order is improved (a fixed amount of work, the same on every\n"
+    "machine, unless --time limits it to so many seconds). The drawn segments\n"
     "stay the same, and the travel never exceeds that of the input's strokes in\n"
     "their own order. OUT.plt \"-\" writes to the standard output.\n"
     "  --no-reverse     draw every stroke in its own direction\n"
     "  --no-join        keep every stroke on its own\n"
     "  --tolerance MM   join ends this close (default 0: only ends that meet exactly);\n"
     "                   the pen draws the gap\n"
-    "  --time SECONDS   time for the improving moves (default 1, 0: none)\n"
+    "  --time SECONDS   time for the improving moves instead (0: none)\n"
     "  --report         print strokes, pen changes, travel and times before and after\n";
 
 // A number of at most `limit`, not negative, from text such as "0.5".
@@ -62,8 +65,8 @@ void PrintReport(std::FILE* out, const Figures& before, const Figures& after, do
 
 int RunOptimiseCommand(const std::vector<std::string>& args) {
   CommandLine line;
-  if (!ParseCommandLine("optimise", args, {"--tolerance", "--time"},
-                        {"--no-reverse", "--no-join", "--report"}, &line))
+  if (!ParseCommandLine("optimise", args, WithInputValues({"--tolerance", "--time"}),
+                        WithInputFlags({"--no-reverse", "--no-join", "--report"}), &line))
     return 1;
   if (line.help) {
     std::fputs(kUsage, stdout);
@@ -94,11 +97,18 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
     return 1;
   }
 
+  if (ReplacesInput(line.files[1], IdOfPath(line.files[0]))) {
+    std::fputs("vdplot optimise: the output would replace the drawing\n", stderr);
+    return 1;
+  }
+  PlotSettings settings;
+  InputOptions input;
+  std::string error;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("optimise", line, settings, &input)) return 1;
   auto began = std::chrono::steady_clock::now();
   StrokeSet set;
   Figures before;
-  std::string error;
-  if (!LoadPlotStrokes(line.files[0], &set, &before, &error)) {
+  if (!LoadPlotStrokes(line.files[0], &set, &before, &error, input)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }

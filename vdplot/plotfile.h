@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vdplot/output.h"
+
 namespace vdplot {
 
 enum class PlotOp : uint8_t {
@@ -35,8 +37,12 @@ class PlotReader {
 
   // Opens `path` ("-" is the standard input). False with Error() set.
   bool Open(const std::string& path);
+  // Reads a copy of `fd` (dup) from the start of its file.
+  bool OpenDescriptor(const std::string& path, int fd);
   // Reads from text already in memory; `name` stands for the file in errors.
   void OpenText(const std::string& name, std::string text);
+  // Serves commands already read, from a drawing of any kind.
+  void OpenCommands(const std::string& name, std::vector<PlotCommand> commands);
 
   // 1 with the next command in *command, 0 at the end of the file, -1 for a
   // bad line or a failed read: then Error() says "FILE:LINE: what is wrong"
@@ -51,12 +57,14 @@ class PlotReader {
   uint64_t Size() const { return size_; }
 
  private:
+  bool Start(const std::string& path, int fd, bool own);
   bool Fill();
   int Fail(const std::string& what);
   int ParseLine(const char* p, const char* end, PlotCommand* command);
   void Close();
 
   std::string name_;
+  std::string shown_;  // name_ as errors show it
   std::string error_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;  // unread bytes in buffer_, a NUL after them
@@ -67,6 +75,9 @@ class PlotReader {
   uint64_t line_ = 0;
   uint64_t offset_ = 0;
   uint64_t size_ = 0;
+  bool from_commands_ = false;
+  std::vector<PlotCommand> commands_;
+  std::size_t next_command_ = 0;
 };
 
 // Parses one plot number ("12.345", "-.266", "0", "7") into micrometres,

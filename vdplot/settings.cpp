@@ -10,7 +10,9 @@
 #include <iterator>
 #include <type_traits>
 
+#include "vdplot/figures.h"
 #include "vdplot/output.h"
+#include "vdplot/palette.h"
 
 namespace vdplot {
 
@@ -56,6 +58,22 @@ bool IsGcodeLine(const std::string& s, std::string* want) {
     ok = ok && static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 126;
   if (!ok) *want = "one line of G-code without \"#\", at most 70 characters";
   return ok;
+}
+
+bool IsPenColours(const std::string& s, std::string* want) { return CheckPenColours(s, want); }
+bool IsPenWidths(const std::string& s, std::string* want) { return CheckPenWidths(s, want); }
+
+bool IsPalette(const std::string& s, std::string* want) {
+  if (s == "paper" || s == "screen") return true;
+  *want = "paper or screen";
+  return false;
+}
+
+bool IsTravel(const std::string& s, std::string* want) {
+  Sheet reach;
+  if (s.empty() || ParseSheet(s, &reach)) return true;
+  *want = "WIDTHxHEIGHT in millimetres, such as 420x297, or nothing";
+  return false;
 }
 
 constexpr const char* kBaudRates[] = {"1200",  "2400",  "4800",   "9600",   "19200",
@@ -109,7 +127,20 @@ constexpr Setting kSettings[] = {
      "MM/MIN", "G-code drawing feed rate, mm/min.", "gcode send", "G-code drawing feed, mm/min",
      false, "gcode"},
     {"pen_width", &PlotSettings::pen_width, Range(0.01, 100, "millimetres, 0.01 to 100"), "0.3",
-     "MM", "SVG stroke width, mm.", "svg", nullptr, false, nullptr},
+     "MM", "Pen width in SVG, PDF and PNG, mm.", "view svg pdf png", nullptr, false, nullptr},
+    {"pen_colours", &PlotSettings::pen_colours, Text(IsPenColours), "", "LIST",
+     "Pens' colours over the palette: PEN:RRGGBB pairs, e.g. 1:000000 2:aa0000.",
+     "view svg pdf png", "Pens' colours, PEN:RRGGBB pairs such as 1:000000", true, nullptr},
+    {"pen_widths", &PlotSettings::pen_widths, Text(IsPenWidths), "", "LIST",
+     "Pens' widths over pen_width: PEN:MM pairs, e.g. 1:0.3 2:0.7.", "view svg pdf png",
+     "Pens' widths, PEN:MM pairs such as 1:0.3 2:0.7", true, nullptr},
+    {"palette", &PlotSettings::palette, Text(IsPalette), "paper", "paper|screen",
+     "Colours: paper (none fades on white) or screen (the screen's, on black).",
+     "view svg pdf png", nullptr, false, nullptr},
+    {"travel", &PlotSettings::travel, Text(IsTravel), "", "WxH",
+     "The plotter's travel, WxH mm from its origin; empty: not checked.",
+     "stats view svg hpgl gcode pdf png vd send optimise",
+     "Plotter's travel, WxH mm such as 420x297", true, nullptr},
 };
 
 int NameIndex(const char* const* names, const std::string& word) {
@@ -242,7 +273,7 @@ bool SetSetting(PlotSettings* settings, const std::string& key, const std::strin
                 std::string* error) {
   const Setting* setting = FindSetting(key);
   if (setting == nullptr) {
-    *error = "unknown setting \"" + key + "\"";
+    *error = "unknown setting \"" + Visible(key) + "\"";
     return false;
   }
   std::string want;
@@ -267,11 +298,35 @@ bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* 
     } else if (SetSetting(settings, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), &why)) {
       continue;
     }
-    *error = path + ":" + std::to_string(number) + ": " + why;
+    *error = Visible(path) + ":" + std::to_string(number) + ": " + why;
     return false;
   }
   return true;
 }
+
+namespace {
+
+// A line of the settings file with the setting it holds given its value
+// now; comments, blank lines and what else it holds stay as they are.
+std::string WithNewValue(const std::string& line, const PlotSettings& settings,
+                         std::vector<bool>* written) {
+  std::size_t hash = line.find('#');
+  std::size_t eq = line.find('=');
+  if (eq == std::string::npos || eq > hash) return line;
+  const Setting* setting = FindSetting(Trim(line.substr(0, eq)));
+  if (setting == nullptr) return line;
+  (*written)[static_cast<std::size_t>(setting - kSettings)] = true;
+  std::string kept = line.substr(0, eq + 1) + " " + SettingText(settings, *setting);
+  if (hash != std::string::npos) {
+    std::size_t before = line.find_last_not_of(" \t", hash - 1);
+    kept += line.substr(before == std::string::npos || before < eq ? hash : before + 1);
+  } else if (!line.empty() && line.back() == '\r') {
+    kept += '\r';
+  }
+  return kept;
+}
+
+}  // namespace
 
 bool SaveSettings(const std::string& path, const PlotSettings& settings, std::string* error) {
   std::size_t slash = path.rfind('/');
@@ -285,8 +340,27 @@ bool SaveSettings(const std::string& path, const PlotSettings& settings, std::st
     }
   }
   TextOut t;
-  t.Put("# vdplot's settings (vdplot setup writes this file; see vdplot(1)).\n\n");
+  std::vector<bool> written(std::size(kSettings), false);
+  std::ifstream in(path);
+  if (in) {
+    // The user's file as it stands, each setting's value replaced in its line.
+    std::string line;
+    while (std::getline(in, line)) {
+      t.Put(WithNewValue(line, settings, &written));
+      t.PutChar('\n');
+    }
+    if (in.bad()) {
+      *error = Visible(path) + ": cannot read: " + std::strerror(errno);
+      return false;
+    }
+  } else {
+    t.Put("# vdplot's settings (vdplot setup writes this file; see vdplot(1)).\n\n");
+  }
+  // The settings the file did not hold yet, each with its comment.
   for (const Setting& setting : kSettings) {
+    if (written[static_cast<std::size_t>(&setting - kSettings)]) continue;
+    std::string_view so_far = t.View();
+    if (so_far.size() >= 2 && so_far.substr(so_far.size() - 2) != "\n\n") t.PutChar('\n');
     t.Put("# ");
     t.Put(setting.help);
     t.Put("\n");

@@ -32,7 +32,11 @@ struct PlotSettings {
   std::string pen_up;    // G-code that raises the pen
   std::string pen_down;  // G-code that lowers it
   int feed;              // G-code drawing feed, mm/min
-  double pen_width;      // mm, the SVG stroke
+  double pen_width;      // mm, the pens' stroke in SVG, PDF and PNG
+  std::string pen_colours;  // "PEN:RRGGBB ..." over the palette
+  std::string pen_widths;   // "PEN:MM ..." over pen_width
+  std::string palette;      // paper or screen
+  std::string travel;       // the plotter's reach "WxH" in mm; empty: not checked
 };
 
 // Where a setting's value is kept.

@@ -2,6 +2,7 @@
 // frontends (a window, the terminal, or nothing with a snapshot).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "kit/bios.h"
@@ -9,7 +10,9 @@
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/video.h"
 #include "pc/host/program.h"
+#include "pc/host/snapshot.h"
 #include "vdplot/commands.h"
+#include "vdplot/input_options.h"
 #include "vdplot/figures.h"
 #include "vdplot/view.h"
 
@@ -115,12 +118,9 @@ void SheetOutline(const ViewGeometry& g, const Sheet& sheet) {
 
 // One reading of the plot: the pen-down runs in their pens' colours, or the
 // pen-up moves dimmed. False with the reader's error.
-bool DrawPass(const std::string& path, const ViewGeometry& g, bool travel, std::string* error) {
+bool DrawPass(const InputSource& drawing, const ViewGeometry& g, bool travel, std::string* error) {
   PlotReader reader;
-  if (!reader.Open(path)) {
-    *error = reader.Error();
-    return false;
-  }
+  if (!drawing.OpenReader(&reader, error)) return false;
   PenState st;
   PlotCommand c;
   int r;
@@ -181,7 +181,7 @@ std::vector<std::string> ViewStatusLines(const std::string& name, const Figures&
 
 int RunView(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("view", args, {"--sheet"}, {}, &line)) return 1;
+  if (!ParseCommandLine("view", args, InputValueOptions(), InputFlags(), &line)) return 1;
   if (line.help) {
     PrintHelp("view");
     return 0;
@@ -191,20 +191,23 @@ int RunView(const Args& args) {
     return 1;
   }
   PlotSettings settings;
-  if (!LoadSettingsFor(line, &settings)) return 1;
+  InputOptions input;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("view", line, settings, &input)) return 1;
   const std::string& path = line.files[0];
+  InputSource drawing;
   PlotReader reader;
   Figures figures;
-  if (!reader.Open(path) || !MeasurePlot(&reader, &figures)) {
+  std::string error;
+  if (!drawing.Open(path, input, &error) || !drawing.OpenReader(&reader, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!MeasurePlot(&reader, &figures)) {
     std::fprintf(stderr, "%s\n", reader.Error().c_str());
     return 2;
   }
-  Sheet sheet = SheetFor(figures);
-  for (const auto& o : line.options)
-    if (o.first == "--sheet" && !ParseSheet(o.second, &sheet)) {
-      std::fprintf(stderr, "vdplot view: --sheet takes WIDTHxHEIGHT in millimetres, such as 297x210\n");
-      return 1;
-    }
+  Sheet sheet = input.placement.has_sheet || MovesDrawing(input.placement) ? PlacedSheet(input.placement)
+                                                                          : SheetFor(figures);
 
   // The emulated PC as for its own programs; the window is named vdplot.
   char program[] = "vdplot";
@@ -230,8 +233,8 @@ int RunView(const Args& args) {
   for (;;) {
     FillRows(0, lines, kBackground);
     SheetOutline(g, sheet);
-    std::string error;
-    bool ok = (!travel || DrawPass(path, g, true, &error)) && DrawPass(path, g, false, &error);
+    error.clear();
+    bool ok = (!travel || DrawPass(drawing, g, true, &error)) && DrawPass(drawing, g, false, &error);
     if (!ok) {
       std::fprintf(stderr, "%s\n", error.c_str());
       pc::PcExit(2);
@@ -245,7 +248,14 @@ int RunView(const Args& args) {
     if (!WaitForViewKey()) break;
     travel = !travel;
   }
-  SetTextMode(3, 1);  // the terminal or window as it was, not the picture
+  // The snapshot keeps the picture as it was last shown; the text screen
+  // then gives the terminal or the window back as it was.
+  const char* snapshot = std::getenv("VD_SNAPSHOT");
+  if (snapshot != nullptr && *snapshot != '\0') {
+    pc::WriteSnapshot(snapshot);
+    ::unsetenv("VD_SNAPSHOT");
+  }
+  SetTextMode(3, 1);
   pc::PcExit(0);
 }
 
