@@ -21,7 +21,8 @@ using Clock = std::chrono::steady_clock;
 
 // With two devices open, each gets its turn this often while the program waits.
 constexpr int kSliceMs = 10;
-// A wait on one device, between two looks at a pending interrupt signal.
+// A wait in the window, between two looks at a pending interrupt signal (a
+// signal ends the terminal's wait itself).
 constexpr int kLongestSliceMs = 50;
 
 struct Routes {
@@ -149,6 +150,15 @@ void ServiceAll() {
     if (o.open) o.device->service(o.device == shown);
 }
 
+// How long one device may wait at a time (-1: no limit): with two open,
+// each gets its turn; the window between looks at a pending interrupt
+// signal; the terminal as long as asked, since a signal ends its wait.
+int SliceMs(int devices_open, const Device* d, int left_ms) {
+  const int most = devices_open > 1 ? kSliceMs : d == &kWindowDevice ? kLongestSliceMs : -1;
+  if (most < 0) return left_ms;
+  return left_ms < 0 ? most : std::min(left_ms, most);
+}
+
 bool WaitAll(int timeout_ms) {
   TakeInterrupt();
   const Device* shown = ShownDevice(true);
@@ -159,21 +169,20 @@ bool WaitAll(int timeout_ms) {
   if (n == 0) return false;
   auto start = Clock::now();
   for (;;) {
-    int left = kLongestSliceMs;
+    int left = -1;
     if (timeout_ms >= 0) {
       auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
       left = static_cast<int>(std::max<long long>(0, timeout_ms - spent));
     }
-    int slice = std::min(left, n > 1 ? kSliceMs : kLongestSliceMs);
     bool alive = false;
     for (int i = 0; i < n; ++i) {
-      WaitResult r = open[i]->device->wait(slice, open[i]->device == shown);
+      WaitResult r = open[i]->device->wait(SliceMs(n, open[i]->device, left), open[i]->device == shown);
       if (r == WaitResult::kInput) return true;
       alive = alive || r != WaitResult::kClosed;
     }
     TakeInterrupt();
     if (!alive) return false;
-    if (timeout_ms >= 0 && left == 0) return true;
+    if (left == 0) return true;
   }
 }
 

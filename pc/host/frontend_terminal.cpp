@@ -24,6 +24,7 @@
 #include "pc/host/terminal_image.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/terminal_screen.h"
+#include "pc/host/textscreen.h"
 #include "pc/machine/biosdata.h"
 #include "pc/machine/console.h"
 #include "pc/machine/keyboard.h"
@@ -55,6 +56,20 @@ const char kLeaveAlternate[] = "\x1B[0m\x1B[?7h\x1B[0 q\x1B[?25h\x1B[?1049l";
 // What the terminal shows.
 enum class View { kNormal, kText, kGraphics };
 
+// What the cells of a text screen follow from: the same gives the same cells.
+struct TextSource {
+  uint8_t memory[kTextMemorySize] = {};
+  bool blink_on = false, mono = false, cursor_visible = false;
+  uint16_t cursor_shape = 0;
+  int cursor_column = 0, cursor_row = 0;
+};
+
+bool SameSource(const TextSource& a, const TextSource& b) {
+  return std::memcmp(a.memory, b.memory, sizeof a.memory) == 0 && a.blink_on == b.blink_on && a.mono == b.mono &&
+         a.cursor_visible == b.cursor_visible && a.cursor_shape == b.cursor_shape &&
+         a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row;
+}
+
 struct Terminal {
   bool open = false;
   int columns = 80, rows = 24, cell_width = 1, cell_height = 2;
@@ -62,6 +77,7 @@ struct Terminal {
   View view = View::kNormal;
   std::vector<TermCell> shown;  // the alternate screen as last sent
   std::vector<TermCell> wanted;
+  TextSource text_source;  // of the wanted cells, while `shown` holds any
   TermCursor cursor_shown;
   bool text_pending = false;  // a changed text screen waits for its frame
   Clock::time_point opened;   // the display's clock, for blinking
@@ -130,6 +146,15 @@ void ReadSize() {
 bool Readable(int timeout_ms) {
   pollfd p = {STDIN_FILENO, POLLIN, 0};
   return ::poll(&p, 1, timeout_ms) > 0;
+}
+
+enum class Polled { kReadable, kTimedOut, kSignal };
+
+Polled PollInput(int timeout_ms) {
+  pollfd p = {STDIN_FILENO, POLLIN, 0};
+  const int n = ::poll(&p, 1, timeout_ms);
+  if (n > 0) return Polled::kReadable;
+  return n < 0 && errno == EINTR ? Polled::kSignal : Polled::kTimedOut;
 }
 
 int64_t DisplayMs() {
@@ -297,6 +322,15 @@ int ShownCursorRow() {
 // The text screen as the cells wanted, or the request to enlarge a terminal
 // too small for it. Sends what differs from the shown cells, and the cursor.
 void DrawText() {
+  TextSource source;
+  std::memcpy(source.memory, TextMemory(), kTextMemorySize);
+  source.blink_on = TextBlinkOn(DisplayMs());
+  source.mono = VideoMode() == 7;
+  source.cursor_visible = CursorVisible();
+  source.cursor_shape = CursorShape();
+  CursorPosition(&source.cursor_column, &source.cursor_row);
+  if (!terminal.text_pending && !terminal.shown.empty() && SameSource(source, terminal.text_source)) return;
+  terminal.text_source = source;
   CellArea area;
   TermCursor cursor;
   if (FitText(terminal.columns, terminal.rows, &area)) {
@@ -304,8 +338,7 @@ void DrawText() {
       terminal.first_text_row = FirstShownRow(TextMemory(), ShownCursorRow(), terminal.first_text_row);
       area.first_row = terminal.first_text_row;
     }
-    TextCells(TextMemory(), VideoMode() == 7, TextBlinkOn(DisplayMs()), terminal.columns, terminal.rows, area,
-              terminal.wanted);
+    TextCells(source.memory, source.mono, source.blink_on, terminal.columns, terminal.rows, area, terminal.wanted);
     cursor = TextCursor(area);
   } else {
     TooSmallCells(terminal.columns, terminal.rows, terminal.wanted);
@@ -335,7 +368,7 @@ int FrameDueInMs() {
       return std::max(0, GraphicsFrameMs() - MsSince(terminal.last_flush));
     case View::kText:
       if (terminal.text_pending || resized) return std::max(0, kTextFrameMs - MsSince(terminal.last_flush));
-      return MsToNextBlink(DisplayMs());
+      return HasBlinkingCells(TextMemory()) ? MsToNextTextBlink(DisplayMs()) : -1;
     default:
       return -1;
   }
@@ -515,7 +548,10 @@ WaitResult Wait(int timeout_ms, bool showing) {
     };
     sooner(KeyBytesDueInMs(terminal.input, DisplayMs()));
     sooner(FrameDueInMs());
-    if (wait != 0) Readable(wait);
+    if (wait == 0) continue;
+    const Polled polled = PollInput(wait);
+    // A signal: the caller looks at it. Nothing within the whole wait: done.
+    if (polled == Polled::kSignal || (polled == Polled::kTimedOut && wait == left)) return WaitResult::kTimeout;
   }
 }
 
