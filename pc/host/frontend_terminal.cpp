@@ -481,11 +481,15 @@ void DrainInput() {
 
 // ---- The device ----
 
-void ReadKeyWait() {
+// ESCDELAY is the user's setting for every curses program, which pass over
+// a value they cannot read; so does this one.
+void ReadKeyWaits() {
   const char* setting = std::getenv("VD_KEY_WAIT");
   if (setting && !ParseKeyWait(setting, &terminal.input.sequence_wait_ms))
     std::fprintf(stderr, "VD_KEY_WAIT: %s is not a number of milliseconds from 0 to %d; %d is used\n", setting,
                  kLongestSequenceWaitMs, kSequenceWaitMs);
+  const char* escape_delay = std::getenv("ESCDELAY");
+  if (escape_delay) ParseKeyWait(escape_delay, &terminal.input.escape_wait_ms);
 }
 
 // VD_TERMINAL_IMAGES's value was checked at the start (pc/host/program.h).
@@ -520,7 +524,7 @@ bool Open(const char*) {
   terminal.open = true;
   terminal.opened = Clock::now();
   terminal.signals_rung = SpeakerSignals();
-  ReadKeyWait();
+  ReadKeyWaits();
   ReadImageChoice();
   terminal.depth = ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"));
   ReadSize();
