@@ -89,7 +89,8 @@ struct Terminal {
   KeyBytes input;
   bool input_closed = false;
   std::vector<uint8_t> colours;
-  ColourDepth depth = ColourDepth::kTrue;
+  ColourDepth depth = ColourDepth::kTrue;       // of pictures
+  ColourDepth text_depth = ColourDepth::kTrue;  // of the text screen
   uint32_t signals_rung = 0;  // pc::SpeakerSignals() when the bell last rang
   int first_text_row = 0;  // on a terminal of 24 rows
   // Images: asked for once, when a graphics mode is first shown.
@@ -161,6 +162,17 @@ int64_t DisplayMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminal.opened).count();
 }
 
+// TERM names `name` or a variant of it (linux-16color).
+bool SameTerm(const char* name) {
+  const char* term = std::getenv("TERM");
+  if (!term) return false;
+  const std::size_t n = std::strlen(name);
+  return std::strncmp(term, name, n) == 0 && (term[n] == '\0' || term[n] == '-');
+}
+
+// The Linux console shows no images and answers no image query: it is not asked.
+bool TermWithoutImages() { return SameTerm("linux") || SameTerm("dumb"); }
+
 // ---- Images ----
 
 // Input while the terminal's answers may still come: the answers taken out,
@@ -204,7 +216,12 @@ void DecideImages() {
   }
   ReadSize();
   const bool forced = terminal.image_choice != ImageChoice::kAsk;
-  if (!forced || !terminal.cell_pixels_known) {  // a forced way asks only for the cell's size
+  if (!forced && TermWithoutImages()) {
+    terminal.images = ImageProtocol::kBlocks;
+    return;
+  }
+  // A forced way asks only for the cell's size.
+  if ((!forced || !terminal.cell_pixels_known) && !TermWithoutImages()) {
     AskForImages();
     ReadSize();
   }
@@ -277,7 +294,8 @@ void DrawGraphics() {
   uint64_t changes = ScreenChanges();
   if (terminal.picture_current && changes == terminal.picture_changes) return;
   if (MsSince(terminal.last_flush) < GraphicsFrameMs()) return;
-  std::string out;
+  // Some terminals show the cursor again after an image: it stays hidden.
+  std::string out = "\x1B[?25l";
   if (ShowsImages()) {
     DrawImage(out);
   } else {
@@ -346,13 +364,14 @@ void DrawText() {
   terminal.text_pending = terminal.wanted != terminal.shown || cursor != terminal.cursor_shown;
   if (!terminal.text_pending || MsSince(terminal.last_flush) < kTextFrameMs) return;
   std::string cells;
-  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells, terminal.depth);
+  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells, terminal.text_depth);
   std::string out;
   // The cursor is out of the way while cells are drawn.
   bool was_on = terminal.cursor_shown.look != CursorLook::kHidden;
   bool now_on = cursor.look != CursorLook::kHidden;
   if (was_on && (!cells.empty() || !now_on)) AppendCursor(TermCursor{}, out);
   out += cells;
+  if (!now_on && !cells.empty()) AppendCursor(TermCursor{}, out);  // hidden whatever the terminal did
   if (now_on && (cursor != terminal.cursor_shown || !cells.empty())) AppendCursor(cursor, out);
   WriteAll(out);
   terminal.cursor_shown = cursor;
@@ -527,6 +546,7 @@ bool Open(const char*) {
   ReadKeyWaits();
   ReadImageChoice();
   terminal.depth = ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"));
+  terminal.text_depth = TextColourDepthOf(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
   ReadSize();
   return true;
 }
@@ -602,7 +622,22 @@ void CloseFromSignal() {
 
 }  // namespace
 
-bool HostHasTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+std::string TerminalMissing() {
+  const bool in = isatty(STDIN_FILENO), out = isatty(STDOUT_FILENO);
+  if (!in && !out) return "the standard input and output are not a terminal";
+  if (!in) return "the standard input is not a terminal";
+  if (!out) return "the standard output is not a terminal";
+  if (SameTerm("dumb")) return "TERM=dumb cannot show the screen";
+  return {};
+}
+
+bool HostHasTerminal() { return TerminalMissing().empty(); }
+
+bool TerminalShowsImages() {
+  if (!terminal.open) return false;
+  DecideImages();
+  return ShowsImages();
+}
 
 const Device kTerminalDevice = {Open, Service, Wait, Close, CloseFromSignal};
 

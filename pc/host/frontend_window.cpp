@@ -379,14 +379,11 @@ int FrameDueInMs() {
 
 // ---- The device ----
 
-// The current screen as large as fits well on the desktop, beside its panels.
+// The PC's display as large as fits well on the desktop, beside its panels.
 void InitialSize(int* width, int* height) {
-  int picture_width = 0, picture_height = 0;
-  RenderPicture(win.colours, &picture_width, &picture_height);
   SDL_Rect usable;
-  PictureBox box = sdl->SDL_GetDisplayUsableBounds(0, &usable) == 0
-                       ? OpeningSize(picture_width, picture_height, usable.w, usable.h)
-                       : PlacePicture(picture_width, picture_height, kAreaWidth, kAreaHeight);
+  PictureBox box = sdl->SDL_GetDisplayUsableBounds(0, &usable) == 0 ? OpeningSize(usable.w, usable.h)
+                                                                      : PictureBox{0, 0, kAreaWidth, kAreaHeight, true};
   *width = std::max(box.width, 1);
   *height = std::max(box.height, 1);
 }
