@@ -1,9 +1,10 @@
-// gen_drawing OUTPUT.vd [N [SEED [ties]]]: writes a deterministic valid drawing
+// gen_drawing OUTPUT.vd [N [SEED [ties|stretches]]]: writes a deterministic valid drawing
 // of N commands (default 1000000) for benchmarks: colour changes through all 16
 // colours, moves, connected polylines and runs of characters, on a 640 x 480
 // canvas. Another SEED gives another drawing; `ties` puts every point on a
 // coarse lattice, with many dots and repeated points, so that many path ends
-// lie at equal distances.
+// lie at equal distances; `stretches` changes colour every few commands, so
+// that the drawing holds a colour stretch for every four or five commands.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,7 @@ struct Generator {
   uint32_t random_state = 12345;
   int colour_changes = 0;
   bool ties = false;
+  bool stretches = false;
   bool failed = false;
 };
 
@@ -88,7 +90,7 @@ void Polyline(Generator& g) {
   if (!HasRoom(g)) return;
   vdwrite::Move(g.buffer, x, y);
   int step = RandomIn(g, 50, 1500);
-  for (int segments = RandomIn(g, 1, 40); segments > 0 && HasRoom(g); --segments) {
+  for (int segments = RandomIn(g, 1, g.stretches ? 4 : 40); segments > 0 && HasRoom(g); --segments) {
     x = Clamp(x + RandomIn(g, -step, step), 0, vdwrite::kMaxLineX);
     y = Clamp(y + RandomIn(g, -step, step), 0, vdwrite::kMaxY);
     vdwrite::Line(g.buffer, x, y);
@@ -112,7 +114,7 @@ void Generate(Generator& g) {
   ChangeColour(g);
   while (g.remaining > 0) {
     int choice = RandomIn(g, 0, 99);
-    if (choice < 8) {
+    if (choice < (g.stretches ? 60 : 8)) {
       ChangeColour(g);
     } else if (choice < 80) {
       Polyline(g);
@@ -136,13 +138,15 @@ int main(int argc, char** argv) {
   g.remaining = kDefaultCommands;
   long seed = 0;
   bool usage = argc < 2 || argc > 5 || (argc >= 3 && !ParseCount(argv[2], g.remaining)) ||
-               (argc >= 4 && !ParseCount(argv[3], seed)) || (argc == 5 && std::string(argv[4]) != "ties");
+               (argc >= 4 && !ParseCount(argv[3], seed)) ||
+               (argc == 5 && std::string(argv[4]) != "ties" && std::string(argv[4]) != "stretches");
   if (usage) {
-    std::fprintf(stderr, "usage: gen_drawing OUTPUT.vd [COMMANDS [SEED [ties]]]\n");
+    std::fprintf(stderr, "usage: gen_drawing OUTPUT.vd [COMMANDS [SEED [ties|stretches]]]\n");
     return 1;
   }
   if (seed != 0) g.random_state = static_cast<uint32_t>(seed);
-  g.ties = argc == 5;
+  g.ties = argc == 5 && std::string(argv[4]) == "ties";
+  g.stretches = argc == 5 && std::string(argv[4]) == "stretches";
   g.out = std::fopen(argv[1], "wb");
   if (!g.out) {
     std::fprintf(stderr, "gen_drawing: cannot create %s\n", argv[1]);

@@ -17,8 +17,6 @@
 #include "winviewer/liner.h"
 
 using namespace winsys;
-using liner::dx;
-using liner::dy;
 
 namespace {
 
@@ -50,12 +48,13 @@ int Word(const uint8_t*& p) {
 
 // The segments of the repaint: polylines and stroke glyphs on a dx x dy area at
 // (0, 0), steps without length left out as the repaint leaves them out.
-std::vector<Segment> RepaintSegments(int width, int char_width) {
+std::vector<Segment> RepaintSegments(const ViewerState& v, int width, int char_width) {
   std::vector<Segment> out;
-  const uint8_t* p = Buffer_firstcmd;
-  const uint8_t* end = Buffer_firstcmd + f_firstcmd;
-  auto X = [](int32_t x) { return static_cast<int>(dx * x / 32000); };
-  auto Y = [](int32_t y) { return static_cast<int>(dy * y / 24000); };
+  const uint8_t* p = v.file.Buffer_firstcmd;
+  const uint8_t* end = v.file.Buffer_firstcmd + v.file.f_firstcmd;
+  const int32_t dx = v.area.dx, dy = v.area.dy;
+  auto X = [dx](int32_t x) { return static_cast<int>(dx * x / 32000); };
+  auto Y = [dy](int32_t y) { return static_cast<int>(dy * y / 24000); };
   int cx = 0, cy = 0;
   uint8_t colour = 15;
   auto line_to = [&](int x, int y, int w) {
@@ -189,24 +188,26 @@ int main(int argc, char** argv) {
   if (argc > 3) widths.clear();
   for (int k = 3; k < argc; ++k) widths.push_back(std::clamp(std::atoi(argv[k]), 1, 200));
   HeadlessScreen().print_boxes = true;
+  ViewerState& v = TheViewer();
   InitApplication(&kVdShowerModule);
-  cmd_line = argv[1];
-  if (!InitInstance(&kVdShowerModule, 1) || FileSize == 0) return 1;
-  PaintNow(hWnd);
-  std::printf("drawing: %ld commands, %d bytes, window %d x %d\n", static_cast<long>(f_numcom), FileSize,
-              static_cast<int>(dx), static_cast<int>(dy));
+  v.frame.cmd_line = argv[1];
+  if (!InitInstance(&kVdShowerModule, 1) || v.file.FileSize == 0) return 1;
+  HWND window = v.frame.hWnd;
+  PaintNow(window);
+  std::printf("drawing: %ld commands, %d bytes, window %d x %d\n", static_cast<long>(v.file.f_numcom),
+              v.file.FileSize, static_cast<int>(v.area.dx), static_cast<int>(v.area.dy));
   Floor floor;
-  floor.width = static_cast<int>(dx);
-  floor.height = static_cast<int>(dy);
+  floor.width = static_cast<int>(v.area.dx);
+  floor.height = static_cast<int>(v.area.dy);
   floor.rgb.resize(static_cast<size_t>(floor.width) * floor.height * 3);
   winsys::Surface surface;
   winsys::ResizeSurface(surface, floor.width, floor.height);
   for (int width : widths) {
-    t_lin = static_cast<int16_t>(width);
-    std::vector<Segment> segments = RepaintSegments(width, CharPenWidth(dx, dy, t_lin));
+    v.options.t_lin = static_cast<int16_t>(width);
+    std::vector<Segment> segments = RepaintSegments(v, width, CharPenWidth(v.area.dx, v.area.dy, v.options.t_lin));
     std::vector<double> repaint, lines, plain;
     for (int i = 0; i < runs; ++i) {
-      repaint.push_back(Seconds([] { PaintNow(hWnd); }));
+      repaint.push_back(Seconds([window] { PaintNow(window); }));
       plain.push_back(Seconds([&] { floor.Draw(segments); }));
       lines.push_back(Seconds([&] {
         for (const Segment& s : segments)

@@ -3,8 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "converter/settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "pc/base/codepage.h"
@@ -21,7 +22,6 @@ constexpr auto kIgnore = CP866("  Игно" "p" "и" "p" "овать ");
 constexpr auto kDialogStart = CP866("Hardware ERROR !\n \nОшибка аппа" "p" "ату" "p" "ы: код=");
 constexpr auto kDrive = CP866(", диск=");
 constexpr int kColourText = 3;
-constexpr int16_t kHardwareErrorMessage = 16;
 
 std::string DialogText(uint8_t error_code, uint8_t drive) {
   return std::string(kDialogStart.view()) + std::to_string(error_code) + std::string(kDrive.view()) +
@@ -44,7 +44,7 @@ int CriticalErrorHandler(uint8_t error_code, uint16_t device_info) {
     SetTextMode(kColourText, 1);
   }
   if (device_info & pc::kCriticalNotDisk) {
-    ShowMessage(kHardwareErrorMessage);
+    ShowMessage(ConverterSettings, kMessageHardware);
     RestoreKeyVector();
     return pc::kCriticalFail;
   }

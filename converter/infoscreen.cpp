@@ -1,8 +1,8 @@
 #include "converter/infoscreen.h"
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "converter/settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
 
@@ -88,11 +88,11 @@ std::string FileInfoText() {
 
 void ShowFileInfo() {
   if (!ConverterSettings.DrawingChecked) {
-    ShowMessage(14);
+    ShowMessage(ConverterSettings, kMessageNotChecked);
     return;
   }
   if (info_open) {
-    ShowMessage(4);
+    ShowMessage(ConverterSettings, kMessageWindowOpen);
     return;
   }
   info_open = true;

@@ -1,10 +1,9 @@
 // vdpen: checks VD drawings and converts them into plot files.
-#include "converter/kit/converter_settings.h"
-#include "converter/menu.h"
-#include "converter/kit/messages.h"
 #include "converter/settings.h"
+#include "converter/menu.h"
+#include "kit/messages.h"
 #include "converter/startup.h"
-#include "dosgraphics/preview.h"
+#include "converter/preview.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/console.h"
 #include "pc/host/program.h"
@@ -34,9 +33,9 @@ int main(int argc, char** argv) {
   if (line.source_given) CheckSourceDrawing();
   switch (ConverterSettings.BatchMode) {
     case 0: MainMenu();
-    case 1: convert_direct(); break;
-    case 2: convert_optimised(); break;
-    default: PreviewDrawing(); break;
+    case 1: convert_direct(ConverterSettings); break;
+    case 2: convert_optimised(ConverterSettings); break;
+    default: PreviewDrawing(ConverterSettings); break;
   }
   pc::PcExit(0);
 }

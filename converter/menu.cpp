@@ -4,14 +4,13 @@
 #include <vector>
 
 #include "converter/infoscreen.h"
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
-#include "converter/kit/tenths.h"
-#include "converter/programs.h"
 #include "converter/settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
+#include "kit/tenths.h"
+#include "converter/programs.h"
 #include "converter/startup.h"
-#include "dosgraphics/preview.h"
+#include "converter/preview.h"
 #include "drawing/records.h"
 #include "drawing/vdformat.h"
 #include "pc/base/codepage.h"
@@ -147,11 +146,11 @@ void AskPlotName() {
   Settings().PlotWritten = false;
 }
 
-// The height follows the width as 3/4 of it.
+// The height follows the width.
 void AskScreenWidth() {
   const int16_t width = AskTenths(kPlotFileRow + 3, kWidthPrompt.view(), Settings().ScreenWidth, 0);
-  const int32_t height = int32_t{width} * 3 / 4;
-  if (height <= 0) return ShowMessage(10);
+  const int32_t height = ScreenHeightFor(width);
+  if (height <= 0) return ShowMessage(Settings(), kMessageBadSizes);
   Settings().ScreenWidth = width;
   Settings().ScreenHeight = static_cast<int16_t>(height);
 }
@@ -160,7 +159,7 @@ void AskScreenSizes() {
   const int y = kPlotFileRow + 4;
   const int16_t width = AskTenths(y, kWidthPrompt.view(), Settings().ScreenWidth, kDialogRemove);
   const int16_t height = AskTenths(y, kHeightPrompt.view(), Settings().ScreenHeight, kDialogRemove);
-  if (width <= 0 || height <= 0) return ShowMessage(10);
+  if (width <= 0 || height <= 0) return ShowMessage(Settings(), kMessageBadSizes);
   Settings().ScreenWidth = width;
   Settings().ScreenHeight = height;
 }
@@ -168,13 +167,13 @@ void AskScreenSizes() {
 // The screen width that gives the picture the width asked for.
 void AskPictureWidth() {
   const int16_t size_x = DrawingInfo.f_size_x;
-  if (size_x == 0) return ShowMessage(11);
+  if (size_x == 0) return ShowMessage(Settings(), kMessageDegenerate);
   const int16_t picture =
       AskTenths(kPlotFileRow + 5, kPicturePrompt.view(), static_cast<int16_t>(PictureWidth()), 0);
-  if (picture >= size_x) return ShowMessage(10);
+  if (picture >= size_x) return ShowMessage(Settings(), kMessageBadSizes);
   const int32_t width = int32_t{picture} * kVdMaxX / size_x;
-  const int32_t height = width * 3 / 4;
-  if (height <= 0) return ShowMessage(10);
+  const int32_t height = ScreenHeightFor(width);
+  if (height <= 0) return ShowMessage(Settings(), kMessageBadSizes);
   Settings().ScreenWidth = static_cast<int16_t>(width);
   Settings().ScreenHeight = static_cast<int16_t>(height);
 }
@@ -185,8 +184,8 @@ bool RunPlotFileItem(int item) {
     case 1: AskScreenWidth(); return true;
     case 2: AskScreenSizes(); return true;
     case 3: AskPictureWidth(); return true;
-    case 4: convert_direct(); return false;
-    default: convert_optimised(); return false;
+    case 4: convert_direct(Settings()); return false;
+    default: convert_optimised(Settings()); return false;
   }
 }
 
@@ -197,7 +196,7 @@ std::vector<std::string> DisplayItems() { return Items({kThinLines.view(), kThic
 // The thickness stays other than 0 only while this preview runs.
 bool RunDisplayItem(int item) {
   Settings().PenThickness = kThickness[item];
-  PreviewDrawing();
+  PreviewDrawing(Settings());
   Settings().PenThickness = 0;
   return false;
 }
@@ -249,8 +248,8 @@ std::vector<std::string> MainItems() {
 bool RunHotKey(int scan, const uint8_t* bottom_row) {
   switch (scan) {
     case kScanF2: RestoreRect(1, 25, 80, 25, bottom_row); ShowFileInfo(); return true;
-    case kScanF3: RestoreRect(1, 25, 80, 25, bottom_row); PreviewDrawing(); return true;
-    case kScanF5: RestoreRect(1, 25, 80, 25, bottom_row); convert_direct(); return true;
+    case kScanF3: RestoreRect(1, 25, 80, 25, bottom_row); PreviewDrawing(Settings()); return true;
+    case kScanF5: RestoreRect(1, 25, 80, 25, bottom_row); convert_direct(Settings()); return true;
     case kScanF8: RestoreRect(1, 25, 80, 25, bottom_row); RunWithPlotFile("VIEW "); return true;
     case kScanF9: RestoreRect(1, 25, 80, 25, bottom_row); RunWithPlotFile("PLOT "); return true;
     case kScanF10: LeaveProgram();
@@ -288,7 +287,7 @@ void RunMainItem(int item) {
     case kSource: ChooseSource(); break;
     case kInformation: ShowFileInfo(); break;
     case kPlotFile:
-      if (!Settings().DrawingChecked) return ShowMessage(14);
+      if (!Settings().DrawingChecked) return ShowMessage(Settings(), kMessageNotChecked);
       RunSubmenu({23, kPlotFileRow, &MenuSelections.plot_file, PlotFileItems, RunPlotFileItem});
       break;
     case kDisplay:

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "converter/kit/bios.h"
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
-#include "converter/kit/screenfont.h"
+#include "kit/bios.h"
+#include "converter/settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
+#include "kit/screenfont.h"
 #include "converter/startup.h"
 #include "dosgraphics/video.h"
 #include "pc/base/codepage.h"
@@ -47,7 +47,7 @@ void RunChild(std::string_view program, const std::vector<std::string>& argument
     if (GetKey() == 0) GetKey();
   }
   const bool failed = program.empty() ? status == pc::kRunNotStarted : status != 0;
-  if (failed) ShowMessage(5);
+  if (failed) ShowMessage(ConverterSettings, kMessageShellFailed);
 }
 
 void RunOverWholeScreen(std::string_view program, const std::vector<std::string>& arguments) {
@@ -135,11 +135,11 @@ Command OutsideProgram(std::string_view name) {
 
 void RunWithPlotFile(std::string_view prefix) {
   if (!ConverterSettings.DrawingChecked) {
-    ShowMessage(14);
+    ShowMessage(ConverterSettings, kMessageNotChecked);
     return;
   }
   if (!ConverterSettings.PlotWritten) {
-    ShowMessage(9);
+    ShowMessage(ConverterSettings, kMessageNoPlotFile);
     return;
   }
   Command c = OutsideProgram(ProgramOf(prefix));

@@ -1,7 +1,7 @@
 #include "converter/settings.h"
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/tenths.h"
+#include "kit/converter_settings.h"
+#include "kit/tenths.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/dos.h"
 
@@ -59,7 +59,7 @@ int TakeOption(const std::string& word) {
     case 'L':
       if (word.size() < 3 || word[2] != ':') return 1;
       ConverterSettings.ScreenWidth = ParseTenths(std::string_view(word).substr(3));
-      ConverterSettings.ScreenHeight = static_cast<int16_t>(int32_t{ConverterSettings.ScreenWidth} * 3 / 4);
+      ConverterSettings.ScreenHeight = static_cast<int16_t>(ScreenHeightFor(ConverterSettings.ScreenWidth));
       return -1;
     case '?': return 0;
     default: return 1;
@@ -67,6 +67,8 @@ int TakeOption(const std::string& word) {
 }
 
 }  // namespace
+
+ConverterSettingsRecord ConverterSettings;
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   CommandLine line;

@@ -5,7 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/kit/converter_settings.h"
+#include "kit/converter_settings.h"
+
+// vdpen's settings, filled by its main and passed down to the check, the
+// conversions and the preview.
+extern ConverterSettingsRecord ConverterSettings;
 
 // What the command line asked for beyond the settings.
 struct CommandLine {

@@ -1,13 +1,12 @@
 #include "converter/startup.h"
 
-#include "converter/kit/bios.h"
+#include "kit/bios.h"
 #include "converter/criterr.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "converter/settings.h"
 #include "dosgraphics/video.h"
 #include "drawing/check.h"
-#include "converter/kit/converter_settings.h"
 #include "pc/host/program.h"
 #include "pc/machine/console.h"
 
@@ -46,8 +45,8 @@ void StartInteractiveWork() {
 }
 
 bool CheckSourceDrawing() {
-  const int16_t result = check_drawing(ConverterSettings.SourceName);
+  const int16_t result = check_drawing(ConverterSettings.SourceName, ConverterSettings);
   ConverterSettings.DrawingChecked = result > 0;
-  if (result < 0) ShowMessage(static_cast<int16_t>(-result));
+  if (result < 0) ShowMessage(ConverterSettings, static_cast<Message>(-result));
   return result > 0;
 }

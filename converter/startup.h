@@ -2,7 +2,7 @@
 // the program's own character set, the desktop, and the check of the drawing
 // named on the command line.
 #pragma once
-#include "converter/kit/screenfont.h"
+#include "kit/screenfont.h"
 
 // Remembers the video mode and the text screen found at start (StartScreen),
 // then sets a fresh 80 x 25 colour text mode with the program's font.

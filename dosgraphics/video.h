@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "converter/kit/bios.h"  // GetVideoMode
+#include "kit/bios.h"  // GetVideoMode
 
 // The graphics modes' BIOS numbers. With text mode 3 they rank the adapters
 // too: 3 < 6 < 16 < 18.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
+#include "kit/converter_settings.h"
+#include "kit/kit.h"
 #include "drawing/source.h"
 #include "drawing/vdformat.h"
 #include "drawing/progress.h"
@@ -13,17 +13,16 @@
 
 namespace {
 
-bool Interactive() { return ConverterSettings.BatchMode == 0; }
-
 // The walk over one file: where the reading stands and the extents.
 struct Scan {
+  const ConverterSettingsRecord& settings;
   VdSource source;
   int32_t length = 0;
   int32_t remaining = 0;
   int16_t min_x = 32000, min_y = 32000, max_x = 0, max_y = 0;
 
   void Progress() const {
-    if (Interactive()) show_progress(length, length - remaining);
+    if (Interactive(settings)) show_progress(length, length - remaining);
     else show_batch_progress("checking", DrawingInfo.f_file, length, length - remaining);
   }
   bool ReadWord(int16_t* w) {
@@ -165,24 +164,24 @@ void CloseWaitingWindow(const uint8_t* bottom_row) {
 
 int32_t CharacterHeight(int16_t f_ymax) { return f_ymax == 199 ? 960 : 384000 / (f_ymax + 1); }
 
-int16_t check_drawing(const std::string& name) {
+int16_t check_drawing(const std::string& name, const ConverterSettingsRecord& settings) {
   uint8_t bottom_row[80 * 2];
-  if (Interactive()) OpenWaitingWindow(name, bottom_row);
-  Scan scan;
+  if (Interactive(settings)) OpenWaitingWindow(name, bottom_row);
+  Scan scan{settings, {}};
   int16_t result;
   int16_t opened = vd_open(&scan.source, name);
   if (opened < 0) {
     result = opened == -2 ? -15 : -3;
   } else {
     DrawingInfo.f_file = name;
-    if (Interactive()) show_progress(0, 0);
+    if (Interactive(settings)) show_progress(0, 0);
     result = ReadDrawing(scan);
-    if (!Interactive()) end_batch_progress();
+    if (!Interactive(settings)) end_batch_progress();
     vd_close(&scan.source);
   }
   bool any_point = scan.max_x >= scan.min_x;
   DrawingInfo.f_size_x = any_point ? static_cast<int16_t>(scan.max_x - scan.min_x) : 0;
   DrawingInfo.f_size_y = any_point ? static_cast<int16_t>(scan.max_y - scan.min_y) : 0;
-  if (Interactive()) CloseWaitingWindow(bottom_row);
+  if (Interactive(settings)) CloseWaitingWindow(bottom_row);
   return result;
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "converter/kit/converter_settings.h"
+#include "kit/converter_settings.h"
 #include "drawing/records.h"
 
 inline const std::string& FuzzDir() {
@@ -25,8 +25,11 @@ inline std::string WriteFuzzDrawing(const uint8_t* data, size_t size) {
   return path;
 }
 
+// The record vdpen's main would fill.
+inline ConverterSettingsRecord FuzzSettings;
+
 inline void ResetConverter() {
-  ConverterSettings = ConverterSettingsRecord{};
-  ConverterSettings.BatchMode = 1;
+  FuzzSettings = ConverterSettingsRecord{};
+  FuzzSettings.BatchMode = 1;
   DrawingInfo = DrawingInfoRecord{};
 }

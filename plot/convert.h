@@ -3,13 +3,16 @@
 #include <cstdint>
 
 #include "drawing/bfile.h"
+#include "kit/converter_settings.h"
 
-// Writes the checked drawing into the plot file PlotName in the order of the file.
-void convert_direct();
+// Writes the checked drawing into the plot file PlotName in the order of the
+// file; PlotWritten tells whether the whole plot file was written.
+void convert_direct(ConverterSettingsRecord& settings);
 // Writes it colour by colour, joining strokes into paths drawn nearest-first.
-void convert_optimised();
+void convert_optimised(ConverterSettingsRecord& settings);
 // For tests: the most colour stretches that the first pass notes (past that,
-// every pass reads the whole file); 0 notes none. Returns the limit before.
+// the later passes read the rest of the file whole); 0 notes none. Returns
+// the limit before.
 size_t optimised_set_run_limit(size_t runs);
 
 // State word of collect_point: 0 the first call of a pass, 1 later calls, -1 flush.

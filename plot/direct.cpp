@@ -1,7 +1,6 @@
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
-#include "dosgraphics/fonts/strokefont.h"
+#include "kit/converter_settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
@@ -9,84 +8,69 @@
 #include "plot/convert.h"
 #include "plot/plotfile.h"
 #include "plot/waiting.h"
+#include "plot/walk.h"
 
 namespace {
 
 constexpr auto kWaitForConversion = CP866("Ж Д И Т Е !\nИдет преобразование файла:\n");
 
-bool Interactive() { return ConverterSettings.BatchMode == 0; }
-
-// The strokes of character k at plot (x, y); false when writing fails.
-bool WriteCharacter(BfileWriter* plot, const PlotScale& scale, uint8_t k, int32_t x, int32_t y) {
-  if (k == kVdSpace) return true;
-  for (const int8_t* b = StrokeGlyph(symbset, k); *b != 0; ++b)
-    if (!plot_write_point(plot, *b > 0, x + scale.GlyphDx(*b), y + scale.GlyphDy(*b))) return false;
-  return true;
-}
+// Writes every command into the plot file, with the progress shown.
+struct FileSink : PlotSink {
+  const ConverterSettingsRecord& settings;
+  BfileWriter* plot;
+  FileSink(const ConverterSettingsRecord& s, BfileWriter* p) : settings(s), plot(p) {}
+  void progress(int32_t consumed) override {
+    if (Interactive(settings)) show_progress(DrawingInfo.FileSize, consumed);
+    else show_batch_progress("writing", settings.PlotName, DrawingInfo.FileSize, consumed);
+  }
+  bool pen(int16_t colour) override { return plot_write_pen(plot, colour); }
+  bool point(bool pen_down, int32_t x, int32_t y) override { return plot_write_point(plot, pen_down, x, y); }
+};
 
 // Writes every command; false after a message.
-bool WriteCommands(VdSource* source, BfileWriter* plot) {
+bool WriteCommands(const ConverterSettingsRecord& settings, VdSource* source, BfileWriter* plot) {
   PlotScale scale;
-  plot_scale(&scale);
-  while (source->consumed < DrawingInfo.FileSize) {
-    if (Interactive()) show_progress(DrawingInfo.FileSize, source->consumed);
-    else show_batch_progress("writing", ConverterSettings.PlotName, DrawingInfo.FileSize, source->consumed);
-    PlotCommand c;
-    int16_t r = plot_read_command(source, &c);
-    if (r != 0) {
-      plot_report_read_failure(r);
-      return false;
-    }
-    bool written;
-    if (c.kind == VdKind::kColour) {
-      written = plot_write_pen(plot, static_cast<int16_t>(vd_colour(c.w)));
-    } else {
-      int32_t x = scale.X(vd_coordinate(c.w));
-      int32_t y = scale.Y(c.y);
-      written = c.kind == VdKind::kCharacter ? WriteCharacter(plot, scale, c.k, x, y)
-                                             : plot_write_point(plot, c.kind == VdKind::kLine, x, y);
-    }
-    if (!written) {
-      ShowMessage(8);
-      return false;
-    }
-  }
-  return true;
+  plot_scale(settings, &scale);
+  FileSink sink(settings, plot);
+  int16_t r = plot_walk(source, DrawingInfo.FileSize, scale, &sink);
+  if (r == 1) ShowMessage(settings, kMessageWriteError);
+  else if (r != 0) plot_report_read_failure(settings, r);
+  return r == 0;
 }
 
-void Convert(VdSource* source) {
-  ConverterSettings.PlotWritten = false;
-  BfileWriter* plot = plot_create();
+void Convert(ConverterSettingsRecord& settings, VdSource* source) {
+  settings.PlotWritten = false;
+  BfileWriter* plot = plot_create(settings);
   if (!plot) return;
   if (!vd_skip_header(source)) {
-    ShowMessage(1);
+    ShowMessage(settings, kMessageReadError);
   } else {
-    if (Interactive()) show_progress(0, 0);
+    if (Interactive(settings)) show_progress(0, 0);
     if (!plot_write_scale(plot))
-      ShowMessage(8);
-    else if (WriteCommands(source, plot))
-      ConverterSettings.PlotWritten = true;
-    if (!Interactive()) end_batch_progress();
+      ShowMessage(settings, kMessageWriteError);
+    else if (WriteCommands(settings, source, plot))
+      settings.PlotWritten = true;
+    if (!Interactive(settings)) end_batch_progress();
   }
   if (!plot_close(plot)) {
-    ConverterSettings.PlotWritten = false;
-    ShowMessage(6);
+    settings.PlotWritten = false;
+    ShowMessage(settings, kMessageDiskError);
   }
 }
 
-void ConvertSource() {
+void ConvertSource(ConverterSettingsRecord& settings) {
   VdSource source;
-  if (!plot_open_source(&source)) return;
-  Convert(&source);
-  if (vd_close(&source) != 0) ShowMessage(6);
+  if (!plot_open_source(settings, &source)) return;
+  Convert(settings, &source);
+  if (vd_close(&source) != 0) ShowMessage(settings, kMessageDiskError);
 }
 
 }  // namespace
 
-void convert_direct() {
-  if (!ConverterSettings.DrawingChecked) return ShowMessage(14);
-  if (ConverterSettings.ScreenHeight == 0) return ShowMessage(10);
+void convert_direct(ConverterSettingsRecord& settings) {
+  if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
+  if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
   uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(kWaitForConversion.view(), screen)) ConvertSource();
-  plot_close_window(screen);
+  if (plot_open_window(settings, kWaitForConversion.view(), screen)) ConvertSource(settings);
+  plot_close_window(settings, screen);
 }

@@ -1,8 +1,9 @@
+#include <deque>
 #include <vector>
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/converter_settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "dosgraphics/fonts/strokefont.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
@@ -23,7 +24,6 @@ constexpr int16_t kSlotLimit = 16243;
 
 constexpr auto kWaitForOptimisation = CP866("Ж Д И Т Е !\nИдет оптимизация и преобразование файла:\n");
 
-bool Interactive() { return ConverterSettings.BatchMode == 0; }
 
 struct Point {
   int32_t x, y;
@@ -228,26 +228,35 @@ int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t
 namespace {
 
 // Where the drawing's stretches of one colour start. The first pass reads the
-// whole file and notes them; the later passes read only their own colour's.
-struct ColourRun {
-  int32_t offset;  // of its first line, move or character command
-  int16_t colour;
-  bool joins;      // the last point handed in before it was of the same colour
-  Point previous;  // that point; (0, 0) when there was none
-};
-
-constexpr size_t kMostRuns = size_t{1} << 18;
+// whole file and notes them, colour by colour; the later passes read only
+// their own colour's. Past the most stretches the table keeps, the rest of
+// the file is one stretch that every later pass reads whole.
+constexpr size_t kMostRuns = size_t{1} << 22;  // at most 12 bytes each
 size_t most_runs = kMostRuns;
 
+// A stretch as words: its offset, with kHasPrevious set when the last point
+// handed in before it was of another colour; then that point's x and y.
+constexpr uint32_t kHasPrevious = 0x80000000u;
+
+struct RestOfFile {
+  int32_t offset = 0;
+  int16_t colour = -1;
+  int16_t previous_colour = -1;  // of the last point handed in before it; -1: none
+  Point previous{0, 0};          // that point; (0, 0) when there was none
+};
+
 struct RunTable {
-  std::vector<ColourRun> runs;
-  bool complete = true;    // false once too many: every pass reads the whole file
+  std::deque<uint32_t> runs[kVdColours];
+  size_t count = 0;
+  bool complete = true;  // false once too many: the rest is read whole
+  RestOfFile rest;
   bool any_point = false;  // the drawing hands in any point at all
 };
 RunTable run_table;
 
 // One pass's reading: where it stands and what it has handed in.
 struct Pass {
+  const ConverterSettingsRecord& settings;
   VdSource source;
   PlotScale scale;
   BfileWriter* plot = nullptr;
@@ -265,13 +274,23 @@ struct Pass {
 
 void NoteRun(Pass& p, int32_t offset) {
   if (!run_table.complete) return;
-  if (run_table.runs.size() >= most_runs) {
+  const int16_t previous_colour = p.has_last ? p.last_colour : int16_t{-1};
+  const Point previous = p.has_last ? p.last : Point{0, 0};
+  if (run_table.count >= most_runs) {
     run_table.complete = false;
-    run_table.runs = std::vector<ColourRun>();
+    run_table.rest = RestOfFile{offset, p.current, previous_colour, previous};
     return;
   }
-  const bool joins = p.has_last && p.last_colour == p.current;
-  run_table.runs.push_back(ColourRun{offset, p.current, joins, p.has_last ? p.last : Point{0, 0}});
+  ++run_table.count;
+  if (p.current < 0 || p.current >= kVdColours) return;  // before any colour: no pass's
+  std::deque<uint32_t>& runs = run_table.runs[p.current];
+  if (previous_colour == p.current) {
+    runs.push_back(static_cast<uint32_t>(offset));
+    return;
+  }
+  runs.push_back(static_cast<uint32_t>(offset) | kHasPrevious);
+  runs.push_back(static_cast<uint32_t>(previous.x));
+  runs.push_back(static_cast<uint32_t>(previous.y));
 }
 
 int16_t HandIn(Pass& p, int32_t x, int32_t y, int16_t pen) {
@@ -338,7 +357,7 @@ bool CollectCommands(Pass& p, Extent extent) {
     PlotCommand c;
     int16_t r = plot_read_command(&p.source, &c);
     if (r != 0) {
-      plot_report_read_failure(r);
+      plot_report_read_failure(p.settings, r);
       return false;
     }
     if (c.kind == VdKind::kColour) {
@@ -354,7 +373,7 @@ bool CollectCommands(Pass& p, Extent extent) {
     }
     const int16_t failed = p.current != p.pass_colour ? PassOver(p, c) : HandInCommand(p, c);
     if (failed) {
-      ShowMessage(8);
+      ShowMessage(p.settings, kMessageWriteError);
       return false;
     }
   }
@@ -362,45 +381,59 @@ bool CollectCommands(Pass& p, Extent extent) {
   return true;
 }
 
+// Goes on from the stretch at `offset` of `colour`, as the whole file's reading
+// would have gone on there. False after a message.
+bool CollectFrom(Pass& p, int32_t offset, int16_t colour, Extent extent) {
+  if (!vd_skip_to(&p.source, offset)) {
+    ShowMessage(p.settings, kMessageReadError);
+    return false;
+  }
+  p.current = colour;
+  return CollectCommands(p, extent);
+}
+
 // The pass colour's runs alone, each begun as the whole file's reading would
-// have left the collector there. False after a message.
+// have left the collector there, then the rest of the file when the table
+// ends short of it. False after a message.
 bool CollectRuns(Pass& p) {
   // The first point of the file would have begun the pass.
   if (run_table.any_point && BeginPass(p) != 0) {
-    ShowMessage(8);
+    ShowMessage(p.settings, kMessageWriteError);
     return false;
   }
-  for (const ColourRun& run : run_table.runs) {
-    if (run.colour != p.pass_colour) continue;
-    if (!vd_skip_to(&p.source, run.offset)) {
-      ShowMessage(1);
-      return false;
+  const std::deque<uint32_t>& runs = run_table.runs[p.pass_colour];
+  for (auto word = runs.begin(); word != runs.end();) {
+    const uint32_t start = *word++;
+    if (start & kHasPrevious) {
+      const auto x = static_cast<int32_t>(*word++);
+      LeaveOtherColour(Point{x, static_cast<int32_t>(*word++)});
     }
-    p.current = run.colour;
-    if (!run.joins) LeaveOtherColour(run.previous);
-    if (!CollectCommands(p, Extent::kOneRun)) return false;
+    if (!CollectFrom(p, static_cast<int32_t>(start & ~kHasPrevious), p.pass_colour, Extent::kOneRun)) return false;
   }
-  return true;
+  if (run_table.complete) return true;
+  const RestOfFile& rest = run_table.rest;
+  if (rest.previous_colour != p.pass_colour) LeaveOtherColour(rest.previous);
+  return CollectFrom(p, rest.offset, rest.colour, Extent::kToTheEnd);
 }
 
-void Progress(int pass, int step) {
-  if (Interactive()) show_progress(3 * DrawingInfo.f_num_color, 3 * pass + step);
-  else show_batch_progress("optimising into", ConverterSettings.PlotName, 3 * DrawingInfo.f_num_color,
+void Progress(const ConverterSettingsRecord& settings, int pass, int step) {
+  if (Interactive(settings)) show_progress(3 * DrawingInfo.f_num_color, 3 * pass + step);
+  else show_batch_progress("optimising into", settings.PlotName, 3 * DrawingInfo.f_num_color,
                            3 * pass + step);
 }
 
 // Pass `pass` writes the paths of the pass-th colour of the drawing.
-bool WritePass(int pass, BfileWriter* plot) {
-  Pass p;
+bool WritePass(const ConverterSettingsRecord& settings, int pass, BfileWriter* plot) {
+  Pass p{settings, {}, {}};
   p.plot = plot;
   p.pass_colour = DrawingInfo.f_colors[pass];
-  plot_scale(&p.scale);
-  if (!plot_open_source(&p.source)) return false;
+  plot_scale(settings, &p.scale);
+  if (!plot_open_source(settings, &p.source)) return false;
   bool ok = vd_skip_header(&p.source);
-  if (!ok) ShowMessage(1);
+  if (!ok) ShowMessage(settings, kMessageReadError);
   if (ok) {
-    Progress(pass, 1);
-    if (pass > 0 && run_table.complete) {
+    Progress(settings, pass, 1);
+    if (pass > 0) {
       ok = CollectRuns(p);
     } else {
       p.noting_runs = pass == 0;
@@ -409,44 +442,44 @@ bool WritePass(int pass, BfileWriter* plot) {
     }
   }
   if (ok) {
-    Progress(pass, 2);
+    Progress(settings, pass, 2);
     p.state = -1;
     ok = collect_point(0, 0, 0, &p.state, p.pass_colour, 0, plot) == 0;
-    if (!ok) ShowMessage(8);
+    if (!ok) ShowMessage(settings, kMessageWriteError);
   }
-  if (ok) Progress(pass, 3);
-  if (vd_close(&p.source) != 0) ShowMessage(6);
+  if (ok) Progress(settings, pass, 3);
+  if (vd_close(&p.source) != 0) ShowMessage(settings, kMessageDiskError);
   return ok;
 }
 
-void WritePasses() {
-  ConverterSettings.PlotWritten = false;
-  BfileWriter* plot = plot_create();
+void WritePasses(ConverterSettingsRecord& settings) {
+  settings.PlotWritten = false;
+  BfileWriter* plot = plot_create(settings);
   if (!plot) return;
   bool ok = plot_write_scale(plot);
-  if (!ok) ShowMessage(8);
-  if (ok && Interactive()) show_progress(0, 0);
+  if (!ok) ShowMessage(settings, kMessageWriteError);
+  if (ok && Interactive(settings)) show_progress(0, 0);
   plotter = Point{0, 0};
   run_table = RunTable{};
-  for (int pass = 0; ok && pass < DrawingInfo.f_num_color; ++pass) ok = WritePass(pass, plot);
-  if (!Interactive()) end_batch_progress();
+  for (int pass = 0; ok && pass < DrawingInfo.f_num_color; ++pass) ok = WritePass(settings, pass, plot);
+  if (!Interactive(settings)) end_batch_progress();
   run_table = RunTable{};
   if (!plot_close(plot)) {
     ok = false;
-    ShowMessage(6);
+    ShowMessage(settings, kMessageDiskError);
   }
-  ConverterSettings.PlotWritten = ok;
+  settings.PlotWritten = ok;
 }
 
-void ConvertWithTables() {
+void ConvertWithTables(ConverterSettingsRecord& settings) {
   void* reserve = pc::FarAlloc(kReserveBytes);
   PointTable = static_cast<int32_t*>(pc::FarAlloc(kPointSlots * sizeof(int32_t)));
   PathTable = static_cast<int16_t*>(pc::FarAlloc(kPathEntries * sizeof(int16_t)));
   pc::FarFree(reserve);
   if (PointTable && PathTable)
-    WritePasses();
+    WritePasses(settings);
   else
-    ShowMessage(12);
+    ShowMessage(settings, kMessageNoMemoryToOptimise);
   pc::FarFree(PointTable);
   pc::FarFree(PathTable);
   PointTable = nullptr;
@@ -461,10 +494,10 @@ size_t optimised_set_run_limit(size_t runs) {
   return before;
 }
 
-void convert_optimised() {
-  if (!ConverterSettings.DrawingChecked) return ShowMessage(14);
-  if (ConverterSettings.ScreenHeight == 0) return ShowMessage(10);
+void convert_optimised(ConverterSettingsRecord& settings) {
+  if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
+  if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
   uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(kWaitForOptimisation.view(), screen)) ConvertWithTables();
-  plot_close_window(screen);
+  if (plot_open_window(settings, kWaitForOptimisation.view(), screen)) ConvertWithTables(settings);
+  plot_close_window(settings, screen);
 }

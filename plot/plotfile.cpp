@@ -2,8 +2,8 @@
 
 #include <charconv>
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/messages.h"
+#include "kit/converter_settings.h"
+#include "kit/messages.h"
 #include "drawing/bfile.h"
 #include "drawing/records.h"
 #include "pc/machine/dos.h"
@@ -68,16 +68,16 @@ int plot_number(int32_t v, char* text) {
   return static_cast<int>(p - text);
 }
 
-BfileWriter* plot_create() {
+BfileWriter* plot_create(const ConverterSettingsRecord& settings) {
   // Writing the drawing over itself would lose it.
-  if (pc::DosSameFile(ConverterSettings.PlotName, DrawingInfo.f_file)) {
-    ShowMessage(7);
+  if (pc::DosSameFile(settings.PlotName, DrawingInfo.f_file)) {
+    ShowMessage(settings, kMessageCannotCreate);
     return nullptr;
   }
-  int16_t plot = bfile_write(BF_OPEN, 0, ConverterSettings.PlotName.c_str());
+  int16_t plot = bfile_write(BF_OPEN, 0, settings.PlotName.c_str());
   if (plot >= 0) return bfile_writer(plot);
-  ShowMessage(7);
-  if (plot == -2) ShowMessage(15);
+  ShowMessage(settings, kMessageCannotCreate);
+  if (plot == -2) ShowMessage(settings, kMessageNoDiskBuffer);
   return nullptr;
 }
 
@@ -128,11 +128,10 @@ bool plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y) {
   return plot_write_text(plot, std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
-void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t* dx, int32_t* dy) {
+void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t width, int32_t height, int32_t* dx, int32_t* dy) {
   int32_t n = (b < 0 ? -b : b) - 1;
   int32_t column = n % 8, row = n / 8;
-  int32_t height = ConverterSettings.ScreenHeight;
-  *dx = column * ConverterSettings.ScreenWidth * 50 / 320;
+  *dx = column * width * 50 / 320;
   if (f_ymax == 479)
     *dy = (row - 15) * height * 2 / 9;
   else if (f_ymax == 349)
@@ -141,23 +140,23 @@ void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t* dx, int32_t* dy) {
     *dy = (row - 15) * height * 4 / 15;
 }
 
-void plot_scale(PlotScale* scale) {
-  scale->width = ConverterSettings.ScreenWidth;
-  scale->height = ConverterSettings.ScreenHeight;
+void plot_scale(const ConverterSettingsRecord& settings, PlotScale* scale) {
+  scale->width = settings.ScreenWidth;
+  scale->height = settings.ScreenHeight;
   for (int b = -128; b < 128; ++b)
-    plot_glyph_offset(static_cast<int8_t>(b), DrawingInfo.f_ymax, &scale->glyph_dx[b + 128], &scale->glyph_dy[b + 128]);
+    plot_glyph_offset(static_cast<int8_t>(b), DrawingInfo.f_ymax, scale->width, scale->height, &scale->glyph_dx[b + 128], &scale->glyph_dy[b + 128]);
 }
 
-bool plot_open_source(VdSource* source) {
+bool plot_open_source(const ConverterSettingsRecord& settings, VdSource* source) {
   int16_t handle = vd_open(source, DrawingInfo.f_file);
   if (handle < 0) {
-    ShowMessage(3);
-    if (handle == -2) ShowMessage(15);
+    ShowMessage(settings, kMessageCannotOpen);
+    if (handle == -2) ShowMessage(settings, kMessageNoDiskBuffer);
     return false;
   }
   int32_t length;
   if (pc::DosFileLength(handle, &length) != pc::kDosOk || length != DrawingInfo.FileSize) {
-    ShowMessage(2);
+    ShowMessage(settings, kMessageBadFormat);
     vd_close(source);
     return false;
   }
@@ -181,4 +180,4 @@ int16_t plot_read_command(VdSource* source, PlotCommand* command) {
   return command->k >= kVdFirstCharacter ? 0 : -2;
 }
 
-void plot_report_read_failure(int16_t result) { ShowMessage(result == -2 ? 2 : 1); }
+void plot_report_read_failure(const ConverterSettingsRecord& settings, int16_t result) { ShowMessage(settings, result == -2 ? kMessageBadFormat : kMessageReadError); }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "drawing/bfile.h"
+#include "kit/converter_settings.h"
 #include "drawing/source.h"
 #include "drawing/vdformat.h"
 
@@ -12,9 +13,9 @@
 // has room for 16 bytes. Returns the length written (a NUL follows).
 int plot_number(int32_t v, char* text);
 
-// Creates PlotName; on failure shows message 7 (and 15 for no memory) and
-// gives nullptr.
-BfileWriter* plot_create();
+// Creates the settings' PlotName; on failure shows that it cannot (and that
+// memory is short) and gives nullptr.
+BfileWriter* plot_create(const ConverterSettingsRecord& settings);
 // Writes what waits and closes; false on a failure.
 bool plot_close(BfileWriter* plot);
 
@@ -25,8 +26,9 @@ bool plot_write_scale(BfileWriter* plot);
 bool plot_write_pen(BfileWriter* plot, int16_t colour);
 bool plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y);
 
-// Plot offsets of a stroke-glyph byte from its character's position.
-void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t* dx, int32_t* dy);
+// Plot offsets of a stroke-glyph byte from its character's position, on a
+// screen of `width` by `height` tenths of a millimetre.
+void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t width, int32_t height, int32_t* dx, int32_t* dy);
 
 // Canvas to plot coordinates for one conversion, by the settings' screen size
 // and the drawing's f_ymax, with every glyph byte's offsets worked out once.
@@ -43,8 +45,8 @@ struct PlotScale {
   int32_t GlyphDx(int8_t b) const { return glyph_dx[b + 128]; }
   int32_t GlyphDy(int8_t b) const { return glyph_dy[b + 128]; }
 };
-// The scale of the settings and DrawingInfo now.
-void plot_scale(PlotScale* scale);
+// The scale of the settings' screen size and DrawingInfo now.
+void plot_scale(const ConverterSettingsRecord& settings, PlotScale* scale);
 
 // One command of the drawing as the conversions read it.
 struct PlotCommand {
@@ -54,11 +56,12 @@ struct PlotCommand {
   uint8_t k;
 };
 
-// Opens DrawingInfo.f_file, showing messages 3 (and 15) on failure; also
-// refuses, with message 2, a file whose length is no longer the checked one.
-bool plot_open_source(VdSource* source);
+// Opens DrawingInfo.f_file, showing that it cannot (and that memory is short)
+// on failure; also refuses, as a bad format, a file whose length is no longer
+// the checked one.
+bool plot_open_source(const ConverterSettingsRecord& settings, VdSource* source);
 // Reads the next command. Results: 0, -1 read failure, -2 a command the check
 // would refuse (the file changed since its check).
 int16_t plot_read_command(VdSource* source, PlotCommand* command);
 // Shows the message of a failed plot_read_command.
-void plot_report_read_failure(int16_t result);
+void plot_report_read_failure(const ConverterSettingsRecord& settings, int16_t result);

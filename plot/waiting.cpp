@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/tenths.h"
+#include "kit/converter_settings.h"
+#include "kit/kit.h"
+#include "kit/tenths.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/dos.h"
@@ -21,18 +21,16 @@ constexpr auto kYes = CP866("Да");
 constexpr auto kNo = CP866(" Нет ");
 constexpr int kNoButton = 1;
 
-bool Interactive() { return ConverterSettings.BatchMode == 0; }
-
-bool PlotFileExists() {
+bool PlotFileExists(const std::string& name) {
   int16_t handle;
-  if (pc::DosOpen(ConverterSettings.PlotName, &handle) != pc::kDosOk) return false;
+  if (pc::DosOpen(name, &handle) != pc::kDosOk) return false;
   pc::DosClose(handle);
   return true;
 }
 
 // "Нет" is offered first; only "Да" with Enter or Space overwrites.
-bool MayOverwrite() {
-  const std::string text = std::string(kFile.view()) + ConverterSettings.PlotName + std::string(kExists.view());
+bool MayOverwrite(const std::string& name) {
+  const std::string text = std::string(kFile.view()) + name + std::string(kExists.view());
   const std::vector<std::string> buttons = {std::string(kYes.view()), std::string(kNo.view())};
   int selected = kNoButton;
   const int key = ChooseButton(text, kAttrMenu, buttons, selected, kAttrSelected, kAttrMenu, kButtonsSaveScreen);
@@ -41,17 +39,17 @@ bool MayOverwrite() {
 
 }  // namespace
 
-bool plot_open_window(std::string_view title, uint8_t* screen) {
-  if (!Interactive()) return true;
+bool plot_open_window(const ConverterSettingsRecord& settings, std::string_view title, uint8_t* screen) {
+  if (!Interactive(settings)) return true;
   SaveRect(1, 1, 80, 25, screen);
   const std::string text = std::string(title) + DrawingInfo.f_file + std::string(kIntoFile.view()) +
-                           ConverterSettings.PlotName + std::string(kScreenSize.view()) +
-                           FormatTenths(ConverterSettings.ScreenWidth) + "*" +
-                           FormatTenths(ConverterSettings.ScreenHeight) + std::string(kMillimetres.view());
+                           settings.PlotName + std::string(kScreenSize.view()) +
+                           FormatTenths(settings.ScreenWidth) + "*" +
+                           FormatTenths(settings.ScreenHeight) + std::string(kMillimetres.view());
   MessageWindow(text.c_str(), kAttrMessage, 0, nullptr);
-  return !PlotFileExists() || MayOverwrite();
+  return !PlotFileExists(settings.PlotName) || MayOverwrite(settings.PlotName);
 }
 
-void plot_close_window(const uint8_t* screen) {
-  if (Interactive()) RestoreRect(1, 1, 80, 25, screen);
+void plot_close_window(const ConverterSettingsRecord& settings, const uint8_t* screen) {
+  if (Interactive(settings)) RestoreRect(1, 1, 80, 25, screen);
 }

@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
+#include "kit/converter_settings.h"
+
 // Interactive work saves the whole screen into `screen`, shows `title` with
 // the two file names and the screen size, and asks before an existing plot
 // file is overwritten. False when the old file is to be kept. Batch mode
 // touches nothing and always goes on.
-bool plot_open_window(std::string_view title, uint8_t* screen);
+bool plot_open_window(const ConverterSettingsRecord& settings, std::string_view title, uint8_t* screen);
 // Interactive work puts the screen saved by plot_open_window back.
-void plot_close_window(const uint8_t* screen);
+void plot_close_window(const ConverterSettingsRecord& settings, const uint8_t* screen);

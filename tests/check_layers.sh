@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The layers stand on each other: no cycle among the project's libraries, the
-# DOS layers and vdshower's code reach the host only through pc/ and winsys/,
-# and no program loads SDL2 at start.
+# The layers stand on each other: every folder is one layer that includes and
+# links only the layers below it, no program folder is included or linked by
+# another program, no cycle among the project's libraries, the DOS layers and
+# vdshower's code reach the host only through pc/ and winsys/, and no program
+# loads SDL2 at start.
 # check_layers.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1
@@ -20,8 +22,77 @@ if ! tsort "$work/edges" >/dev/null 2>"$work/loops"; then
   echo "a cycle among the libraries:"; cat "$work/loops"; failed=1
 fi
 
+# The layers from the bottom up; folders of one rank may not reach each other.
+# The programs stand on top, side by side.
+layer_rank() {
+  case $1 in
+    pc/base) echo 0 ;;
+    pc/machine) echo 1 ;;
+    pc/host) echo 2 ;;
+    kit | winsys) echo 3 ;;
+    drawing) echo 4 ;;
+    dosgraphics) echo 5 ;;
+    plot) echo 6 ;;
+    converter | vdshow | vdquick | vdplot | winviewer) echo 7 ;;
+    *) echo "" ;;
+  esac
+}
+layer_dirs="pc/base pc/machine pc/host kit winsys drawing dosgraphics plot converter vdshow vdquick vdplot winviewer"
+
+# The folder (layer) a path inside the source tree belongs to, or nothing.
+layer_of() {
+  local dir
+  for dir in $layer_dirs; do
+    case $1 in "$dir"/*) echo "$dir"; return ;; esac
+  done
+}
+
+# May `from` reach `to`? Its own folder, or one of a lower rank.
+may_reach() {
+  [ "$1" = "$2" ] && return 0
+  local a b
+  a=$(layer_rank "$1")
+  b=$(layer_rank "$2")
+  [ "$b" -lt "$a" ]
+}
+
+for dir in $layer_dirs; do
+  [ -d "$source_dir/$dir" ] || continue
+  while IFS=: read -r file line text; do
+    included=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$text")
+    to=$(layer_of "$included")
+    [ -n "$to" ] || continue
+    from=$(layer_of "${file#"$source_dir"/}")
+    [ "$from" = "$dir" ] || continue  # a deeper folder's own file, checked as that folder
+    if ! may_reach "$from" "$to"; then
+      echo "${file#"$source_dir"/}:$line: $from includes $included of $to"; failed=1
+    fi
+  done < <(grep -rEn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$source_dir/$dir" --include='*.cpp' --include='*.h' || true)
+done
+
+# Every target of a folder's CMakeLists.txt, by its name, and the links between them.
+for dir in $layer_dirs; do
+  [ -d "$source_dir/$dir" ] || continue
+  find "$source_dir/$dir" -name CMakeLists.txt | while read -r cmakelists; do
+    folder=$(layer_of "${cmakelists#"$source_dir"/}")
+    grep -oE '^[[:space:]]*add_(library|executable)\([A-Za-z0-9_]+' "$cmakelists" |
+      sed -E 's/.*\(//' | sed "s|\$| $folder|"
+  done
+done >"$work/targets"
+awk '
+  FILENAME == ARGV[1] { folder[$1] = $2; next }
+  /\[ label = / { split($0, w, "\""); name["\"" w[2] "\""] = w[4] }
+  /->/ { split($0, w, " "); a = name[w[1]]; b = name[w[3]]; if ((a in folder) && (b in folder)) print a, folder[a], b, folder[b] }
+' "$work/targets" "$work/g.dot" >"$work/links"
+while read -r a from b to; do
+  if ! may_reach "$from" "$to"; then
+    echo "$a ($from) links $b ($to)"; failed=1
+  fi
+done <"$work/links"
+[ -s "$work/links" ] || { echo "no links between the folders' targets were found"; failed=1; }
+
 host_headers='#include <(SDL|FL/|termios|unistd|fcntl|dlfcn|spawn|signal|sys/)'
-for dir in drawing plot dosgraphics converter vdshow vdquick winviewer; do
+for dir in kit drawing plot dosgraphics converter vdshow vdquick winviewer; do
   if grep -rEn "$host_headers" "$source_dir/$dir" --include='*.cpp' --include='*.h'; then
     echo "$dir includes a host header"; failed=1
   fi

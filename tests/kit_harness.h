@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
+
+#include "kit/kit.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/keyboard.h"
@@ -132,7 +132,6 @@ class KitTest : public ::testing::Test {
     Type({});
     pc::NoSound();
     pc::ClearPlayedTones();
-    ConverterSettings.BatchMode = 0;
     HotKeys = ReadKeyWithoutHotKeys;
     MessageWindow(nullptr, 0, 0, nullptr);
     SetGuard();

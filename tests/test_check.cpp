@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "converter/kit/converter_settings.h"
+#include "kit/converter_settings.h"
 #include "drawing/check.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
@@ -34,14 +34,14 @@ Drawing WorkedExample() {
 class Check : public ::testing::Test {
  protected:
   void SetUp() override {
-    ConverterSettings = ConverterSettingsRecord{};
-    ConverterSettings.BatchMode = 1;
+    settings.BatchMode = 1;
     DrawingInfo = DrawingInfoRecord{};
   }
   int16_t CheckBytes(const Drawing& d) {
     vdwrite::WriteFile(d, dir / "d.vd");
-    return check_drawing(dir / "d.vd");
+    return check_drawing(dir / "d.vd", settings);
   }
+  ConverterSettingsRecord settings;
   ScratchDir dir;
 };
 
@@ -157,7 +157,7 @@ TEST_F(Check, TheOldFormKeepsTheNamesItHadAndTheFileTime) {
   ASSERT_EQ(stat((dir / "old.vd").c_str(), &st), 0);
   struct tm t;
   localtime_r(&st.st_mtime, &t);
-  ASSERT_EQ(check_drawing(dir / "old.vd"), 1);
+  ASSERT_EQ(check_drawing(dir / "old.vd", settings), 1);
   EXPECT_EQ(DrawingInfo.f_format, -1);
   EXPECT_EQ(DrawingInfo.f_ymax, 199);
   EXPECT_EQ(DrawingInfo.f_nsym, 2);
@@ -170,16 +170,16 @@ TEST_F(Check, TheOldFormKeepsTheNamesItHadAndTheFileTime) {
 }
 
 TEST_F(Check, FilesThatCannotBeRead) {
-  EXPECT_EQ(check_drawing(dir / "missing.vd"), -3);
-  EXPECT_EQ(check_drawing(dir.path()), -3);
+  EXPECT_EQ(check_drawing(dir / "missing.vd", settings), -3);
+  EXPECT_EQ(check_drawing(dir.path(), settings), -3);
   vdwrite::WriteFile(WorkedExample(), dir / "d.vd");
   pc::FarHeapSetLimit(1000);
-  EXPECT_EQ(check_drawing(dir / "d.vd"), -15);
+  EXPECT_EQ(check_drawing(dir / "d.vd", settings), -15);
   pc::FarHeapSetLimit(512 * 1024);
   EXPECT_EQ(pc::FarHeapInUse(), 0u);
   if (geteuid() != 0) {
     chmod((dir / "d.vd").c_str(), 0);
-    EXPECT_EQ(check_drawing(dir / "d.vd"), -3);
+    EXPECT_EQ(check_drawing(dir / "d.vd", settings), -3);
   }
 }
 

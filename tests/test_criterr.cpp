@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "converter/settings.h"
 #include "converter/criterr.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "pc/base/codepage.h"
@@ -78,6 +79,7 @@ class CriticalErrors : public kit_harness::KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
+    ConverterSettings.BatchMode = 0;
     LastCriticalAction = 0;
     pc::ClearDosFaults();
     InstallCriticalErrorHandler();

@@ -195,3 +195,171 @@ TEST(FarHeap, KeepsToItsLimit) {
 }
 
 }  // namespace
+
+// ---- Reads served from the read-ahead buffer ----
+
+class DosReads : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 100000; ++i) content += static_cast<char>(i * 7 % 251);
+    testing_support::WriteFile(file, content);
+  }
+  void TearDown() override {
+    pc::SetCriticalErrorHandler(nullptr);
+    pc::ClearDosFaults();
+    for (int16_t h : open_handles) pc::DosClose(h);
+  }
+  int16_t Open() {
+    int16_t h = -1;
+    EXPECT_EQ(pc::DosOpen(file, &h), pc::kDosOk);
+    open_handles.push_back(h);
+    return h;
+  }
+  std::string Read(int16_t h, uint16_t n, uint16_t expected_result = pc::kDosOk) {
+    std::string buffer(n, '?');
+    uint16_t done = 0;
+    EXPECT_EQ(pc::DosRead(h, buffer.data(), n, &done), expected_result);
+    buffer.resize(done);
+    return buffer;
+  }
+
+  ScratchDir dir;
+  const std::string file = dir / "d.vd";
+  std::string content;
+  std::vector<int16_t> open_handles;
+};
+
+TEST_F(DosReads, GiveTheFilesBytesInOrderWhateverTheSizesUpToItsEnd) {
+  const std::vector<std::vector<uint16_t>> cases = {
+      {2, 2, 2, 1, 3},
+      {32767, 1, 2, 32768, 40000},   // across the buffer's ends, and past them at once
+      {32768, 32768, 32768, 32768},  // the last read meets the end of the file short
+      {1, 65535, 65535},             // the second read longer than what is left
+      {40000, 3, 40000, 30000, 5, 0, 7},
+  };
+  for (const auto& sizes : cases) {
+    const int16_t h = Open();
+    std::size_t at = 0;
+    for (uint16_t n : sizes) {
+      const std::string expected = content.substr(std::min(at, content.size()), n);
+      EXPECT_EQ(Read(h, n), expected) << "a read of " << n << " at " << at;
+      at += expected.size();
+    }
+    std::string rest;
+    while (at + rest.size() < content.size()) rest += Read(h, 1000);
+    EXPECT_EQ(rest, content.substr(at));
+    EXPECT_EQ(Read(h, 10), "") << "at the end of the file";
+  }
+}
+
+TEST_F(DosReads, TheLengthLeavesThePositionWhereItWas) {
+  const int16_t h = Open();
+  EXPECT_EQ(Read(h, 10), content.substr(0, 10));
+  int32_t length = 0;
+  EXPECT_EQ(pc::DosFileLength(h, &length), pc::kDosOk);
+  EXPECT_EQ(length, 100000);
+  EXPECT_EQ(Read(h, 10), content.substr(10, 10));
+  uint16_t date, time;
+  EXPECT_EQ(pc::DosGetFileTime(h, &date, &time), pc::kDosOk);
+  EXPECT_EQ(Read(h, 40000), content.substr(20, 40000));
+}
+
+TEST_F(DosReads, TwoReadersOfOneFileEachKeepTheirPlace) {
+  const int16_t a = Open(), b = Open();
+  EXPECT_EQ(Read(a, 3), content.substr(0, 3));
+  EXPECT_EQ(Read(b, 5), content.substr(0, 5));
+  EXPECT_EQ(Read(a, 4), content.substr(3, 4));
+  pc::DosClose(a);
+  EXPECT_EQ(Read(b, 2), content.substr(5, 2));
+}
+
+TEST_F(DosReads, SeeWhatIsWrittenToTheFileThroughAnotherHandle) {
+  const int16_t h = Open();
+  EXPECT_EQ(Read(h, 10), content.substr(0, 10));
+  int16_t w = -1;
+  ASSERT_EQ(pc::DosCreate(file, &w), pc::kDosOk);  // truncates the file
+  EXPECT_EQ(Read(h, 4), "") << "the file is empty now";
+  uint16_t done = 0;
+  ASSERT_EQ(pc::DosWrite(w, "ABCDEFGHIJKLMNOPQRST", 20, &done), pc::kDosOk);
+  EXPECT_EQ(Read(h, 5), "KLMNO") << "read on from position 10";
+  ASSERT_EQ(pc::DosWrite(w, "UVW", 3, &done), pc::kDosOk);
+  EXPECT_EQ(Read(h, 10), "PQRSTUVW");
+  pc::DosClose(w);
+}
+
+TEST_F(DosReads, SeeBytesWrittenOverWhatTheyHaveReadAhead) {
+  int16_t first = -1, second = -1;
+  ASSERT_EQ(pc::DosCreate(file, &first), pc::kDosOk);
+  ASSERT_EQ(pc::DosCreate(file, &second), pc::kDosOk);
+  uint16_t done = 0;
+  ASSERT_EQ(pc::DosWrite(second, "ABCDEFGHIJKLMNOPQRST", 20, &done), pc::kDosOk);
+  const int16_t h = Open();
+  EXPECT_EQ(Read(h, 5), "ABCDE");
+  ASSERT_EQ(pc::DosWrite(first, "0123456789", 10, &done), pc::kDosOk);  // over bytes 0 to 9
+  EXPECT_EQ(Read(h, 10), "56789KLMNO");
+  pc::DosClose(first);
+  pc::DosClose(second);
+}
+
+TEST_F(DosReads, SeeWhatAProgramRunMeanwhileChanged) {
+  const int16_t h = Open();
+  EXPECT_EQ(Read(h, 10), content.substr(0, 10));
+  const std::string script = "printf XYZ | dd of='" + file + "' bs=1 seek=12 conv=notrunc 2>/dev/null";
+  ASSERT_EQ(pc::DosRunProgram("sh", {"-c", script}), 0);
+  EXPECT_EQ(Read(h, 6), content.substr(10, 2) + "XYZ" + content.substr(15, 1));
+}
+
+TEST_F(DosReads, GoOnWhenTheFileVanishesOrIsReplaced) {
+  const int16_t h = Open();
+  EXPECT_EQ(Read(h, 10), content.substr(0, 10));
+  ASSERT_EQ(unlink(file.c_str()), 0);
+  EXPECT_EQ(Read(h, 40000), content.substr(10, 40000));
+  testing_support::WriteFile(file, "another file");
+  EXPECT_EQ(Read(h, 40000), content.substr(40010, 40000)) << "the open file is the old one";
+  EXPECT_EQ(Read(h, 40000), content.substr(80010));
+}
+
+int IgnoreErrors(uint8_t, uint16_t) { return pc::kCriticalIgnore; }
+int FailErrors(uint8_t, uint16_t) { return pc::kCriticalFail; }
+int critical_calls = 0;
+int CountAndIgnore(uint8_t, uint16_t) {
+  ++critical_calls;
+  return pc::kCriticalIgnore;
+}
+
+TEST_F(DosReads, AnErrorMetMidFileComesAtTheReadThatMeetsIt) {
+  // The fault stands for the part of the disk the next read reaches.
+  struct Case {
+    pc::CriticalErrorHook handler;
+    uint16_t result;
+    std::string bytes;  // of the read of 5 that meets the error
+  } cases[] = {
+      {nullptr, pc::kDosGeneralFailure, ""},
+      {FailErrors, pc::kDosFailOnCriticalError, ""},
+      {IgnoreErrors, pc::kDosOk, std::string(5, '\0')},
+  };
+  for (const Case& c : cases) {
+    pc::SetCriticalErrorHandler(c.handler);
+    const int16_t h = Open();
+    EXPECT_EQ(Read(h, 10), content.substr(0, 10));
+    pc::InjectDosFault(pc::DosOperation::kRead, EIO, 1);
+    EXPECT_EQ(Read(h, 5, c.result), c.bytes);
+    // An ignored read moved past its bytes; a failed one moved nothing.
+    const std::size_t at = c.result == pc::kDosOk ? 15 : 10;
+    EXPECT_EQ(Read(h, 40000), content.substr(at, 40000));
+  }
+}
+
+TEST_F(DosReads, TheHandlerIsAskedOnceForEachFailingRead) {
+  pc::SetCriticalErrorHandler(CountAndIgnore);
+  critical_calls = 0;
+  const int16_t h = Open();
+  for (int i = 0; i < 100; ++i) Read(h, 2);
+  EXPECT_EQ(critical_calls, 0);
+  pc::InjectDosFault(pc::DosOperation::kRead, EIO, 2);
+  Read(h, 2);
+  Read(h, 2);
+  Read(h, 2);
+  EXPECT_EQ(critical_calls, 2);
+  EXPECT_EQ(Read(h, 2), content.substr(206, 2));
+}

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/converter_settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/timer.h"
 #include "tests/kit_harness.h"
@@ -40,11 +40,12 @@ class ErrorWindow : public kit_harness::KitTest {
     FillScreen();
     before = WholeScreen();
     Type({"", keys});
-    ShowMessage(code);
+    ShowMessage(settings, static_cast<Message>(code));
     EXPECT_EQ(hand.pictures.size(), 1u);
     return hand.pictures.empty() ? Screen() : hand.pictures[0].screen;
   }
   Screen before;
+  ConverterSettingsRecord settings;
 };
 
 TEST_F(ErrorWindow, NoCheckedFileCellByCell) {
@@ -99,7 +100,7 @@ TEST_F(ErrorWindow, EscOrSpaceCloseItAndTheScreenIsAsBefore) {
 TEST_F(ErrorWindow, WrongKeysLeaveItOpen) {
   FillScreen();
   Type({"", "Enter F10 Alt+X", "Esc"});
-  ShowMessage(1);
+  ShowMessage(settings, kMessageReadError);
   ASSERT_EQ(hand.pictures.size(), 2u);
   EXPECT_EQ(hand.pictures[1].screen, hand.pictures[0].screen);
 }
@@ -149,7 +150,7 @@ TEST_F(ErrorWindowDeathTest, CtrlCEndsTheProgram) {
   EXPECT_EXIT(
       {
         Type({"a Ctrl+C"});
-        ShowMessage(14);
+        ShowMessage(settings, kMessageNotChecked);
       },
       ::testing::ExitedWithCode(3), "Abnormal program termination");
 }
@@ -157,8 +158,8 @@ TEST_F(ErrorWindowDeathTest, CtrlCEndsTheProgram) {
 TEST_F(ErrorWindowDeathTest, BatchModePrintsTheMessageAndEnds) {
   EXPECT_EXIT(
       {
-        ConverterSettings.BatchMode = 1;
-        ShowMessage(14);
+        settings.BatchMode = 1;
+        ShowMessage(settings, kMessageNotChecked);
       },
       ::testing::ExitedWithCode(3), "Abnormal program termination");
 }

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "converter/infoscreen.h"
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "converter/settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
 #include "tests/kit_harness.h"
@@ -179,6 +179,7 @@ class InfoScreen : public kit_harness::KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
+    ConverterSettings.BatchMode = 0;
     DrawingInfo = House();
     ConverterSettings.DrawingChecked = true;
     FillScreen();

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "converter/kit/bios.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/bios.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "pc/base/codepage.h"
 #include "tests/kit_harness.h"
 #include "tests/support.h"

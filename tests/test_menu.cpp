@@ -11,12 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "converter/kit/bios.h"
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/menu.h"
-#include "converter/kit/messages.h"
+#include "kit/bios.h"
 #include "converter/settings.h"
+#include "kit/kit.h"
+#include "converter/menu.h"
+#include "kit/messages.h"
 #include "converter/startup.h"
 #include "dosgraphics/video.h"
 #include "drawing/check.h"
@@ -618,7 +617,7 @@ TEST_F(ExitMenuDeathTest, ItsSecondItemLeaves) {
 
 using Conversions = Interactive;
 
-void (*const kConversions[])() = {convert_direct, convert_optimised};
+void (*const kConversions[])(ConverterSettingsRecord&) = {convert_direct, convert_optimised};
 
 TEST_F(Conversions, AnExistingPlotFileIsOverwrittenOnlyAfterYes) {
   struct Case {
@@ -636,7 +635,7 @@ TEST_F(Conversions, AnExistingPlotFileIsOverwrittenOnlyAfterYes) {
       FillScreen();
       const Screen before = WholeScreen();
       Type({"", c.keys});
-      kConversions[which]();
+      kConversions[which](ConverterSettings);
       const Screen& question = Picture(0);
       EXPECT_TRUE(Shows(question, kExists.view()));
       EXPECT_TRUE(Shows(question, kOverwrite.view()));
@@ -660,7 +659,7 @@ TEST_F(Conversions, WithoutAnOldFileNothingIsAskedAndTheScreenComesBack) {
     FillScreen();
     const Screen before = WholeScreen();
     Type({});
-    convert();
+    convert(ConverterSettings);
     EXPECT_TRUE(ConverterSettings.PlotWritten);
     EXPECT_EQ(WholeScreen(), before);
   }
@@ -674,7 +673,7 @@ TEST_F(Conversions, TheWaitingWindowNamesTheFilesAndTheScreenSize) {
     FillScreen();
     const Screen before = WholeScreen();
     Type({"", "Esc"});
-    convert();
+    convert(ConverterSettings);
     // The file cannot be created: the message stands over the waiting window.
     const Screen& shown = Picture(0);
     EXPECT_TRUE(ShowsMessage(shown, 7));
@@ -693,7 +692,7 @@ TEST_F(Conversions, ADrawingThatDisappearedAfterItsCheckIsReported) {
     FillScreen();
     const Screen before = WholeScreen();
     Type({"", "Esc"});
-    kConversions[which]();
+    kConversions[which](ConverterSettings);
     EXPECT_TRUE(ShowsMessage(Picture(0), 3)) << which;
     EXPECT_EQ(WholeScreen(), before) << which;
     // The direct conversion opens the source first and stops before the plot
@@ -708,7 +707,7 @@ TEST_F(Conversions, TheCheckGivesTheScreenBackWhateverItsOutcome) {
   for (const char* name : {"house.vd", "bad.vd", "missing.vd"}) {
     FillScreen();
     const Screen before = WholeScreen();
-    check_drawing(name);
+    check_drawing(name, ConverterSettings);
     EXPECT_EQ(WholeScreen(), before) << name;
   }
 }

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "converter/kit/converter_settings.h"
+#include "kit/converter_settings.h"
 #include "drawing/check.h"
 #include "plot/convert.h"
 #include "plot/plotfile.h"
@@ -33,16 +33,15 @@ TEST(PlotNumber, WritesThousandthsAsMillimetres) {
 class Convert : public ::testing::Test {
  protected:
   void SetUp() override {
-    ConverterSettings = ConverterSettingsRecord{};
-    ConverterSettings.BatchMode = 1;
+    settings.BatchMode = 1;
   }
-  std::vector<std::string> Lines(const Drawing& d, void (*conversion)()) {
+  std::vector<std::string> Lines(const Drawing& d, void (*conversion)(ConverterSettingsRecord&)) {
     vdwrite::WriteFile(d, dir / "d.vd");
-    EXPECT_EQ(check_drawing(dir / "d.vd"), 1);
-    ConverterSettings.DrawingChecked = true;
-    ConverterSettings.PlotName = dir / "d.plt";
-    conversion();
-    EXPECT_TRUE(ConverterSettings.PlotWritten);
+    EXPECT_EQ(check_drawing(dir / "d.vd", settings), 1);
+    settings.DrawingChecked = true;
+    settings.PlotName = dir / "d.plt";
+    conversion(settings);
+    EXPECT_TRUE(settings.PlotWritten);
     std::string text = testing_support::ReadFile(dir / "d.plt");
     std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
@@ -56,6 +55,7 @@ class Convert : public ::testing::Test {
   }
   std::vector<std::string> Direct(const Drawing& d) { return Lines(d, convert_direct); }
   std::vector<std::string> Optimised(const Drawing& d) { return Lines(d, convert_optimised); }
+  ConverterSettingsRecord settings;
   ScratchDir dir;
 };
 
@@ -102,8 +102,8 @@ TEST_F(Convert, DirectDrawsCharactersWithTheStrokeFont) {
 }
 
 TEST_F(Convert, CharactersAtTheBottomGoBelowZero) {
-  ConverterSettings.ScreenWidth = 100;
-  ConverterSettings.ScreenHeight = 75;
+  settings.ScreenWidth = 100;
+  settings.ScreenHeight = 75;
   Drawing d = Header(199);
   vdwrite::Colour(d, 1);
   vdwrite::Character(d, 0, 24000, '-');  // row 7: 8 rows below the top at 4/15 a row step
@@ -219,12 +219,13 @@ TEST_F(Convert, OptimisedWritesBigColoursInChunks) {
 
 // A drawing of a few colours met again and again, on a coarse lattice so
 // that dots, repeated points and equal distances are common; characters
-// include spaces and glyphs without strokes, which hand in no point.
-Drawing ManyStretches(uint32_t seed, int commands) {
+// include spaces and glyphs without strokes, which hand in no point. Without
+// `first_colour` the drawing begins with commands before any colour.
+Drawing ManyStretches(uint32_t seed, int commands, bool first_colour = true) {
   std::mt19937 random(seed);
   auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   Drawing d = Header();
-  vdwrite::Colour(d, 3);
+  if (first_colour) vdwrite::Colour(d, 3);
   for (int i = 0; i < commands; ++i) {
     const int choice = pick(0, 99), x = pick(0, 7) * 3200, y = pick(0, 8) * 2400;
     if (choice < 25)
@@ -241,19 +242,23 @@ Drawing ManyStretches(uint32_t seed, int commands) {
 
 TEST_F(Convert, OptimisedReadingOnlyEachColoursStretchesGivesTheWholeFilesPlot) {
   // With no stretches noted every pass reads the whole file; with too few the
-  // later passes fall back to that.
+  // later passes read the rest of the file whole, from wherever the table ends.
   struct Case {
     uint32_t seed;
     int commands;
-  } cases[] = {{1, 40}, {2, 300}, {3, 3000}, {4, 30000}};  // the last one fills chunks
+    bool first_colour;
+  } cases[] = {{1, 40, true}, {2, 300, true}, {5, 300, false}, {3, 3000, true},
+               {4, 30000, true}};  // the last one fills chunks
   for (const Case& c : cases) {
-    const Drawing d = ManyStretches(c.seed, c.commands);
+    const Drawing d = ManyStretches(c.seed, c.commands, c.first_colour);
     const size_t limit = optimised_set_run_limit(0);
     const Plot whole = Optimised(d);
     optimised_set_run_limit(limit);
     EXPECT_EQ(Optimised(d), whole) << "seed " << c.seed;
-    optimised_set_run_limit(3);
-    EXPECT_EQ(Optimised(d), whole) << "seed " << c.seed << ", a short table";
+    for (size_t short_table : {1, 2, 3, 17, 400}) {
+      optimised_set_run_limit(short_table);
+      EXPECT_EQ(Optimised(d), whole) << "seed " << c.seed << ", a table of " << short_table;
+    }
     optimised_set_run_limit(limit);
   }
 }
@@ -295,9 +300,9 @@ class ChangedDrawingDeathTest : public Convert {
  protected:
   void CheckThenReplace(const std::string& bytes) {
     vdwrite::WriteFile(FourCommands(), dir / "d.vd");
-    ASSERT_EQ(check_drawing(dir / "d.vd"), 1);
-    ConverterSettings.DrawingChecked = true;
-    ConverterSettings.PlotName = dir / "d.plt";
+    ASSERT_EQ(check_drawing(dir / "d.vd", settings), 1);
+    settings.DrawingChecked = true;
+    settings.PlotName = dir / "d.plt";
     testing_support::WriteFile(dir / "d.vd", bytes);
   }
 };
@@ -308,10 +313,10 @@ TEST_F(ChangedDrawingDeathTest, EndsWithAMessage) {
   std::string longer = fresh + std::string("\x02\x7D", 2);
   std::string zero_word = fresh;
   zero_word[fresh.size() - 4] = zero_word[fresh.size() - 3] = 0;  // the last line's W becomes 0
-  for (void (*conversion)() : {convert_direct, convert_optimised}) {
+  for (void (*conversion)(ConverterSettingsRecord&) : {convert_direct, convert_optimised}) {
     for (const std::string& changed : {longer, zero_word, fresh.substr(0, 20)}) {
       CheckThenReplace(changed);
-      EXPECT_EXIT(conversion(), ::testing::ExitedWithCode(3), "Abnormal program termination");
+      EXPECT_EXIT(conversion(settings), ::testing::ExitedWithCode(3), "Abnormal program termination");
     }
   }
 }

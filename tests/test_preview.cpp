@@ -3,11 +3,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
+#include "converter/settings.h"
+#include "kit/kit.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
-#include "dosgraphics/preview.h"
+#include "converter/preview.h"
 #include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
@@ -325,7 +325,7 @@ class Preview : public ::testing::Test {
   }
   void Check(const vdwrite::Drawing& d) {
     vdwrite::WriteFile(d, dir / "d.vd");
-    ASSERT_EQ(check_drawing(dir / "d.vd"), 1);
+    ASSERT_EQ(check_drawing(dir / "d.vd", ConverterSettings), 1);
     ConverterSettings.DrawingChecked = true;
   }
   static vdwrite::Drawing Drawing(int ymax, int nsym = 2) {
@@ -346,7 +346,7 @@ TEST_F(Preview, ScalesTheCanvasToTheScreen) {
   vdwrite::Character(d, 1000, 500, 'A');
   vdwrite::Line(d, 31999 - 50, 23999);  // a character does not move the point
   Check(d);
-  PreviewDrawing();
+  PreviewDrawing(ConverterSettings);
   EXPECT_EQ(pc::VideoMode(), VGAHI);
   Screen s;
   EXPECT_EQ(s.At(0, 0), 12);
@@ -369,7 +369,7 @@ TEST_F(Preview, FallsBackToTheModesTheAdapterHas) {
     vdwrite::Colour(d, 15);
     vdwrite::Line(d, 31999, 23999);
     Check(d);
-    PreviewDrawing();
+    PreviewDrawing(ConverterSettings);
     EXPECT_EQ(pc::VideoMode(), c.mode) << c.ymax;
     Screen s;
     EXPECT_EQ(s.At(639, s.height - 1), 15) << c.ymax;
@@ -386,7 +386,7 @@ TEST_F(Preview, EndsInTextModeAfterItsSignalAndAKey) {
   Check(d);
   pc::SetScriptedKeys("Space");
   pc::ClearPlayedTones();
-  PreviewDrawing();
+  PreviewDrawing(ConverterSettings);
   EXPECT_EQ(pc::VideoMode(), 3);
   EXPECT_EQ(pc::ScriptedKeysLeft(), 0u);
   const auto& tones = pc::PlayedTones();
@@ -411,7 +411,7 @@ TEST_F(Preview, InteractiveWorkGetsItsTextScreenBack) {
   uint8_t before[kWholeScreenBytes];
   SaveRect(1, 1, 80, 25, before);
   pc::SetScriptedKeys("Esc");
-  PreviewDrawing();
+  PreviewDrawing(ConverterSettings);
   uint8_t after[kWholeScreenBytes];
   SaveRect(1, 1, 80, 25, after);
   EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
@@ -442,7 +442,7 @@ TEST_F(Preview, AKeyStopsTheDrawingBeforeTheNextCommand) {
   pc::ResetDisplayMemoryCounters();
   pc::SetFrontend(&kImpatient);
   pc::ClearPlayedTones();
-  PreviewDrawing();
+  PreviewDrawing(ConverterSettings);
   pc::SetFrontend(nullptr);
   // The signal played and the pressed key ended the wait; the last line never came.
   EXPECT_EQ(pc::PlayedTones().size(), 56u);
@@ -455,7 +455,7 @@ TEST_F(Preview, AKeyStopsTheDrawingBeforeTheNextCommand) {
   presses_left = 1;
   pc::ResetDisplayMemoryCounters();
   pc::SetFrontend(&kImpatient);
-  PreviewDrawing();
+  PreviewDrawing(ConverterSettings);
   pc::SetFrontend(nullptr);
   Screen s;
   EXPECT_GT(s.Lit(), 0);
@@ -467,7 +467,7 @@ TEST_F(Preview, NoGraphicsScreenIsMessage13) {
   vdwrite::Drawing d = Drawing(479);
   vdwrite::Colour(d, 7);
   Check(d);
-  EXPECT_EXIT(PreviewDrawing(), ::testing::ExitedWithCode(3), "Abnormal program termination");
+  EXPECT_EXIT(PreviewDrawing(ConverterSettings), ::testing::ExitedWithCode(3), "Abnormal program termination");
 }
 
 TEST_F(Preview, ADrawingThatVanishedIsAReadErrorAfterTextMode) {
@@ -480,7 +480,7 @@ TEST_F(Preview, ADrawingThatVanishedIsAReadErrorAfterTextMode) {
   ConverterSettings.NoPause = false;
   EXPECT_EXIT(
       {
-        PreviewDrawing();
+        PreviewDrawing(ConverterSettings);
         std::exit(0);
       },
       ::testing::ExitedWithCode(3), "Abnormal program termination");

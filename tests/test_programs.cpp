@@ -15,10 +15,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "converter/kit/bios.h"
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/bios.h"
+#include "converter/settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "converter/programs.h"
 #include "converter/startup.h"
 #include "pc/base/codepage.h"
@@ -63,6 +63,7 @@ class Programs : public kit_harness::KitTest {
  protected:
   void SetUp() override {
     KitTest::SetUp();
+    ConverterSettings.BatchMode = 0;
     mkdir(bin.c_str(), 0755);
     mkdir(empty.c_str(), 0755);
     for (const char* name : {"VIEW", "PLOT", "RV-17", "fakeshell", "othershell"}) WriteStandIn(bin + "/" + name, name);

@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/tenths.h"
 #include "converter/settings.h"
+#include "kit/tenths.h"
 
 namespace {
 

@@ -382,7 +382,9 @@ TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
   OutputFile out;
   ASSERT_TRUE(out.Open(dir / "m.svg"));
   std::string error;
-  ASSERT_TRUE(ExportSvg(dir / "m.plt", &sheet, settings, &out, &error)) << error;
+  PlotReader reader;
+  ASSERT_TRUE(reader.Open(dir / "m.plt"));
+  ASSERT_TRUE(ExportSvg(&reader, &sheet, PenLook(), &out, &error)) << error;
   std::string svg = ReadFile(dir / "m.svg");
   EXPECT_NE(svg.find("width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\""), std::string::npos);
 
@@ -409,19 +411,27 @@ TEST(VdplotSvg, LayersPathsAndUprightGeometry) {
   }
 }
 
-// The farthest coordinates the format holds: y turned on the largest sheet
-// goes beyond 32 bits and keeps its value; the standard input needs no sheet.
+// The farthest coordinates the format holds: y turned on the sheet goes
+// beyond 32 bits and keeps its value; a given sheet that does not hold them
+// refuses them; the standard input needs no sheet.
 TEST(VdplotSvg, FarCoordinatesAndTheStandardInput) {
   ScratchDir dir;
   WriteFile(dir / "far.plt", "SC .03937,.03937\r\nMA -2147483.647,-2147483.647\r\nPA 2147483.647,0\r\n");
   auto r = Vdplot({"svg", "far.plt", "--sheet", "100000x100000"}, dir);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("leaves the sheet (0,0 to 100000,100000 mm)"), std::string::npos) << r.err;
+  struct stat st;
+  EXPECT_NE(stat((dir / "far.svg").c_str(), &st), 0);
+  r = Vdplot({"svg", "far.plt"}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> layers;
   std::vector<SvgPath> paths;
   ReadSvg(ReadFile(dir / "far.svg"), &layers, &paths);
   ASSERT_EQ(paths.size(), 1u);
-  using P = std::vector<std::pair<double, double>>;
-  EXPECT_EQ(paths[0].points, (P{{-2147483.647, 2247483.647}, {2147483.647, 100000}}));
+  ASSERT_EQ(paths[0].points.size(), 2u);
+  EXPECT_EQ(paths[0].points[0].first, -2147483.647);
+  EXPECT_EQ(paths[0].points[1].first, 2147483.647);
+  EXPECT_EQ(paths[0].points[0].second - paths[0].points[1].second, 2147483.647);
 
   WriteFile(dir / "small.plt", std::string(kSmallPlot));
   ASSERT_EQ(Vdplot({"svg", "small.plt"}, dir).status, 0);
@@ -544,12 +554,12 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
     int status;
     const char* err;
   } cases[] = {
-      {{"stats"}, 1, "vdplot stats: give one plot file"},
-      {{"svg", "small.plt", "--sheet", "big"}, 1, "--sheet takes WIDTHxHEIGHT"},
+      {{"stats"}, 1, "vdplot stats: give one drawing"},
+      {{"svg", "small.plt", "--sheet", "big"}, 1, "--sheet takes A5, A4"},
       {{"hpgl", "small.plt", "--pens", "1=2"}, 1, "pen table"},
       {{"gcode", "small.plt", "--feed", "0"}, 1, "feed"},
       {{"gcode", "small.plt", "--bogus"}, 1, "unknown option --bogus"},
-      {{"svg", "small.plt", "small.plt"}, 1, "would replace the plot file"},
+      {{"svg", "small.plt", "small.plt"}, 1, "would replace the drawing"},
       {{"frobnicate"}, 1, "unknown command"},
       {{"stats", "missing.plt"}, 2, "missing.plt: cannot open"},
   };
@@ -563,6 +573,123 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.compare(0, 14, "Usage: vdplot "), 0) << command;
   }
+}
+
+// ---- The settings table ----
+
+// A good value other than the default for each kind of setting.
+std::string OtherValue(const Setting& setting) {
+  if (setting.rule.names != nullptr) {
+    std::string fallback = setting.fallback;
+    for (int i = 0; setting.rule.names[i] != nullptr; ++i)
+      if (fallback != setting.rule.names[i]) return setting.rule.names[i];
+  }
+  static const std::pair<const char*, const char*> kTexts[] = {
+      {"pens", "3:1 4:2"}, {"pen_colours", "1:123456"}, {"pen_widths", "1:0.5"},
+      {"palette", "screen"}, {"travel", "420x297"}};
+  if (setting.rule.check != nullptr) {
+    for (const auto& t : kTexts)
+      if (std::string(setting.key) == t.first) return t.second;
+    return "G0 Z7";
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", setting.rule.low + (setting.rule.high - setting.rule.low) / 7);
+  return text;
+}
+
+TEST(VdplotSettings, DefaultsPassTheirRulesAndComeBackFromTheFile) {
+  PlotSettings defaults;
+  std::vector<std::string> keys, options;
+  for (const Setting& setting : AllSettings()) {
+    PlotSettings s;
+    std::string want;
+    EXPECT_TRUE(SetSettingValue(&s, setting, setting.fallback, &want)) << setting.key << ": " << want;
+    EXPECT_EQ(SettingText(defaults, setting), setting.fallback) << setting.key;
+    for (const auto& k : keys) EXPECT_NE(k, setting.key);
+    for (const auto& o : options) EXPECT_NE(o, SettingOption(setting));
+    keys.push_back(setting.key);
+    options.push_back(SettingOption(setting));
+  }
+  // Every setting away from its default, through the file and back.
+  ScratchDir dir;
+  PlotSettings changed;
+  for (const Setting& setting : AllSettings()) {
+    std::string error;
+    ASSERT_TRUE(SetSetting(&changed, setting.key, OtherValue(setting), &error)) << error;
+    EXPECT_NE(SettingText(changed, setting), setting.fallback) << setting.key;
+  }
+  std::string error;
+  ASSERT_TRUE(SaveSettings(dir / "a/b/plot.conf", changed, &error)) << error;
+  PlotSettings read;
+  ASSERT_TRUE(LoadSettings(dir / "a/b/plot.conf", &read, &error)) << error;
+  for (const Setting& setting : AllSettings())
+    EXPECT_EQ(SettingText(read, setting), SettingText(changed, setting)) << setting.key;
+  EXPECT_EQ(read.language, changed.language);
+  EXPECT_EQ(read.flow, changed.flow);
+  EXPECT_EQ(read.baud, changed.baud);
+}
+
+TEST(VdplotSettings, WrongValuesAreRefusedAndLeaveTheSetting) {
+  const std::string too_long(71, 'G');
+  struct {
+    const char* key;
+    const char* value;
+    const char* error;
+  } cases[] = {
+      {"device", "/dev/tty#1", "device: a device path without \"#\" or control characters"},
+      {"language", "ps", "language: hpgl or gcode"},
+      {"baud", "fast", "baud: a baud rate such as 9600 or 115200"},
+      {"baud", "9601", "baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400"},
+      {"flow", "XONXOFF", "flow: none, xonxoff or rtscts"},
+      {"pens", "1=2", "pens: pen table: expected pairs FILE-PEN:PLOTTER-PEN such as 0:1 2:3, pens 0 to 255"},
+      {"draw_speed", "0.09", "draw_speed: millimetres a second, 0.1 to 10000"},
+      {"travel_speed", "1e5", "travel_speed: millimetres a second, 0.1 to 10000"},
+      {"lift_time", "-1", "lift_time: seconds, 0 to 60"},
+      {"timeout", "nan", "timeout: seconds, 0.1 to 3600"},
+      {"pen_up", "", "pen_up: one line of G-code without \"#\", at most 70 characters"},
+      {"pen_down", too_long.c_str(), "pen_down: one line of G-code without \"#\", at most 70 characters"},
+      {"feed", "10 ", "feed: millimetres a minute, 1 to 1000000"},
+      {"pen_width", "0", "pen_width: millimetres, 0.01 to 100"},
+      {"colour", "red", "unknown setting \"colour\""},
+  };
+  for (const auto& c : cases) {
+    PlotSettings s;
+    std::string error;
+    EXPECT_FALSE(SetSetting(&s, c.key, c.value, &error)) << c.key;
+    EXPECT_EQ(error, c.error);
+    const Setting* setting = FindSetting(c.key);
+    if (setting != nullptr) {
+      EXPECT_EQ(SettingText(s, *setting), setting->fallback) << c.key;
+    }
+  }
+  // Whole numbers are cut to whole; a baud rate may be written as a number.
+  PlotSettings s;
+  std::string error;
+  EXPECT_TRUE(SetSetting(&s, "feed", "1500.9", &error) && s.feed == 1500);
+  EXPECT_TRUE(SetSetting(&s, "baud", "19200.0", &error) && s.baud == 19200);
+}
+
+// Each command takes the option of every setting its row names, and no other.
+TEST(VdplotSettings, EachCommandTakesTheOptionsOfItsSettings) {
+  ScratchDir dir;
+  WriteFile(dir / "small.plt", std::string(kSmallPlot));
+  for (const char* command : {"stats", "view", "svg", "hpgl", "gcode", "send"}) {
+    for (const Setting& setting : AllSettings()) {
+      std::string option = SettingOption(setting);
+      auto r = Vdplot({command, "small.plt", option, "#x"}, dir);
+      EXPECT_EQ(r.status, 1) << command << " " << option;
+      if (HasWord(setting.commands, command)) {
+        EXPECT_EQ(r.err.rfind("vdplot: " + option + ": ", 0), 0u) << command << " " << r.err;
+      } else {
+        EXPECT_NE(r.err.find("unknown option " + option), std::string::npos) << command << " " << r.err;
+      }
+    }
+  }
+  // A good value on the command line is the one used.
+  auto r = Vdplot({"gcode", "small.plt", "-", "--pen-up", "M3 S0", "--feed=321.5"}, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("M3 S0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" F321\n"), std::string::npos) << r.out;
 }
 
 // vdplot setup with its answers on the standard input.
@@ -584,18 +711,20 @@ std::string SettingsKept(const ScratchDir& dir) {
 TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   ScratchDir dir;
   // Device, language, baud (wrong, then right), flow (wrong, then right),
-  // pens, drawing speed kept, travel speed, the G-code lines, feed.
-  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n");
+  // pens, drawing speed kept, travel speed, the G-code lines, feed, the
+  // pens' colours and widths and the travel kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("baud: one of 1200"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
   const std::string want =
       "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
       "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
-      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\n";
+      "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\npen_colours = \npen_widths = \n"
+      "palette = paper\ntravel = \n";
   EXPECT_EQ(SettingsKept(dir), want);
   // Enter keeps each value read back from the file.
-  r = RunSetupWith(dir, std::string(10, '\n'));
+  r = RunSetupWith(dir, std::string(13, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("[/dev/ttyUSB7]"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
@@ -605,13 +734,13 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   EXPECT_NE(r.err.find("nothing saved"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
   // "-" empties the device; HP-GL asks nothing about G-code.
-  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n");
+  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("G-code that raises"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("device = \nlanguage = hpgl\n"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("pens = \n"), std::string::npos);
   // A "#" would turn the rest of the line into a comment: refused.
-  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
 }

@@ -51,17 +51,17 @@ class Viewer : public ::testing::Test {
   // Starts the program as WINMAIN does, up to its message loop, with these arguments.
   void StartWith(const std::vector<std::string>& words) {
     ASSERT_TRUE(InitApplication(&kVdShowerModule));
-    cmd_words = words;
+    frame.cmd_words = words;
     ASSERT_TRUE(InitInstance(&kVdShowerModule, 1));
   }
   void Start(const std::string& name = "") { StartWith(name.empty() ? std::vector<std::string>{} : std::vector{name}); }
   void Command(int id) {
-    SendMessage(hWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    SendMessage(frame.hWnd, WM_COMMAND, static_cast<WPARAM>(id), 0);
     DispatchPending();
   }
   void Key(int vk, bool control = false) {
-    MSG m{hWnd, WM_KEYDOWN, static_cast<WPARAM>(vk), control ? kKeyControl : 0};
-    if (!TranslateAccelerator(hWnd, hAccTable, &m)) DispatchMessage(&m);
+    MSG m{frame.hWnd, WM_KEYDOWN, static_cast<WPARAM>(vk), control ? kKeyControl : 0};
+    if (!TranslateAccelerator(frame.hWnd, frame.hAccTable, &m)) DispatchMessage(&m);
     DispatchPending();
   }
   std::string File(const std::string& name, const std::string& bytes) {
@@ -77,10 +77,15 @@ class Viewer : public ::testing::Test {
     };
     Key('O', true);
   }
-  int State(int id) { return GetMenuState(GetMenu(hWnd), static_cast<UINT>(id), MF_BYCOMMAND); }
-  COLORREF Pixel(int x, int y) { return SurfacePixel(WindowSurface(hWnd), x, y); }
+  int State(int id) { return GetMenuState(GetMenu(frame.hWnd), static_cast<UINT>(id), MF_BYCOMMAND); }
+  COLORREF Pixel(int x, int y) { return SurfacePixel(WindowSurface(frame.hWnd), x, y); }
   std::string LastBox() { return HeadlessScreen().boxes.empty() ? "" : Utf8(HeadlessScreen().boxes.back().text); }
   ScratchDir dir;
+  // The running copy's state, as the window procedure sees it.
+  FrameState& frame = TheViewer().frame;
+  DisplayOptions& options = TheViewer().options;
+  LoadedFile& file = TheViewer().file;
+  DrawingArea& area = TheViewer().area;
 };
 
 // ---- start and command line
@@ -88,9 +93,9 @@ class Viewer : public ::testing::Test {
 TEST_F(Viewer, StartsEmptyAndGreyWithTheRasterItemGreyed) {
   Start();
   DispatchPending();
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower");
-  EXPECT_EQ(cxClient, 640);
-  EXPECT_EQ(cyClient, 480);
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower");
+  EXPECT_EQ(frame.cxClient, 640);
+  EXPECT_EQ(frame.cyClient, 480);
   EXPECT_EQ(Pixel(10, 10), RGB(128, 128, 128));
   EXPECT_EQ(Pixel(639, 479), RGB(128, 128, 128));
   EXPECT_EQ(State(IDM_RASTER), static_cast<int>(MF_GRAYED));
@@ -104,8 +109,8 @@ TEST_F(Viewer, ASmallScreenGivesAQuarterSizedWindow) {
     ResetViewer();
     HeadlessScreen().full_screen_height = height;
     Start();
-    EXPECT_EQ(cxClient, width) << height;
-    EXPECT_EQ(cyClient, width * 3 / 4) << height;
+    EXPECT_EQ(frame.cxClient, width) << height;
+    EXPECT_EQ(frame.cyClient, width * 3 / 4) << height;
   }
 }
 
@@ -118,10 +123,10 @@ TEST_F(Viewer, ASecondArgumentOrALeadingDashTurnsOnTheViewSet) {
     ResetViewer();
     StartWith(words);
     DispatchPending();
-    EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - " + path);
-    EXPECT_EQ(propor, 1);
-    EXPECT_EQ(invers, 1);
-    EXPECT_EQ(matr, 1);  // 479 lines on a 640 x 480 area
+    EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - " + path);
+    EXPECT_EQ(options.propor, 1);
+    EXPECT_EQ(options.invers, 1);
+    EXPECT_EQ(options.matr, 1);  // 479 lines on a 640 x 480 area
     EXPECT_EQ(State(IDM_PROPOR), static_cast<int>(MF_CHECKED));
     EXPECT_EQ(State(IDM_INVERS), static_cast<int>(MF_CHECKED));
     EXPECT_EQ(State(IDM_RASTER), static_cast<int>(MF_CHECKED));
@@ -134,10 +139,10 @@ TEST_F(Viewer, ANameWithBlanksIsOneArgumentAndOpensAsItIs) {
   std::string path = File("my plans/a house.vd", Bytes(Header()));
   Start(path);
   DispatchPending();
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - " + path);
-  EXPECT_GT(FileSize, 0);
-  EXPECT_EQ(propor, 0);
-  EXPECT_EQ(invers, 0);
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - " + path);
+  EXPECT_GT(file.FileSize, 0);
+  EXPECT_EQ(options.propor, 0);
+  EXPECT_EQ(options.invers, 0);
   EXPECT_TRUE(HeadlessScreen().boxes.empty());
 }
 
@@ -146,7 +151,7 @@ TEST_F(Viewer, ANameOutsideTheCodePageIsShownAsTheSystemWritesIt) {
   testing_support::WriteFile(utf8, Bytes(Header()));
   StartWith(winsys::CommandLineWords(2, std::vector<char*>{nullptr, utf8.data()}.data()));
   DispatchPending();
-  EXPECT_EQ(Utf8(GetWindowTitle(hWnd)), "VdShower - " + utf8);
+  EXPECT_EQ(Utf8(GetWindowTitle(frame.hWnd)), "VdShower - " + utf8);
   Key(VK_F2);
   EXPECT_EQ(Utf8(HeadlessScreen().boxes.back().caption), "О файле " + utf8);
   ResetForTests();
@@ -161,14 +166,14 @@ TEST_F(Viewer, ADashWordAloneIsAFileNameThatCannotBeRead) {
   EXPECT_EQ(LastBox(), "Не могу прочитать файл\n-x");
   EXPECT_EQ(Utf8(HeadlessScreen().boxes.back().caption), "VdShower: Ошибка");
   EXPECT_EQ(HeadlessScreen().beeps, 0);
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower");
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower");
 }
 
 TEST_F(Viewer, ALongNameIsKeptWholeInTheTitleAndTheInfoCaption) {
   std::string name(150, 'n');
   std::string path = File(name + ".vd", Bytes(Header()));
   Start(path);
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - " + path);
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - " + path);
   Key(VK_F2);
   EXPECT_EQ(Utf8(HeadlessScreen().boxes.back().caption), "О файле " + path);
 }
@@ -178,10 +183,10 @@ TEST_F(Viewer, NonSquarePixelsRemoveTheRasterItemButTheViewSetStillUsesIt) {
   std::string path = File("a.vd", Bytes(Header()));
   StartWith({path, "x"});
   DispatchPending();
-  EXPECT_EQ(aspx, 36);
-  EXPECT_EQ(aspy, 40);
+  EXPECT_EQ(frame.aspx, 36);
+  EXPECT_EQ(frame.aspy, 40);
   EXPECT_EQ(State(IDM_RASTER), -1);
-  EXPECT_EQ(matr, 1);
+  EXPECT_EQ(options.matr, 1);
   unsetenv("VD_ASPECT");
 }
 
@@ -234,13 +239,13 @@ TEST_F(Viewer, EveryRejectedFileGetsItsBoxAndTheWindowStaysUsable) {
     EXPECT_EQ(LastBox(), "Файл\nbad.vd\nне является верным VD-файлом") << r.what;
     EXPECT_EQ(HeadlessScreen().beep_types, std::vector<UINT>{MB_ICONHAND}) << r.what;
     HeadlessScreen().beep_types.clear();
-    EXPECT_EQ(FileSize, 0) << r.what;
-    EXPECT_EQ(GetWindowTitle(hWnd), "VdShower") << r.what;
+    EXPECT_EQ(file.FileSize, 0) << r.what;
+    EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower") << r.what;
     EXPECT_EQ(Pixel(320, 240), RGB(128, 128, 128)) << r.what;
   }
   // and a good file opens afterwards
   ChooseInDialog(File("good.vd", Bytes(Header())));
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - good.vd");
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - good.vd");
 }
 
 TEST_F(Viewer, TheBordersOfTheFormatAreAccepted) {
@@ -264,10 +269,10 @@ TEST_F(Viewer, TheBordersOfTheFormatAreAccepted) {
   Start();
   for (const Accept& a : accepts) {
     ChooseInDialog(File("ok.vd", a.bytes));
-    EXPECT_EQ(FileSize, static_cast<int32_t>(a.bytes.size())) << a.what;
-    EXPECT_EQ(f_numcom, a.commands) << a.what;
-    EXPECT_EQ(f_num_color, a.colours) << a.what;
-    EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - ok.vd") << a.what;
+    EXPECT_EQ(file.FileSize, static_cast<int32_t>(a.bytes.size())) << a.what;
+    EXPECT_EQ(file.f_numcom, a.commands) << a.what;
+    EXPECT_EQ(file.f_num_color, a.colours) << a.what;
+    EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - ok.vd") << a.what;
   }
 }
 
@@ -279,9 +284,9 @@ TEST_F(Viewer, AFileTooLargeForMemoryKeepsTheDrawingHeld) {
   ChooseInDialog(big);
   EXPECT_EQ(LastBox(), "Мало памяти для буфера файла");
   EXPECT_EQ(HeadlessScreen().beep_types.back(), MB_ICONHAND);
-  EXPECT_EQ(f_program, "KEEP");
-  EXPECT_GT(FileSize, 0);
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - " + held);
+  EXPECT_EQ(file.f_program, "KEEP");
+  EXPECT_GT(file.FileSize, 0);
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - " + held);
   EXPECT_EQ(HeadlessScreen().cursor, &kArrowCursor);
   Command(IDM_INVERS);  // still usable
   EXPECT_EQ(Pixel(5, 5), RGB(255, 255, 255));
@@ -291,7 +296,7 @@ TEST_F(Viewer, DialogFailuresAndCancelsChangeNothingButTheirBox) {
   std::string held = File("held.vd", Bytes(Header()));
   Start();
   ChooseInDialog(held, 2);
-  EXPECT_EQ(nFilInd, 2u);
+  EXPECT_EQ(file.nFilInd, 2u);
   uint32_t seen_index = 0;
   std::string seen_path;
   HeadlessScreen().file_script = [&](const OPENFILENAME& o, std::string&, uint32_t&, uint32_t&) {
@@ -302,7 +307,7 @@ TEST_F(Viewer, DialogFailuresAndCancelsChangeNothingButTheirBox) {
   Key('O', true);
   EXPECT_EQ(seen_index, 2u);
   EXPECT_EQ(seen_path, held);
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - held.vd");
   EXPECT_EQ(HeadlessScreen().boxes.size(), 0u);
   HeadlessScreen().file_script = [&](const OPENFILENAME&, std::string&, uint32_t&, uint32_t& error) {
     error = CDERR_DIALOGFAILURE;
@@ -310,21 +315,21 @@ TEST_F(Viewer, DialogFailuresAndCancelsChangeNothingButTheirBox) {
   };
   Key('O', true);
   EXPECT_EQ(LastBox(), "GetOpenFileName returned Error 0xFFFF");
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
-  EXPECT_NE(Buffer, nullptr);
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - held.vd");
+  EXPECT_NE(file.Buffer, nullptr);
   // A path longer than the system allows is the dialog's own failure.
   ChooseInDialog("/" + std::string(PATH_MAX, 'p'));
   EXPECT_EQ(LastBox(), "GetOpenFileName returned Error 0x3003");
-  EXPECT_EQ(nFilInd, 2u);
+  EXPECT_EQ(file.nFilInd, 2u);
   ChooseInDialog(dir / "missing.vd");
   EXPECT_EQ(LastBox(), "Не могу прочитать файл\nmissing.vd");
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - held.vd");
   // Up to that, names are taken whole.
   std::filesystem::create_directories(dir / (std::string(200, 'a') + "/" + std::string(200, 'b')));
   ChooseInDialog(File(std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') + ".vd",
                       Bytes(Header())));
-  EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - " + std::string(200, 'c') + ".vd");
-  EXPECT_EQ(nFilInd, 1u);
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - " + std::string(200, 'c') + ".vd");
+  EXPECT_EQ(file.nFilInd, 1u);
 }
 
 TEST_F(Viewer, AFolderADeviceOrAFifoCannotBeReadFromTheCommandLineOrTheDialog) {
@@ -337,12 +342,12 @@ TEST_F(Viewer, AFolderADeviceOrAFifoCannotBeReadFromTheCommandLineOrTheDialog) {
     ResetViewer();
     Start(path);
     EXPECT_EQ(LastBox(), "Не могу прочитать файл\n" + path);
-    EXPECT_EQ(GetWindowTitle(hWnd), "VdShower");
+    EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower");
     ChooseInDialog(held);
     ChooseInDialog(path);
     EXPECT_EQ(LastBox(), "Не могу прочитать файл\n" + path.substr(path.find_last_of('/') + 1));
-    EXPECT_EQ(GetWindowTitle(hWnd), "VdShower - held.vd");
-    EXPECT_NE(Buffer, nullptr);
+    EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - held.vd");
+    EXPECT_NE(file.Buffer, nullptr);
   }
 }
 
@@ -351,7 +356,7 @@ TEST_F(Viewer, RepeatedOpeningHoldsOneBlockOnly) {
   Start();
   for (int i = 0; i < 30; ++i) ChooseInDialog(i % 3 ? house : File("bad.vd", "xx"));
   ChooseInDialog(house);
-  EXPECT_EQ(GlobalMemoryInUse(), FileSize);
+  EXPECT_EQ(GlobalMemoryInUse(), file.FileSize);
   EXPECT_EQ(HeadlessScreen().cursor, &kArrowCursor);
 }
 
@@ -370,7 +375,7 @@ TEST_F(Viewer, ThePenWidthFieldAcceptsOnlyOneTo200) {
   };
   Start();
   for (const Case& c : cases) {
-    t_lin = 5;
+    options.t_lin = 5;
     bool enabled = false;
     HeadlessScreen().dialog_script = [&](HWND d) {
       TypeDlgItemText(d, IDC_PENWIDTH, c.typed);
@@ -379,7 +384,7 @@ TEST_F(Viewer, ThePenWidthFieldAcceptsOnlyOneTo200) {
     };
     Key(VK_F7);
     EXPECT_EQ(enabled, c.ok_enabled) << c.typed;
-    EXPECT_EQ(t_lin, c.width_after_ok) << c.typed;
+    EXPECT_EQ(options.t_lin, c.width_after_ok) << c.typed;
   }
 }
 
@@ -396,7 +401,7 @@ TEST_F(Viewer, CancellingKeepsTheWidthWhileTheMarkMovesToItsItem) {
   };
   Key(VK_F7);
   EXPECT_EQ(shown, "7");
-  EXPECT_EQ(t_lin, 7);
+  EXPECT_EQ(options.t_lin, 7);
   EXPECT_EQ(State(IDM_THICK), 0);
   EXPECT_EQ(State(IDM_PENWIDTH), static_cast<int>(MF_CHECKED));
 }
@@ -406,7 +411,7 @@ TEST_F(Viewer, TheWidthCommandsSetTheirWidthAndOneMark) {
   std::map<int, int> widths = {{IDM_MEDIUM, 2}, {IDM_THICK, 7}, {IDM_THICKEST, 16}, {IDM_THIN, 1}};
   for (auto [id, width] : widths) {
     Command(id);
-    EXPECT_EQ(t_lin, width);
+    EXPECT_EQ(options.t_lin, width);
     for (int other : {IDM_THIN, IDM_MEDIUM, IDM_THICK, IDM_THICKEST, IDM_PENWIDTH})
       EXPECT_EQ(State(other), other == id ? static_cast<int>(MF_CHECKED) : 0);
   }
@@ -424,7 +429,7 @@ TEST_F(Viewer, TheInfoBoxTellsTheScreenAndTheFile) {
 
   ChooseInDialog(File("teko.vd", std::string("\xDF\x01\x01\x05\x7D\x10\x7D", 7)));
   Command(IDM_PROPOR);
-  ResizeClient(hWnd, 640, 400);
+  ResizeClient(frame.hWnd, 640, 400);
   DispatchPending();
   Key(VK_F2);
   EXPECT_EQ(LastBox(), "   СВОЙСТВА ЭКРАНА\n\nРазмеры внутренней области окна - 640*400\nAspect ratio - 36*36\n"
@@ -438,7 +443,7 @@ TEST_F(Viewer, ThePictureNameIsShownInTheWindowsCharacterSet) {
   Drawing d;
   vdwrite::NewHeader(d, 479, 0, "X", std::string("\x8F\xAB\xA0\xAD", 4));  // "План" in CP866
   Start(File("p.vd", Bytes(d)));
-  EXPECT_EQ(Utf8(f_name_r), "План");
+  EXPECT_EQ(Utf8(file.f_name_r), "План");
 }
 
 TEST_F(Viewer, TheAboutDialogEndsWithOkOrEsc) {
@@ -521,18 +526,18 @@ TEST_F(Viewer, ColoursFollowTheTablesInBothModesAndForTwoColourDrawings) {
 TEST_F(Viewer, TheProportionalAreaIsCentredAndTheRestStaysGrey) {
   Start(File("a.vd", Bytes(Header())));
   Command(IDM_PROPOR);
-  ResizeClient(hWnd, 640, 400);
+  ResizeClient(frame.hWnd, 640, 400);
   DispatchPending();
-  EXPECT_EQ(liner::dx, 533);
-  EXPECT_EQ(liner::dy, 400);
+  EXPECT_EQ(area.dx, 533);
+  EXPECT_EQ(area.dy, 400);
   EXPECT_EQ(Pixel(52, 200), RGB(128, 128, 128));
   EXPECT_EQ(Pixel(53, 200), RGB(0, 0, 0));
   EXPECT_EQ(Pixel(585, 200), RGB(0, 0, 0));
   EXPECT_EQ(Pixel(586, 200), RGB(128, 128, 128));
-  ResizeClient(hWnd, 640, 600);
+  ResizeClient(frame.hWnd, 640, 600);
   DispatchPending();
-  EXPECT_EQ(liner::dx, 640);
-  EXPECT_EQ(liner::dy, 480);
+  EXPECT_EQ(area.dx, 640);
+  EXPECT_EQ(area.dy, 480);
   EXPECT_EQ(Pixel(320, 59), RGB(128, 128, 128));
   EXPECT_EQ(Pixel(320, 60), RGB(0, 0, 0));
 }
@@ -564,18 +569,18 @@ TEST_F(Viewer, StrokeAndRasterCharactersLandInTheirCell) {
   // The minus: a line from column 0 to column 6 on row 7, i.e. 8 rows below the top.
   for (int x = 64; x <= 70; ++x) EXPECT_EQ(Pixel(x, 56), RGB(255, 255, 255)) << x;
   EXPECT_EQ(Pixel(71, 56), RGB(0, 0, 0));
-  EXPECT_EQ(tst_rastr(), 1);
+  EXPECT_EQ(tst_rastr(TheViewer()), 1);
   Command(IDM_RASTER);
-  EXPECT_EQ(matr, 1);
+  EXPECT_EQ(options.matr, 1);
   EXPECT_EQ(State(IDM_RASTER), static_cast<int>(MF_CHECKED));
   int lit = 0;
   for (int y = 48; y < 64; ++y)
     for (int x = 64; x < 72; ++x) lit += Pixel(x, y) == RGB(255, 255, 255);
   EXPECT_GT(lit, 0);
   // Resizing withdraws the raster font and its mark.
-  ResizeClient(hWnd, 800, 600);
+  ResizeClient(frame.hWnd, 800, 600);
   DispatchPending();
-  EXPECT_EQ(matr, 0);
+  EXPECT_EQ(options.matr, 0);
   EXPECT_EQ(State(IDM_RASTER), static_cast<int>(MF_GRAYED));
 }
 
@@ -584,17 +589,17 @@ TEST_F(Viewer, ExtremeWindowSizesPaintWithoutHarm) {
   Command(IDM_THICKEST);
   for (auto [w, h] : {std::pair{1, 1}, {0, 0}, {65535, 65535}, {40000, 3}, {3, 40000}}) {
     for (int p : {0, 1}) {
-      propor = static_cast<int16_t>(p);
-      ResizeClient(hWnd, w, h);
+      options.propor = static_cast<int16_t>(p);
+      ResizeClient(frame.hWnd, w, h);
       DispatchPending();
-      EXPECT_EQ(cxClient, w);
-      EXPECT_GE(liner::dx, 0);
-      EXPECT_GE(liner::dy, 0);
+      EXPECT_EQ(frame.cxClient, w);
+      EXPECT_GE(area.dx, 0);
+      EXPECT_GE(area.dy, 0);
     }
   }
   // a direct size message with the largest words
-  SendMessage(hWnd, WM_SIZE, 0, MAKELPARAM(0xFFFF, 0xFFFF));
-  EXPECT_EQ(cxClient, 65535);
+  SendMessage(frame.hWnd, WM_SIZE, 0, MAKELPARAM(0xFFFF, 0xFFFF));
+  EXPECT_EQ(frame.cxClient, 65535);
   Key(VK_F2);
   EXPECT_NE(LastBox().find("-1*-1"), std::string::npos);  // shown as 16-bit words
 }

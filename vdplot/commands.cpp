@@ -1,23 +1,18 @@
 #include "vdplot/commands.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "vdplot/exports.h"
 #include "vdplot/figures.h"
+#include "vdplot/input_options.h"
+#include "vdplot/render.h"
 #include "vdplot/output.h"
 
 namespace vdplot {
 
 namespace {
-
-// Options named as settings are: --draw-speed is draw_speed.
-std::string SettingKey(const std::string& option) {
-  std::string key = option.substr(2);
-  for (char& c : key)
-    if (c == '-') c = '_';
-  return key;
-}
 
 int Usage(const char* command, const std::string& what) {
   std::fprintf(stderr, "vdplot %s: %s\n(vdplot %s --help tells more)\n", command, what.c_str(),
@@ -31,14 +26,6 @@ const std::string* Option(const CommandLine& line, const std::string& name) {
   return nullptr;
 }
 
-
-const std::vector<std::string> kSpeedOptions = {"--draw-speed", "--travel-speed", "--lift-time"};
-
-std::vector<std::string> With(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 }  // namespace
 
 bool HasOption(const CommandLine& line, const std::string& name) {
@@ -46,8 +33,10 @@ bool HasOption(const CommandLine& line, const std::string& name) {
 }
 
 bool ParseCommandLine(const char* command, const Args& args,
-                      const std::vector<std::string>& with_value,
+                      std::vector<std::string> with_value,
                       const std::vector<std::string>& flags, CommandLine* line) {
+  for (const Setting& setting : AllSettings())
+    if (HasWord(setting.commands, command)) with_value.push_back(SettingOption(setting));
   bool only_files = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -98,13 +87,10 @@ bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings) {
     std::fprintf(stderr, "vdplot: %s\n", error.c_str());
     return false;
   }
-  static const char* const kNotSettings[] = {"--json", "--sheet", "--no-lift", "--progress"};
-  for (const auto& o : line.options) {
-    bool skip = false;
-    for (const char* n : kNotSettings) skip = skip || o.first == n;
-    if (skip) continue;
-    if (!SetSetting(settings, SettingKey(o.first), o.second, &error)) {
-      std::fprintf(stderr, "vdplot: --%s\n", error.c_str());
+  for (const auto& [option, value] : line.options) {
+    const Setting* setting = FindSettingOption(option);
+    if (setting != nullptr && !SetSettingValue(settings, *setting, value, &error)) {
+      std::fprintf(stderr, "vdplot: %s: %s\n", option.c_str(), error.c_str());
       return false;
     }
   }
@@ -113,17 +99,23 @@ bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings) {
 
 int RunStats(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("stats", args, kSpeedOptions, {"--json"}, &line)) return 1;
+  if (!ParseCommandLine("stats", args, InputValueOptions(), WithInputFlags({"--json"}), &line)) return 1;
   if (line.help) {
     PrintHelp("stats");
     return 0;
   }
-  if (line.files.size() != 1) return Usage("stats", "give one plot file");
+  if (line.files.size() != 1) return Usage("stats", "give one drawing");
   PlotSettings settings;
-  if (!LoadSettingsFor(line, &settings)) return 1;
+  InputOptions input;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("stats", line, settings, &input)) return 1;
   PlotReader reader;
   Figures figures;
-  if (!reader.Open(line.files[0]) || !MeasurePlot(&reader, &figures)) {
+  std::string error;
+  if (!OpenInput(line.files[0], input, &reader, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!MeasurePlot(&reader, &figures)) {
     std::fprintf(stderr, "%s\n", reader.Error().c_str());
     return 2;
   }
@@ -143,7 +135,7 @@ namespace {
 bool ExportFiles(const char* command, const CommandLine& line, const char* extension,
                  std::string* input, std::string* output) {
   if (line.files.empty() || line.files.size() > 2) {
-    Usage(command, "give the plot file and, if you like, the output file");
+    Usage(command, "give the drawing and, if you like, the output file");
     return false;
   }
   *input = line.files[0];
@@ -151,7 +143,7 @@ bool ExportFiles(const char* command, const CommandLine& line, const char* exten
             : *input == "-"        ? "-"
                                    : DefaultOutputName(*input, extension);
   if (*output != "-" && *output == *input) {
-    Usage(command, "the output would replace the plot file");
+    Usage(command, "the output would replace the drawing");
     return false;
   }
   return true;
@@ -165,10 +157,8 @@ int Finish(bool ok, const std::string& error) {
 
 int RunWriterExport(const char* command, const char* extension, const Args& args) {
   bool gcode = std::strcmp(command, "gcode") == 0;
-  std::vector<std::string> with_value = {"--pens"};
-  if (gcode) with_value = With(with_value, {"--pen-up", "--pen-down", "--feed"});
   CommandLine line;
-  if (!ParseCommandLine(command, args, with_value, {}, &line)) return 1;
+  if (!ParseCommandLine(command, args, InputValueOptions(), InputFlags(), &line)) return 1;
   if (line.help) {
     PrintHelp(command);
     return 0;
@@ -176,13 +166,15 @@ int RunWriterExport(const char* command, const char* extension, const Args& args
   std::string input, output, error;
   if (!ExportFiles(command, line, extension, &input, &output)) return 1;
   PlotSettings settings;
-  if (!LoadSettingsFor(line, &settings)) return 1;
+  InputOptions input_options;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom(command, line, settings, &input_options))
+    return 1;
   PenTable pens;
   bool table_ok = gcode ? ParsePenTable(settings.pens, &pens, &error)
                         : HpglPenTable(settings.pens, &pens, &error);
   if (!table_ok) return Usage(command, error);
   PlotReader reader;
-  if (!reader.Open(input)) return Finish(false, reader.Error());
+  if (!OpenInput(input, input_options, &reader, &error)) return Finish(false, error);
   OutputFile out;
   if (!out.Open(output)) return Finish(false, out.Error());
   HpglWriter hpgl(pens);
@@ -198,7 +190,7 @@ int RunGcode(const Args& args) { return RunWriterExport("gcode", ".gcode", args)
 
 int RunSvg(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("svg", args, {"--sheet", "--pen-width"}, {}, &line)) return 1;
+  if (!ParseCommandLine("svg", args, InputValueOptions(), InputFlags(), &line)) return 1;
   if (line.help) {
     PrintHelp("svg");
     return 0;
@@ -206,15 +198,78 @@ int RunSvg(const Args& args) {
   std::string input, output, error;
   if (!ExportFiles("svg", line, ".svg", &input, &output)) return 1;
   PlotSettings settings;
-  if (!LoadSettingsFor(line, &settings)) return 1;
-  Sheet sheet;
-  const std::string* sheet_text = Option(line, "--sheet");
-  if (sheet_text != nullptr && !ParseSheet(*sheet_text, &sheet))
-    return Usage("svg", "--sheet takes WIDTHxHEIGHT in millimetres, such as 297x210");
+  InputOptions input_options;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("svg", line, settings, &input_options))
+    return 1;
+  const Placement& placement = input_options.placement;
+  Sheet sheet = PlacedSheet(placement);
+  bool sheet_given = placement.has_sheet || MovesDrawing(placement);
+  PlotReader reader;
+  if (!OpenInput(input, input_options, &reader, &error)) return Finish(false, error);
   OutputFile out;
   if (!out.Open(output)) return Finish(false, out.Error());
-  return Finish(ExportSvg(input, sheet_text != nullptr ? &sheet : nullptr, settings, &out, &error),
+  return Finish(ExportSvg(&reader, sheet_given ? &sheet : nullptr, PenLookFrom(line, settings), &out, &error),
                 error);
 }
+
+namespace {
+
+// PDF, PNG and VD: the drawing read whole, then written in one piece.
+int RunWholeExport(const char* command, const char* extension, const Args& args) {
+  bool vd = std::strcmp(command, "vd") == 0;
+  std::vector<std::string> own;
+  if (vd) own = {"--system", "--picture"};
+  if (std::strcmp(command, "png") == 0) own.push_back("--dpi");
+  CommandLine line;
+  if (!ParseCommandLine(command, args, WithInputValues(own), InputFlags(), &line)) return 1;
+  if (line.help) {
+    PrintHelp(command);
+    return 0;
+  }
+  std::string input, output, error;
+  if (!ExportFiles(command, line, extension, &input, &output)) return 1;
+  PlotSettings settings;
+  InputOptions input_options;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom(command, line, settings, &input_options))
+    return 1;
+  double dpi = 150;
+  if (const std::string* d = Option(line, "--dpi")) {
+    char* end = nullptr;
+    dpi = std::strtod(d->c_str(), &end);
+    if (end != d->c_str() + d->size() || !(dpi >= 10 && dpi <= 2400))
+      return Usage(command, "--dpi takes dots per inch, 10 to 2400");
+  }
+  std::string name;
+  Drawing drawing;
+  if (!ReadInput(input, input_options, &name, &drawing, &error)) return Finish(false, error);
+  OutputFile out;
+  if (!out.Open(output)) return Finish(false, out.Error());
+  if (vd) {
+    const std::string* system = Option(line, "--system");
+    const std::string* picture = Option(line, "--picture");
+    std::string base = input == "-" ? "drawing" : input.substr(input.rfind('/') + 1);
+    if (base.rfind('.') != std::string::npos && base.rfind('.') > 0) base.resize(base.rfind('.'));
+    return Finish(WriteVd(drawing.commands, system != nullptr ? *system : "vdplot",
+                          picture != nullptr ? *picture : base, &out, &error),
+                  error);
+  }
+  const Placement& placement = input_options.placement;
+  Sheet sheet = PlacedSheet(placement);
+  if (!placement.has_sheet && !MovesDrawing(placement)) {
+    Figures figures;
+    PenState st;
+    for (const PlotCommand& c : drawing.commands) Track(c, &st, &figures);
+    sheet = SheetFor(figures);
+  }
+  RenderKind kind = std::strcmp(command, "pdf") == 0 ? RenderKind::kPdf : RenderKind::kPng;
+  return Finish(RenderSheet(kind, drawing.commands, sheet, PenLookFrom(line, settings), dpi, &out, &error),
+                error);
+}
+
+}  // namespace
+
+int RunPdf(const Args& args) { return RunWholeExport("pdf", ".pdf", args); }
+int RunPng(const Args& args) { return RunWholeExport("png", ".png", args); }
+int RunVd(const Args& args) { return RunWholeExport("vd", ".vd", args); }
 
 }  // namespace vdplot

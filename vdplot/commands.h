@@ -17,6 +17,9 @@ int RunStats(const Args& args);
 int RunSvg(const Args& args);
 int RunHpgl(const Args& args);
 int RunGcode(const Args& args);
+int RunPdf(const Args& args);
+int RunPng(const Args& args);
+int RunVd(const Args& args);
 int RunSend(const Args& args);
 int RunSetup(const Args& args);
 int RunView(const Args& args);
@@ -28,10 +31,11 @@ struct CommandLine {
   bool help = false;
 };
 
-// `with_value`: the options that take a value ("--pens 0:1" or "--pens=0:1");
+// `with_value`: the options that take a value ("--sheet 297x210" or
+// "--sheet=297x210"), besides those of the settings the command takes;
 // `flags`: those that take none. False with a message printed.
 bool ParseCommandLine(const char* command, const Args& args,
-                      const std::vector<std::string>& with_value,
+                      std::vector<std::string> with_value,
                       const std::vector<std::string>& flags, CommandLine* line);
 
 bool HasOption(const CommandLine& line, const std::string& name);

@@ -7,10 +7,6 @@
 
 namespace vdplot {
 
-const uint32_t kPalette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                               0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                               0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 bool HpglPenTable(const std::string& text, PenTable* table, std::string* error) {
   if (!ParsePenTable(text, table, error)) return false;
   bool names_zero = false;
@@ -265,13 +261,8 @@ void PutHex(TextOut* out, uint32_t rgb) {
 
 }  // namespace
 
-bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSettings& settings,
-               OutputFile* out, std::string* error) {
-  PlotReader reader;
-  if (!reader.Open(input)) {
-    *error = reader.Error();
-    return false;
-  }
+bool ExportSvg(PlotReader* reader, const Sheet* given_sheet, const PenLook& look, OutputFile* out,
+               std::string* error) {
   std::vector<std::unique_ptr<Spool>> spools(kMaxPen + 1);
   Figures figures;
   PenState state;
@@ -279,7 +270,7 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
   int r;
   bool spooled = true;
   std::size_t pens_spooled = 0, share = kSpoolBudget;
-  while ((r = reader.Next(&c)) == 1) {
+  while ((r = reader->Next(&c)) == 1) {
     if (c.op == PlotOp::kDraw) {
       std::unique_ptr<Spool>& spool = spools[static_cast<std::size_t>(DrawingPen(state))];
       if (!spool) {
@@ -295,7 +286,7 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
     Track(c, &state, &figures);
   }
   if (r < 0) {
-    *error = reader.Error();
+    *error = reader->Error();
     return false;
   }
   const Sheet sheet = given_sheet != nullptr ? *given_sheet : SheetFor(figures);
@@ -319,9 +310,9 @@ bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSet
     t.Put("\" inkscape:label=\"pen ");
     t.PutInt(pen);
     t.Put("\" fill=\"none\" stroke=\"");
-    PutHex(&t, kPalette[pen & 15]);
+    PutHex(&t, PenColour(look, pen));
     t.Put("\" stroke-width=\"");
-    t.PutFixed(settings.pen_width, 3);
+    t.PutFixed(PenWidth(look, pen), 3);
     t.Put("\" stroke-linecap=\"round\" stroke-linejoin=\"round\">\n");
     if (!spooled || !spools[static_cast<std::size_t>(pen)]->WritePaths(sheet.height, out, &t)) {
       spooled = false;

@@ -6,6 +6,7 @@
 
 #include "vdplot/figures.h"
 #include "vdplot/output.h"
+#include "vdplot/palette.h"
 #include "vdplot/plotfile.h"
 #include "vdplot/settings.h"
 
@@ -76,12 +77,9 @@ bool HpglPenTable(const std::string& text, PenTable* table, std::string* error);
 // (the reader's "FILE:LINE: ..." or the output's).
 bool ExportWithWriter(PlotReader* reader, PlotterWriter* writer, OutputFile* out,
                       std::string* error);
-// SVG of the plot file `input`: the sheet given, or measured in a first
-// reading; one layer per pen.
-bool ExportSvg(const std::string& input, const Sheet* given_sheet, const PlotSettings& settings,
-               OutputFile* out, std::string* error);
-
-// The 16 colours of the DOS programs' palette, 0xRRGGBB; pen n takes n mod 16.
-extern const uint32_t kPalette[16];
+// SVG of what `reader` gives: the sheet given, or measured as it is read;
+// one layer per pen.
+bool ExportSvg(PlotReader* reader, const Sheet* given_sheet, const PenLook& look, OutputFile* out,
+               std::string* error);
 
 }  // namespace vdplot

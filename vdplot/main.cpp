@@ -16,7 +16,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"view", vdplot::RunView},     {"stats", vdplot::RunStats},   {"svg", vdplot::RunSvg},
-    {"hpgl", vdplot::RunHpgl},     {"gcode", vdplot::RunGcode},
+    {"hpgl", vdplot::RunHpgl},     {"gcode", vdplot::RunGcode},   {"pdf", vdplot::RunPdf},
+    {"png", vdplot::RunPng},       {"vd", vdplot::RunVd},
     {"send", vdplot::RunSend},     {"setup", vdplot::RunSetup},
     {"optimise", vdplot::RunOptimiseCommand},
 };

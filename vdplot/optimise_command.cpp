@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "vdplot/commands.h"
+#include "vdplot/input_options.h"
 #include "vdplot/figures.h"
 #include "vdplot/optimise.h"
 #include "vdplot/optimise_io.h"
@@ -62,8 +63,8 @@ void PrintReport(std::FILE* out, const Figures& before, const Figures& after, do
 
 int RunOptimiseCommand(const std::vector<std::string>& args) {
   CommandLine line;
-  if (!ParseCommandLine("optimise", args, {"--tolerance", "--time"},
-                        {"--no-reverse", "--no-join", "--report"}, &line))
+  if (!ParseCommandLine("optimise", args, WithInputValues({"--tolerance", "--time"}),
+                        WithInputFlags({"--no-reverse", "--no-join", "--report"}), &line))
     return 1;
   if (line.help) {
     std::fputs(kUsage, stdout);
@@ -94,11 +95,14 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
     return 1;
   }
 
+  PlotSettings settings;
+  InputOptions input;
+  std::string error;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("optimise", line, settings, &input)) return 1;
   auto began = std::chrono::steady_clock::now();
   StrokeSet set;
   Figures before;
-  std::string error;
-  if (!LoadPlotStrokes(line.files[0], &set, &before, &error)) {
+  if (!LoadPlotStrokes(line.files[0], &set, &before, &error, input)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }

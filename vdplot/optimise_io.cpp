@@ -10,14 +10,12 @@ namespace {
 constexpr std::size_t kMaxPoints = 0xFFFFFFF0u;
 }  // namespace
 
-bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error) {
+bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error,
+                     const InputOptions& input) {
   *set = StrokeSet{};
   *figures = Figures{};
   PlotReader reader;
-  if (!reader.Open(path)) {
-    *error = reader.Error();
-    return false;
-  }
+  if (!OpenInput(path, input, &reader, error)) return false;
   PenState state;
   std::vector<OptPoint> run;  // the pen-down run in progress
   auto end_run = [&]() {

@@ -1,6 +1,8 @@
 // Plot files in and out of the optimiser.
 #pragma once
 
+#include "vdplot/inputs.h"
+
 #include <string>
 
 #include "vdplot/figures.h"
@@ -10,7 +12,8 @@ namespace vdplot {
 
 // Reads a plot file's pen-down runs and measures the file as it stands. False
 // with *error "FILE:LINE: what is wrong" (or why it cannot be read).
-bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error);
+bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error,
+                     const InputOptions& input = InputOptions());
 
 // The commands that WritePlotFile writes for the order, one call each: SC
 // first, SP at each change of pen, MA where the pen must travel, PA; then

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace vdplot {
 
@@ -173,6 +174,8 @@ bool PlotReader::Open(const std::string& path) {
   buffer_[0] = '\0';
   eof_ = failed_ = false;
   line_ = offset_ = size_ = 0;
+  from_commands_ = false;
+  commands_.clear();
   if (path == "-") {
     fd_ = 0;
   } else {
@@ -207,6 +210,8 @@ void PlotReader::OpenText(const std::string& name, std::string text) {
   error_.clear();
   failed_ = false;
   eof_ = true;
+  from_commands_ = false;
+  commands_.clear();
   line_ = offset_ = 0;
   size_ = text.size();
   buffer_.assign(text.begin(), text.end());
@@ -248,7 +253,22 @@ int PlotReader::Fail(const std::string& what) {
   return -1;
 }
 
+void PlotReader::OpenCommands(const std::string& name, std::vector<PlotCommand> commands) {
+  OpenText(name, std::string());
+  size_ = commands.size();
+  commands_ = std::move(commands);
+  next_command_ = 0;
+  from_commands_ = true;
+}
+
 int PlotReader::Next(PlotCommand* command) {
+  if (from_commands_) {
+    if (next_command_ == commands_.size()) return 0;
+    *command = commands_[next_command_++];
+    ++line_;
+    offset_ = next_command_;
+    return 1;
+  }
   for (;;) {
     if (failed_) return -1;
     const char* base = buffer_.data();

@@ -37,6 +37,8 @@ class PlotReader {
   bool Open(const std::string& path);
   // Reads from text already in memory; `name` stands for the file in errors.
   void OpenText(const std::string& name, std::string text);
+  // Serves commands already read, from a drawing of any kind.
+  void OpenCommands(const std::string& name, std::vector<PlotCommand> commands);
 
   // 1 with the next command in *command, 0 at the end of the file, -1 for a
   // bad line or a failed read: then Error() says "FILE:LINE: what is wrong"
@@ -67,6 +69,9 @@ class PlotReader {
   uint64_t line_ = 0;
   uint64_t offset_ = 0;
   uint64_t size_ = 0;
+  bool from_commands_ = false;
+  std::vector<PlotCommand> commands_;
+  std::size_t next_command_ = 0;
 };
 
 // Parses one plot number ("12.345", "-.266", "0", "7") into micrometres,

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "vdplot/commands.h"
+#include "vdplot/input_options.h"
 #include "vdplot/exports.h"
 #include "vdplot/figures.h"
 #include "vdplot/serial.h"
@@ -147,11 +148,7 @@ int Fail(const std::string& message, int status) {
 
 int RunSend(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("send", args,
-                        {"--language", "--baud", "--flow", "--pens", "--timeout", "--pen-up",
-                         "--pen-down", "--feed", "--draw-speed", "--travel-speed", "--lift-time"},
-                        {"--progress"}, &line))
-    return 1;
+  if (!ParseCommandLine("send", args, InputValueOptions(), WithInputFlags({"--progress"}), &line)) return 1;
   if (line.help) {
     PrintHelp("send");
     return 0;
@@ -161,7 +158,9 @@ int RunSend(const Args& args) {
     return 1;
   }
   PlotSettings settings;
-  if (!LoadSettingsFor(line, &settings)) return 1;
+  InputOptions input_options;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("send", line, settings, &input_options))
+    return 1;
   std::string device = line.files.size() == 2 ? line.files[1] : settings.device;
   if (device.empty()) {
     std::fprintf(stderr,
@@ -181,14 +180,18 @@ int RunSend(const Args& args) {
   Figures total;
   {
     PlotReader first;
-    if (!first.Open(input) || !MeasurePlot(&first, &total)) {
+    if (!OpenInput(input, input_options, &first, &error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 2;
+    }
+    if (!MeasurePlot(&first, &total)) {
       std::fprintf(stderr, "%s\n", first.Error().c_str());
       return 2;
     }
   }
   PlotReader reader;
-  if (!reader.Open(input)) {
-    std::fprintf(stderr, "%s\n", reader.Error().c_str());
+  if (!OpenInput(input, input_options, &reader, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
 

@@ -1,12 +1,18 @@
 #include "vdplot/settings.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sys/stat.h>
+#include <iterator>
+#include <type_traits>
 
+#include "vdplot/figures.h"
 #include "vdplot/output.h"
+#include "vdplot/palette.h"
 
 namespace vdplot {
 
@@ -29,22 +35,226 @@ bool ParseNumber(const std::string& text, double low, double high, double* out) 
   return true;
 }
 
-// Text of a G-code line: printable, one line, short enough for GRBL's buffer.
-bool IsGcodeLine(const std::string& s) {
-  if (s.empty() || s.size() > 70) return false;
+// The file keeps a device on one line, and "#" would begin a comment there.
+bool IsDevicePath(const std::string& s, std::string* want) {
   for (char c : s)
-    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) return false;
+    if (static_cast<unsigned char>(c) < 32 || c == '#') {
+      *want = "a device path without \"#\" or control characters";
+      return false;
+    }
   return true;
+}
+
+bool IsPenTable(const std::string& s, std::string* want) {
+  PenTable table;
+  return ParsePenTable(s, &table, want);
+}
+
+// Text of a G-code line: printable, one line, short enough for GRBL's buffer,
+// and no "#", which would begin a comment in the file.
+bool IsGcodeLine(const std::string& s, std::string* want) {
+  bool ok = !s.empty() && s.size() <= 70 && s.find('#') == std::string::npos;
+  for (char c : s)
+    ok = ok && static_cast<unsigned char>(c) >= 32 && static_cast<unsigned char>(c) <= 126;
+  if (!ok) *want = "one line of G-code without \"#\", at most 70 characters";
+  return ok;
+}
+
+bool IsPenColours(const std::string& s, std::string* want) { return CheckPenColours(s, want); }
+bool IsPenWidths(const std::string& s, std::string* want) { return CheckPenWidths(s, want); }
+
+bool IsPalette(const std::string& s, std::string* want) {
+  if (s == "paper" || s == "screen") return true;
+  *want = "paper or screen";
+  return false;
+}
+
+bool IsTravel(const std::string& s, std::string* want) {
+  Sheet reach;
+  if (s.empty() || ParseSheet(s, &reach)) return true;
+  *want = "WIDTHxHEIGHT in millimetres, such as 420x297, or nothing";
+  return false;
+}
+
+constexpr const char* kBaudRates[] = {"1200",  "2400",  "4800",   "9600",   "19200",
+                                      "38400", "57600", "115200", "230400", nullptr};
+
+constexpr SettingRule Text(bool (*check)(const std::string&, std::string*)) {
+  return SettingRule{nullptr, 0, 0, nullptr, check};
+}
+constexpr SettingRule Range(double low, double high, const char* want) {
+  return SettingRule{want, low, high};
+}
+constexpr SettingRule OneOf(const char* const* names, const char* want) {
+  return SettingRule{want, 0, 0, names};
+}
+
+constexpr const char kSpeed[] = "millimetres a second, 0.1 to 10000";
+
+// key, field, rule, default, the option's value name, help, the commands with
+// the option, setup's question, whether "-" empties it, the languages asked for.
+constexpr Setting kSettings[] = {
+    {"device", &PlotSettings::device, Text(IsDevicePath), "", nullptr,
+     "The plotter's serial device, such as /dev/ttyUSB0.", "",
+     "Serial device of the plotter", true, nullptr},
+    {"language", &PlotSettings::language, OneOf(kLanguageNames, "hpgl or gcode"), "hpgl", nullptr,
+     "What the plotter speaks: hpgl or gcode (GRBL).", "send",
+     "Language: hpgl or gcode (GRBL)", false, nullptr},
+    {"baud", &PlotSettings::baud, {"a baud rate such as 9600 or 115200", 0, 1e7, kBaudRates}, "9600",
+     "N", "Serial speed in baud.", "send", "Speed in baud", false, nullptr},
+    {"flow", &PlotSettings::flow, OneOf(kFlowNames, "none, xonxoff or rtscts"), "xonxoff", nullptr,
+     "Flow control: none, xonxoff or rtscts. G-code also waits for GRBL's \"ok\".", "send",
+     "Flow control: none, xonxoff or rtscts", false, nullptr},
+    {"pens", &PlotSettings::pens, Text(IsPenTable), "", "TABLE",
+     "Pen table: FILE-PEN:PLOTTER-PEN pairs, e.g. 0:1 2:3; unlisted pens keep their number.",
+     "hpgl gcode send", "Pen table, FILE-PEN:PLOTTER-PEN pairs such as 0:1 2:3", true, nullptr},
+    {"draw_speed", &PlotSettings::draw_speed, Range(0.1, 10000, kSpeed), "25", "MM/S",
+     "Plotting speed with the pen down, mm/s.", "stats view send",
+     "Drawing speed, pen down, mm/s", false, nullptr},
+    {"travel_speed", &PlotSettings::travel_speed, Range(0.1, 10000, kSpeed), "75", "MM/S",
+     "Travel speed with the pen up, mm/s.", "stats view send",
+     "Travel speed, pen up, mm/s", false, nullptr},
+    {"lift_time", &PlotSettings::lift_time, Range(0, 60, "seconds, 0 to 60"), "0.15", "S",
+     "Seconds to lift and lower the pen once.", "stats view send", nullptr, false, nullptr},
+    {"timeout", &PlotSettings::timeout, Range(0.1, 3600, "seconds, 0.1 to 3600"), "30", "S",
+     "Seconds without an answer from the plotter before send gives up.", "send", nullptr, false,
+     nullptr},
+    {"pen_up", &PlotSettings::pen_up, Text(IsGcodeLine), "G0 Z5", "GCODE",
+     "G-code that raises the pen.", "gcode send", "G-code that raises the pen", false, "gcode"},
+    {"pen_down", &PlotSettings::pen_down, Text(IsGcodeLine), "G1 Z0 F1000", "GCODE",
+     "G-code that lowers the pen.", "gcode send", "G-code that lowers the pen", false, "gcode"},
+    {"feed", &PlotSettings::feed, Range(1, 1000000, "millimetres a minute, 1 to 1000000"), "1500",
+     "MM/MIN", "G-code drawing feed rate, mm/min.", "gcode send", "G-code drawing feed, mm/min",
+     false, "gcode"},
+    {"pen_width", &PlotSettings::pen_width, Range(0.01, 100, "millimetres, 0.01 to 100"), "0.3",
+     "MM", "Pen width in SVG, PDF and PNG, mm.", "view svg pdf png", nullptr, false, nullptr},
+    {"pen_colours", &PlotSettings::pen_colours, Text(IsPenColours), "", "LIST",
+     "Pens' colours over the palette: PEN:RRGGBB pairs, e.g. 1:000000 2:aa0000.",
+     "view svg pdf png", "Pens' colours, PEN:RRGGBB pairs such as 1:000000", true, nullptr},
+    {"pen_widths", &PlotSettings::pen_widths, Text(IsPenWidths), "", "LIST",
+     "Pens' widths over pen_width: PEN:MM pairs, e.g. 1:0.3 2:0.7.", "view svg pdf png",
+     "Pens' widths, PEN:MM pairs such as 1:0.3 2:0.7", true, nullptr},
+    {"palette", &PlotSettings::palette, Text(IsPalette), "paper", "paper|screen",
+     "Colours: paper (none fades on white) or screen (the screen's, on black).",
+     "view svg pdf png", nullptr, false, nullptr},
+    {"travel", &PlotSettings::travel, Text(IsTravel), "", "WxH",
+     "The plotter's travel, WxH mm from its origin; empty: not checked.",
+     "stats view svg hpgl gcode pdf png vd send optimise",
+     "Plotter's travel, WxH mm such as 420x297", true, nullptr},
+};
+
+int NameIndex(const char* const* names, const std::string& word) {
+  for (int i = 0; names[i] != nullptr; ++i)
+    if (word == names[i]) return i;
+  return -1;
+}
+
+bool IsListedNumber(const char* const* names, double v) {
+  for (int i = 0; names[i] != nullptr; ++i)
+    if (std::strtod(names[i], nullptr) == v) return true;
+  return false;
+}
+
+std::string Joined(const char* const* names, const char* between) {
+  std::string text;
+  for (int i = 0; names[i] != nullptr; ++i) text += std::string(i > 0 ? between : "") + names[i];
+  return text;
 }
 
 }  // namespace
 
-const char* FlowName(Flow flow) {
-  return flow == Flow::kNone ? "none" : flow == Flow::kXonXoff ? "xonxoff" : "rtscts";
+SettingList AllSettings() { return SettingList{kSettings, std::size(kSettings)}; }
+
+PlotSettings::PlotSettings() {
+  std::string want;
+  for (const Setting& setting : kSettings) SetSettingValue(this, setting, setting.fallback, &want);
 }
 
-const char* LanguageName(Language language) {
-  return language == Language::kHpgl ? "hpgl" : "gcode";
+const char* FlowName(Flow flow) { return kFlowNames[static_cast<int>(flow)]; }
+
+const char* LanguageName(Language language) { return kLanguageNames[static_cast<int>(language)]; }
+
+bool HasWord(const char* words, const std::string& word) {
+  for (const char* at = words; *at != '\0';) {
+    std::size_t n = std::strcspn(at, " ");
+    if (word.size() == n && word.compare(0, n, at, n) == 0) return true;
+    at += n;
+    if (*at == ' ') ++at;
+  }
+  return false;
+}
+
+std::string SettingOption(const Setting& setting) {
+  std::string option = std::string("--") + setting.key;
+  for (char& c : option)
+    if (c == '_') c = '-';
+  return option;
+}
+
+const Setting* FindSetting(const std::string& key) {
+  for (const Setting& setting : kSettings)
+    if (key == setting.key) return &setting;
+  return nullptr;
+}
+
+const Setting* FindSettingOption(const std::string& option) {
+  for (const Setting& setting : kSettings)
+    if (option == SettingOption(setting)) return &setting;
+  return nullptr;
+}
+
+std::string SettingText(const PlotSettings& settings, const Setting& setting) {
+  return std::visit(
+      [&](auto field) -> std::string {
+        const auto& value = settings.*field;
+        using T = std::decay_t<decltype(value)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          return value;
+        } else if constexpr (std::is_enum_v<T>) {
+          return setting.rule.names[static_cast<int>(value)];
+        } else if constexpr (std::is_integral_v<T>) {
+          return std::to_string(value);
+        } else {
+          TextOut n;
+          n.PutFixed(value, 3);
+          return std::string(n.View());
+        }
+      },
+      setting.field);
+}
+
+bool SetSettingValue(PlotSettings* settings, const Setting& setting, const std::string& value,
+                     std::string* want) {
+  const SettingRule& rule = setting.rule;
+  return std::visit(
+      [&](auto field) {
+        auto& kept = settings->*field;
+        using T = std::decay_t<decltype(kept)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+          if (rule.check != nullptr && !rule.check(value, want)) return false;
+          kept = value;
+        } else if constexpr (std::is_enum_v<T>) {
+          int index = NameIndex(rule.names, value);
+          if (index < 0) {
+            *want = rule.want;
+            return false;
+          }
+          kept = static_cast<T>(index);
+        } else {
+          double v = 0;
+          if (!ParseNumber(value, rule.low, rule.high, &v)) {
+            *want = rule.want;
+            return false;
+          }
+          if (rule.names != nullptr && !IsListedNumber(rule.names, v)) {
+            *want = "one of " + Joined(rule.names, " ");
+            return false;
+          }
+          kept = static_cast<T>(v);
+        }
+        return true;
+      },
+      setting.field);
 }
 
 std::string SettingsPath() {
@@ -59,62 +269,17 @@ std::string SettingsPath() {
   return base + "/vd-tools/plot.conf";
 }
 
-bool SetSetting(PlotSettings* s, const std::string& key, const std::string& value,
+bool SetSetting(PlotSettings* settings, const std::string& key, const std::string& value,
                 std::string* error) {
-  double v = 0;
-  auto bad = [&](const char* want) {
-    *error = key + ": " + want;
-    return false;
-  };
-  if (key == "device") {
-    // The file keeps it on one line, and "#" would begin a comment there.
-    for (char c : value)
-      if (static_cast<unsigned char>(c) < 32 || c == '#') return bad("a device path without \"#\" or control characters");
-    s->device = value;
-  } else if (key == "language") {
-    if (value == "hpgl") s->language = Language::kHpgl;
-    else if (value == "gcode") s->language = Language::kGcode;
-    else return bad("hpgl or gcode");
-  } else if (key == "baud") {
-    static const int kRates[] = {1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
-    if (!ParseNumber(value, 0, 1e7, &v)) return bad("a baud rate such as 9600 or 115200");
-    bool known = false;
-    for (int r : kRates) known = known || r == v;
-    if (!known) return bad("one of 1200 2400 4800 9600 19200 38400 57600 115200 230400");
-    s->baud = static_cast<int>(v);
-  } else if (key == "flow") {
-    if (value == "none") s->flow = Flow::kNone;
-    else if (value == "xonxoff") s->flow = Flow::kXonXoff;
-    else if (value == "rtscts") s->flow = Flow::kRtsCts;
-    else return bad("none, xonxoff or rtscts");
-  } else if (key == "pens") {
-    PenTable t;
-    if (!ParsePenTable(value, &t, error)) return false;
-    s->pens = value;
-  } else if (key == "draw_speed" || key == "travel_speed") {
-    if (!ParseNumber(value, 0.1, 10000, &v)) return bad("millimetres a second, 0.1 to 10000");
-    (key == "draw_speed" ? s->draw_speed : s->travel_speed) = v;
-  } else if (key == "lift_time") {
-    if (!ParseNumber(value, 0, 60, &v)) return bad("seconds, 0 to 60");
-    s->lift_time = v;
-  } else if (key == "timeout") {
-    if (!ParseNumber(value, 0.1, 3600, &v)) return bad("seconds, 0.1 to 3600");
-    s->timeout = v;
-  } else if (key == "pen_up" || key == "pen_down") {
-    if (!IsGcodeLine(value) || value.find('#') != std::string::npos)
-      return bad("one line of G-code without \"#\", at most 70 characters");
-    (key == "pen_up" ? s->pen_up : s->pen_down) = value;
-  } else if (key == "feed") {
-    if (!ParseNumber(value, 1, 1000000, &v)) return bad("millimetres a minute, 1 to 1000000");
-    s->feed = static_cast<int>(v);
-  } else if (key == "pen_width") {
-    if (!ParseNumber(value, 0.01, 100, &v)) return bad("millimetres, 0.01 to 100");
-    s->pen_width = v;
-  } else {
+  const Setting* setting = FindSetting(key);
+  if (setting == nullptr) {
     *error = "unknown setting \"" + key + "\"";
     return false;
   }
-  return true;
+  std::string want;
+  if (SetSettingValue(settings, *setting, value, &want)) return true;
+  *error = key + ": " + want;
+  return false;
 }
 
 bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* error) {
@@ -139,7 +304,7 @@ bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* 
   return true;
 }
 
-bool SaveSettings(const std::string& path, const PlotSettings& s, std::string* error) {
+bool SaveSettings(const std::string& path, const PlotSettings& settings, std::string* error) {
   std::size_t slash = path.rfind('/');
   if (slash != std::string::npos) {
     // Make the folders on the way, as mkdir -p would.
@@ -151,37 +316,16 @@ bool SaveSettings(const std::string& path, const PlotSettings& s, std::string* e
     }
   }
   TextOut t;
-  auto line = [&](const char* comment, const char* key, const std::string& value) {
-    t.Put("# ");
-    t.Put(comment);
-    t.Put("\n");
-    t.Put(key);
-    t.Put(" = ");
-    t.Put(value);
-    t.Put("\n\n");
-  };
-  auto number = [](double v) {
-    TextOut n;
-    n.PutFixed(v, 3);
-    return std::string(n.View());
-  };
   t.Put("# vdplot's settings (vdplot setup writes this file; see vdplot(1)).\n\n");
-  line("The plotter's serial device, such as /dev/ttyUSB0.", "device", s.device);
-  line("What the plotter speaks: hpgl or gcode (GRBL).", "language", LanguageName(s.language));
-  line("Serial speed in baud.", "baud", std::to_string(s.baud));
-  line("Flow control: none, xonxoff or rtscts. G-code also waits for GRBL's \"ok\".", "flow",
-       FlowName(s.flow));
-  line("Pen table: FILE-PEN:PLOTTER-PEN pairs, e.g. 0:1 2:3; unlisted pens keep their number.",
-       "pens", s.pens);
-  line("Plotting speed with the pen down, mm/s.", "draw_speed", number(s.draw_speed));
-  line("Travel speed with the pen up, mm/s.", "travel_speed", number(s.travel_speed));
-  line("Seconds to lift and lower the pen once.", "lift_time", number(s.lift_time));
-  line("Seconds without an answer from the plotter before send gives up.", "timeout",
-       number(s.timeout));
-  line("G-code that raises the pen.", "pen_up", s.pen_up);
-  line("G-code that lowers the pen.", "pen_down", s.pen_down);
-  line("G-code drawing feed rate, mm/min.", "feed", std::to_string(s.feed));
-  line("SVG stroke width, mm.", "pen_width", number(s.pen_width));
+  for (const Setting& setting : kSettings) {
+    t.Put("# ");
+    t.Put(setting.help);
+    t.Put("\n");
+    t.Put(setting.key);
+    t.Put(" = ");
+    t.Put(SettingText(settings, setting));
+    t.Put("\n\n");
+  }
   OutputFile out;
   if (!out.Open(path) || !out.Drain(&t) || !out.Commit()) {
     *error = out.Error();

@@ -1,39 +1,102 @@
 // vdplot's settings: $XDG_CONFIG_HOME/vd-tools/plot.conf (~/.config/vd-tools
-// without it), lines of "key = value", "#" starts a comment.
+// without it), lines of "key = value", "#" starts a comment. Every setting is
+// one row of kSettings: the file, the command-line options, setup's questions
+// and --help are all made from it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <variant>
 
 namespace vdplot {
 
+// Each enum's names in its order, ended by nullptr.
 enum class Flow { kNone, kXonXoff, kRtsCts };
+inline constexpr const char* kFlowNames[] = {"none", "xonxoff", "rtscts", nullptr};
 enum class Language { kHpgl, kGcode };
+inline constexpr const char* kLanguageNames[] = {"hpgl", "gcode", nullptr};
 
+// The values; each starts at its row's default.
 struct PlotSettings {
+  PlotSettings();
   std::string device;  // the plotter's serial device; empty: none set
-  Language language = Language::kHpgl;
-  int baud = 9600;
-  Flow flow = Flow::kXonXoff;
-  std::string pens;           // pen table "FILE:PLOTTER ...", e.g. "0:1 2:3"
-  double draw_speed = 25;     // mm/s with the pen down
-  double travel_speed = 75;   // mm/s with the pen up
-  double lift_time = 0.15;    // s to lift and lower the pen once
-  double timeout = 30;        // s without an answer before send gives up
-  std::string pen_up = "G0 Z5";        // G-code that raises the pen
-  std::string pen_down = "G1 Z0 F1000";  // G-code that lowers it
-  int feed = 1500;            // G-code drawing feed, mm/min
-  double pen_width = 0.3;     // mm, the SVG stroke
+  Language language;
+  int baud;
+  Flow flow;
+  std::string pens;      // pen table "FILE:PLOTTER ...", e.g. "0:1 2:3"
+  double draw_speed;     // mm/s with the pen down
+  double travel_speed;   // mm/s with the pen up
+  double lift_time;      // s to lift and lower the pen once
+  double timeout;        // s without an answer before send gives up
+  std::string pen_up;    // G-code that raises the pen
+  std::string pen_down;  // G-code that lowers it
+  int feed;              // G-code drawing feed, mm/min
+  double pen_width;      // mm, the pens' stroke in SVG, PDF and PNG
+  std::string pen_colours;  // "PEN:RRGGBB ..." over the palette
+  std::string pen_widths;   // "PEN:MM ..." over pen_width
+  std::string palette;      // paper or screen
+  std::string travel;       // the plotter's reach "WxH" in mm; empty: not checked
 };
 
+// Where a setting's value is kept.
+using SettingField = std::variant<std::string PlotSettings::*, double PlotSettings::*,
+                                  int PlotSettings::*, Language PlotSettings::*,
+                                  Flow PlotSettings::*>;
+
+// What a good value is. Numbers lie in low .. high (whole ones are cut to
+// whole); where there are `names`, only those are taken (an enum's names, or
+// the numbers allowed); a `check` looks at a text.
+struct SettingRule {
+  const char* want;                  // what a good value is, for the error
+  double low = 0, high = 0;
+  const char* const* names = nullptr;  // ended by nullptr
+  bool (*check)(const std::string& value, std::string* want) = nullptr;
+};
+
+struct Setting {
+  const char* key;         // in the file; on the command line --key, "-" for "_"
+  SettingField field;
+  SettingRule rule;
+  const char* fallback;    // the default, as the file would hold it
+  const char* value_name;  // --help's name of the value; nullptr: the names
+  const char* help;        // the file's comment, and --help's line
+  const char* commands;    // the commands that take the option, blank-separated
+  const char* question;    // setup's question; nullptr: not asked
+  bool may_be_empty;       // setup: "-" empties it
+  const char* languages;   // setup asks only for these; nullptr: for all
+};
+
+// Every setting, in the order of the file and of setup's questions.
+struct SettingList {
+  const Setting* first;
+  std::size_t count;
+  const Setting* begin() const { return first; }
+  const Setting* end() const { return first + count; }
+};
+SettingList AllSettings();
+
+// The command-line option of a setting: --draw-speed for draw_speed.
+std::string SettingOption(const Setting& setting);
+// The setting of a key or option ("--draw-speed"), or nullptr.
+const Setting* FindSetting(const std::string& key);
+const Setting* FindSettingOption(const std::string& option);
+// Whether the blank-separated `words` hold `word`.
+bool HasWord(const char* words, const std::string& word);
+
+// A setting's value as the file holds it.
+std::string SettingText(const PlotSettings& settings, const Setting& setting);
+// Sets one setting from its text; false with *want saying what a good value is.
+bool SetSettingValue(PlotSettings* settings, const Setting& setting, const std::string& value,
+                     std::string* want);
+
 std::string SettingsPath();
-// Reads `path` over the defaults in *settings. A missing file is no error.
+// Reads `path` over the values in *settings. A missing file is no error.
 // False with *error "PATH:LINE: what is wrong".
 bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* error);
 // Writes the whole file, commented, through a temporary file.
 bool SaveSettings(const std::string& path, const PlotSettings& settings, std::string* error);
-// Sets one setting from its text; false with *error when the value is wrong.
+// Sets one setting from its text; false with *error "KEY: what is wrong".
 bool SetSetting(PlotSettings* settings, const std::string& key, const std::string& value,
                 std::string* error);
 

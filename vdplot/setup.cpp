@@ -15,46 +15,6 @@ namespace vdplot {
 
 namespace {
 
-struct Question {
-  const char* key;
-  const char* prompt;
-  bool may_be_empty;  // "-" empties it
-  bool gcode_only;
-};
-
-const Question kQuestions[] = {
-    {"device", "Serial device of the plotter", true, false},
-    {"language", "Language: hpgl or gcode (GRBL)", false, false},
-    {"baud", "Speed in baud", false, false},
-    {"flow", "Flow control: none, xonxoff or rtscts", false, false},
-    {"pens", "Pen table, FILE-PEN:PLOTTER-PEN pairs such as 0:1 2:3", true, false},
-    {"draw_speed", "Drawing speed, pen down, mm/s", false, false},
-    {"travel_speed", "Travel speed, pen up, mm/s", false, false},
-    {"pen_up", "G-code that raises the pen", false, true},
-    {"pen_down", "G-code that lowers the pen", false, true},
-    {"feed", "G-code drawing feed, mm/min", false, true},
-};
-
-std::string Number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
-  return text;
-}
-
-std::string Current(const PlotSettings& s, const std::string& key) {
-  if (key == "device") return s.device;
-  if (key == "language") return LanguageName(s.language);
-  if (key == "baud") return std::to_string(s.baud);
-  if (key == "flow") return FlowName(s.flow);
-  if (key == "pens") return s.pens;
-  if (key == "draw_speed") return Number(s.draw_speed);
-  if (key == "travel_speed") return Number(s.travel_speed);
-  if (key == "pen_up") return s.pen_up;
-  if (key == "pen_down") return s.pen_down;
-  if (key == "feed") return std::to_string(s.feed);
-  return "";
-}
-
 std::string Trimmed(const std::string& s) {
   std::size_t b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return "";
@@ -74,10 +34,10 @@ std::string SerialDevices() {
 }
 
 // Asks until the answer is good; false at the end of the input.
-bool Ask(const Question& q, PlotSettings* s) {
+bool Ask(const Setting& q, PlotSettings* s) {
   for (;;) {
-    std::string now = Current(*s, q.key);
-    std::printf("%s%s [%s]: ", q.prompt, q.may_be_empty && !now.empty() ? " (- for none)" : "",
+    std::string now = SettingText(*s, q);
+    std::printf("%s%s [%s]: ", q.question, q.may_be_empty && !now.empty() ? " (- for none)" : "",
                 now.c_str());
     std::fflush(stdout);
     std::string answer;
@@ -119,8 +79,10 @@ int RunSetup(const Args& args) {
               path.c_str());
   std::string devices = SerialDevices();
   std::printf("Serial devices here: %s\n\n", devices.empty() ? "none found" : devices.c_str());
-  for (const Question& q : kQuestions) {
-    if (q.gcode_only && settings.language != Language::kGcode) continue;
+  for (const Setting& q : AllSettings()) {
+    bool asked = q.question != nullptr &&
+                 (q.languages == nullptr || HasWord(q.languages, LanguageName(settings.language)));
+    if (!asked) continue;
     if (!Ask(q, &settings)) {
       std::printf("\n");
       std::fprintf(stderr, "vdplot setup: no more answers, nothing saved\n");

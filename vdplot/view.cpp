@@ -4,12 +4,13 @@
 #include <cstdio>
 #include <string>
 
-#include "converter/kit/bios.h"
+#include "kit/bios.h"
 #include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/video.h"
 #include "pc/host/program.h"
 #include "vdplot/commands.h"
+#include "vdplot/input_options.h"
 #include "vdplot/figures.h"
 #include "vdplot/view.h"
 
@@ -115,12 +116,10 @@ void SheetOutline(const ViewGeometry& g, const Sheet& sheet) {
 
 // One reading of the plot: the pen-down runs in their pens' colours, or the
 // pen-up moves dimmed. False with the reader's error.
-bool DrawPass(const std::string& path, const ViewGeometry& g, bool travel, std::string* error) {
+bool DrawPass(const std::string& path, const InputOptions& input, const ViewGeometry& g, bool travel,
+              std::string* error) {
   PlotReader reader;
-  if (!reader.Open(path)) {
-    *error = reader.Error();
-    return false;
-  }
+  if (!OpenInput(path, input, &reader, error)) return false;
   PenState st;
   PlotCommand c;
   int r;
@@ -181,9 +180,7 @@ std::vector<std::string> ViewStatusLines(const std::string& name, const Figures&
 
 int RunView(const Args& args) {
   CommandLine line;
-  if (!ParseCommandLine("view", args, {"--sheet", "--draw-speed", "--travel-speed", "--lift-time"},
-                        {}, &line))
-    return 1;
+  if (!ParseCommandLine("view", args, InputValueOptions(), InputFlags(), &line)) return 1;
   if (line.help) {
     PrintHelp("view");
     return 0;
@@ -193,20 +190,22 @@ int RunView(const Args& args) {
     return 1;
   }
   PlotSettings settings;
-  if (!LoadSettingsFor(line, &settings)) return 1;
+  InputOptions input;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("view", line, settings, &input)) return 1;
   const std::string& path = line.files[0];
   PlotReader reader;
   Figures figures;
-  if (!reader.Open(path) || !MeasurePlot(&reader, &figures)) {
+  std::string error;
+  if (!OpenInput(path, input, &reader, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  if (!MeasurePlot(&reader, &figures)) {
     std::fprintf(stderr, "%s\n", reader.Error().c_str());
     return 2;
   }
-  Sheet sheet = SheetFor(figures);
-  for (const auto& o : line.options)
-    if (o.first == "--sheet" && !ParseSheet(o.second, &sheet)) {
-      std::fprintf(stderr, "vdplot view: --sheet takes WIDTHxHEIGHT in millimetres, such as 297x210\n");
-      return 1;
-    }
+  Sheet sheet = input.placement.has_sheet || MovesDrawing(input.placement) ? PlacedSheet(input.placement)
+                                                                          : SheetFor(figures);
 
   // The emulated PC as for its own programs; the window is named vdplot.
   char program[] = "vdplot";
@@ -232,8 +231,8 @@ int RunView(const Args& args) {
   for (;;) {
     FillRows(0, lines, kBackground);
     SheetOutline(g, sheet);
-    std::string error;
-    bool ok = (!travel || DrawPass(path, g, true, &error)) && DrawPass(path, g, false, &error);
+    error.clear();
+    bool ok = (!travel || DrawPass(path, input, g, true, &error)) && DrawPass(path, input, g, false, &error);
     if (!ok) {
       std::fprintf(stderr, "%s\n", error.c_str());
       pc::PcExit(2);

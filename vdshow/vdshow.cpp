@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "converter/kit/bios.h"
-#include "converter/kit/texts.h"
+#include "kit/bios.h"
+#include "kit/texts.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"

@@ -1,7 +1,11 @@
 #include "pc/base/seal.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "pc/base/crc32.h"
@@ -28,23 +32,33 @@ std::vector<uint8_t> MakeSeal(const std::vector<uint8_t>& image) {
   return seal;
 }
 
-long SealedLength(const std::vector<uint8_t>& file) {
-  if (file.size() < kSealSize) return -1;
-  const uint8_t* seal = file.data() + file.size() - kSealSize;
+long SealedLength(const uint8_t* file, std::size_t size) {
+  if (size < kSealSize) return -1;
+  const uint8_t* seal = file + size - kSealSize;
   if (std::memcmp(seal, kMagic, sizeof kMagic) != 0) return -1;
   uint32_t length = GetWord32(seal + 8);
-  if (length != file.size() - kSealSize) return -1;
-  return Crc32(0, file.data(), length) == GetWord32(seal + 12) ? static_cast<long>(length) : -1;
+  if (length != size - kSealSize) return -1;
+  return Crc32(0, file, length) == GetWord32(seal + 12) ? static_cast<long>(length) : -1;
 }
 
+long SealedLength(const std::vector<uint8_t>& file) { return SealedLength(file.data(), file.size()); }
+
+// The file is mapped, not copied: its pages come straight from the cache.
 bool OwnExecutableIsIntact() {
-  std::ifstream in("/proc/self/exe", std::ios::binary | std::ios::ate);
-  if (!in) return false;
-  const std::streamoff size = in.tellg();
-  if (size < 0 || !in.seekg(0)) return false;
-  std::vector<uint8_t> file(static_cast<size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(file.data()), size)) return false;
-  return SealedLength(file) >= 0;
+  const int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool intact = false;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    const auto size = static_cast<std::size_t>(st.st_size);
+    void* image = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (image != MAP_FAILED) {
+      intact = SealedLength(static_cast<const uint8_t*>(image), size) >= 0;
+      munmap(image, size);
+    }
+  }
+  close(fd);
+  return intact;
 }
 
 }  // namespace pc

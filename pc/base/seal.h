@@ -13,6 +13,7 @@ constexpr std::size_t kSealSize = 16;
 std::vector<uint8_t> MakeSeal(const std::vector<uint8_t>& image);
 // The length of the sealed image, or -1 when the seal is missing or wrong.
 long SealedLength(const std::vector<uint8_t>& file);
+long SealedLength(const uint8_t* file, std::size_t size);
 // Whether the running program's own file carries a valid seal.
 bool OwnExecutableIsIntact();
 

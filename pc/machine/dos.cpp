@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -32,6 +33,42 @@ struct Replacement {
   std::string temporary, target;
 };
 Replacement replacement[kHandleCount];
+
+// A disk file opened for reading is read ahead: the host gives a whole
+// buffer at a time and the program's reads are served from it. The host
+// file then stands at the end of what the buffer holds.
+constexpr std::size_t kReadAheadBytes = 32768;
+struct ReadAhead {
+  bool on = false;
+  dev_t device = 0;  // of the file, whether read ahead or not
+  ino_t inode = 0;
+  std::vector<uint8_t> bytes;  // allocated at the first read
+  std::size_t position = 0;    // next byte to hand out
+  std::size_t fill = 0;        // valid bytes
+};
+ReadAhead read_ahead[kHandleCount];
+
+std::size_t TakeBuffered(ReadAhead& ra, uint8_t* p, std::size_t n) {
+  const std::size_t taken = std::min(n, ra.fill - ra.position);
+  std::memcpy(p, ra.bytes.data() + ra.position, taken);
+  ra.position += taken;
+  return taken;
+}
+
+// Gives back what the buffer holds unread: the host file stands where the
+// program reads on, and its next read sees the file as it is now.
+void DropReadAhead(int16_t handle) {
+  ReadAhead& ra = read_ahead[handle];
+  if (ra.position < ra.fill) lseek(host_fd[handle], -static_cast<off_t>(ra.fill - ra.position), SEEK_CUR);
+  ra.position = ra.fill = 0;
+}
+
+// After a change of the file (device, inode) through another handle.
+void DropReadAheadOf(dev_t device, ino_t inode) {
+  for (int h = kFirstFileHandle; h < kHandleCount; ++h)
+    if (read_ahead[h].on && host_fd[h] >= 0 && read_ahead[h].device == device && read_ahead[h].inode == inode)
+      DropReadAhead(static_cast<int16_t>(h));
+}
 
 uint16_t ErrorFromErrno(int error) {
   switch (error) {
@@ -268,6 +305,13 @@ uint16_t OpenHost(std::string_view name, int flags, DosOperation operation, int1
   }
   host_drive[h] = DriveOf(name);
   replacement[h] = plan ? Replacement{temporary, plan->target} : Replacement{};
+  ReadAhead& ra = read_ahead[h];
+  ra.on = (flags & O_ACCMODE) == O_RDONLY && S_ISREG(st.st_mode);
+  ra.device = st.st_dev;
+  ra.inode = st.st_ino;
+  ra.position = ra.fill = 0;
+  // A file truncated by its creation holds nothing that a reader may keep.
+  if (flags & O_TRUNC) DropReadAheadOf(st.st_dev, st.st_ino);
   *handle = h;
   return kDosOk;
 }
@@ -334,31 +378,61 @@ bool DosSameFile(std::string_view a, std::string_view b) {
          sa.st_ino == sb.st_ino;
 }
 
-uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done) {
-  ServiceFrontendWhileWorking();
-  *done = 0;
-  int fd = FdOf(handle);
-  if (fd < 0) return kDosInvalidHandle;
-  auto* p = static_cast<uint8_t*>(buffer);
-  while (*done < n) {
-    ssize_t got = ReadOnce(fd, p + *done, n - *done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
+namespace {
+
+// Reads into `dest` (room for `room` bytes) until `wanted` bytes have come or
+// the file ends; *got counts them. A device error is the program's: the
+// handler may retry, fail, or ignore, which makes the `wanted` bytes zeros
+// past what came and moves the file past them.
+uint16_t ReadHost(int16_t handle, uint8_t* dest, std::size_t room, std::size_t wanted, std::size_t* got) {
+  const int fd = host_fd[handle];
+  *got = 0;
+  while (*got < wanted) {
+    ssize_t n = ReadOnce(fd, dest + *got, room - *got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
       const int error = errno;
       switch (AskHandler(error, DosOperation::kRead, DeviceInfoOfHandle(handle))) {
         case Answer::kRetry: continue;
         case Answer::kIgnore:
-          PassOver(fd, p + *done, static_cast<uint16_t>(n - *done));
-          *done = n;
+          PassOver(fd, dest + *got, static_cast<uint16_t>(wanted - *got));
+          *got = wanted;
           return kDosOk;
         case Answer::kFail: return kDosFailOnCriticalError;
         case Answer::kNone: return ErrorFromErrno(error);
       }
     }
-    if (got == 0) break;
-    *done = static_cast<uint16_t>(*done + got);
+    if (n == 0) break;
+    *got += static_cast<std::size_t>(n);
   }
   return kDosOk;
+}
+
+}  // namespace
+
+uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done) {
+  ServiceFrontendWhileWorking();
+  *done = 0;
+  if (FdOf(handle) < 0) return kDosInvalidHandle;
+  auto* p = static_cast<uint8_t*>(buffer);
+  ReadAhead& ra = read_ahead[handle];
+  // An injected fault belongs to this read: it goes to the host.
+  if (faults[static_cast<int>(DosOperation::kRead)].count > 0) DropReadAhead(handle);
+  std::size_t served = ra.on ? TakeBuffered(ra, p, n) : 0;
+  const std::size_t rest = n - served;
+  std::size_t got = 0;
+  uint16_t result = kDosOk;
+  if (rest == 0) {
+  } else if (!ra.on || rest >= kReadAheadBytes) {
+    result = ReadHost(handle, p + served, rest, rest, &got);
+  } else {
+    ra.bytes.resize(kReadAheadBytes);
+    result = ReadHost(handle, ra.bytes.data(), kReadAheadBytes, rest, &ra.fill);
+    ra.position = 0;
+    got = TakeBuffered(ra, p + served, rest);
+  }
+  *done = static_cast<uint16_t>(served + got);
+  return result;
 }
 
 uint16_t DosWrite(int16_t handle, const void* buffer, uint16_t n, uint16_t* done) {
@@ -387,6 +461,7 @@ uint16_t DosWrite(int16_t handle, const void* buffer, uint16_t n, uint16_t* done
     if (put == 0) break;
     *done = static_cast<uint16_t>(*done + put);
   }
+  if (*done > 0) DropReadAheadOf(read_ahead[handle].device, read_ahead[handle].inode);
   return kDosOk;
 }
 
@@ -394,6 +469,7 @@ uint16_t DosClose(int16_t handle) {
   int fd = FdOf(handle);
   if (fd < 0) return kDosInvalidHandle;
   host_fd[handle] = -1;
+  read_ahead[handle] = ReadAhead{};
   Replacement r = std::move(replacement[handle]);
   replacement[handle] = Replacement{};
   uint16_t result = close(fd) == 0 ? uint16_t{kDosOk} : ErrorFromErrno(errno);
@@ -402,6 +478,11 @@ uint16_t DosClose(int16_t handle) {
     unlink(r.temporary.c_str());
   }
   return result;
+}
+
+void DosForgetReadAhead() {
+  for (int16_t h = kFirstFileHandle; h < kHandleCount; ++h)
+    if (host_fd[h] >= 0) DropReadAhead(h);
 }
 
 void DosCloseAll() {

@@ -34,12 +34,19 @@ uint16_t DosCreate(std::string_view name, int16_t* handle);
 uint16_t DosCreateReplacing(std::string_view name, int16_t* handle);
 // Both names are one existing file (the same device and inode, after links).
 bool DosSameFile(std::string_view a, std::string_view b);
-// Function 3Fh. *done < n at the end of the file.
+// Function 3Fh. *done < n at the end of the file. A disk file is read ahead
+// from the host into a buffer of its own: what it gives and when it meets an
+// error are as for a read of the n bytes alone. A write to the file through
+// any handle, its creation over it, and a program run through DosRunProgram
+// drop what the buffer holds, so that the next read sees the file as it is;
+// a change by another process is seen from the next buffer read.
 uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done);
 // Function 40h. A full disk gives a short count and no error, as on DOS.
 uint16_t DosWrite(int16_t handle, const void* buffer, uint16_t n, uint16_t* done);
 // Function 3Eh. A file made by DosCreateReplacing takes its place here.
 uint16_t DosClose(int16_t handle);
+// Every open file is read again from the host from where its reader stands.
+void DosForgetReadAhead();
 // What DOS does at a program's end: every file still open is closed.
 void DosCloseAll();
 // Function 42h to the end and back: the length of an open file.

@@ -203,6 +203,7 @@ int DosRunProgram(std::string_view program, const std::vector<std::string>& argu
     status = Spawn(argv, Environment(extra_env), &error);
   }
   if (status == kRunNotStarted) ReportNotStarted(program, argv[0], error);
+  DosForgetReadAhead();  // the program may have changed any file
   TakeScreenBack();
   return status;
 }

@@ -2,9 +2,9 @@
 // screen saver that starts in text mode after about 44 seconds without a key.
 #include <cstdlib>
 
-#include "converter/kit/bios.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/bios.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "pc/machine/bus.h"
 #include "pc/base/codepage.h"
 

@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string_view>
 
-#include "converter/kit/texts.h"
+#include "kit/converter_settings.h"
+#include "kit/texts.h"
 #include "pc/machine/memory.h"
 
-// Reports a message by its code. Interactive work shows a red error window
-// until Esc or Space and gives the screen back as it was; in batch mode the
-// message is printed and the program ends through AbortProgram.
-void ShowMessage(int16_t code);
+// Reports a message. Interactive work shows it in the error window; in batch
+// mode the message is printed and the program ends through AbortProgram.
+void ShowMessage(const ConverterSettingsRecord& settings, Message message);
+// The red error window until Esc or Space; the screen is given back as it was.
+void ShowErrorWindow(Message message);
 
 // The text screen found when interactive work started, given back at its end.
 struct StartScreenRecord {

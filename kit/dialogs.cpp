@@ -2,17 +2,15 @@
 #include <algorithm>
 #include <optional>
 
-#include "converter/kit/bios.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
+#include "kit/bios.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
 #include "pc/machine/timer.h"
 
 namespace {
 
 constexpr uint32_t kWrongKeyHz = 999;
 constexpr uint8_t kBlink = 0x80;
-// Any code outside the message table: its text asks the user to tell the author.
-constexpr int16_t kUnidentifiedMessage = -1;
 
 // Starts the tone of a key that does nothing; the caller's next step stops it.
 void StartWrongKeyTone() { pc::Sound(kWrongKeyHz); }
@@ -222,7 +220,7 @@ int ButtonKey(int count, int& selected) {
 int ChooseButton(std::string_view text, uint8_t attribute, const std::vector<std::string>& buttons,
                  int& selected, uint8_t selected_attribute, uint8_t done_attribute, int flags) {
   if (!LabelsAreFit(buttons)) {
-    ShowMessage(kUnidentifiedMessage);
+    ShowErrorWindow(kMessageUnidentified);
     return -1;
   }
   const int count = static_cast<int>(buttons.size());

@@ -1,10 +1,10 @@
-#include "dosgraphics/preview.h"
+#include "converter/preview.h"
 
-#include "converter/kit/bios.h"
-#include "converter/kit/converter_settings.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/messages.h"
-#include "converter/kit/screenfont.h"
+#include "kit/bios.h"
+#include "kit/converter_settings.h"
+#include "kit/kit.h"
+#include "kit/messages.h"
+#include "kit/screenfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/thickline.h"
@@ -59,43 +59,43 @@ void PlayClosingSignal() {
   PlayToneSweep(kBases, 4, 32, 192);
 }
 
-void PreviewDrawing() {
-  if (!ConverterSettings.DrawingChecked) return ShowMessage(14);
-  const bool interactive = ConverterSettings.BatchMode == 0;
+void PreviewDrawing(const ConverterSettingsRecord& settings) {
+  if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
+  const bool interactive = Interactive(settings);
   uint8_t text_screen[kWholeScreenBytes];
   if (interactive) SaveRect(1, 1, 80, 25, text_screen);
   Shown s;
-  s.lines = SetDrawingMode(DrawingInfo.f_ymax, ConverterSettings.PenThickness);
-  if (s.lines == 0) return ShowMessage(13);
-  if (ConverterSettings.PenThickness == 0) {
+  s.lines = SetDrawingMode(DrawingInfo.f_ymax, settings.PenThickness);
+  if (s.lines == 0) return ShowMessage(settings, kMessageNoAdapter);
+  if (settings.PenThickness == 0) {
     s.line = VideoDriver.DrawLine;
   } else {
-    ChooseBrush(ConverterSettings.PenThickness, s.lines, ConverterSettings.SquarePen);
+    ChooseBrush(settings.PenThickness, s.lines, settings.SquarePen);
     s.line = ThickLine;
   }
   s.font = ChooseRasterFont(s.lines, DrawingInfo.f_nsym, DrawingInfo.f_ymax);
   pc::SetCtrlBreakHandler(RestoreKeyVector);
   InstallKeyHandler();
 
-  int16_t error = 0;
+  int16_t error = 0;  // or the message of the failure
   if (vd_open(&s.source, DrawingInfo.f_file) < 0) {
-    error = 3;
+    error = kMessageCannotOpen;
   } else if (!vd_skip_header(&s.source) || !DrawCommands(s)) {
-    error = 1;
+    error = kMessageReadError;
   }
   EndGraphics();
-  if (error == 0 && !ConverterSettings.NoPause) {
+  if (error == 0 && !settings.NoPause) {
     PlayClosingSignal();
     ReadKeyWord();
   }
   vd_close(&s.source);
-  if (!ConverterSettings.NoPause) SetTextMode(3, 1);
+  if (!settings.NoPause) SetTextMode(3, 1);
   // The mode switch put the adapter's own character set back.
   if (interactive) {
     HideCursor();
     ReloadScreenFont();
   }
   RestoreKeyVector();
-  if (error != 0) ShowMessage(error);
+  if (error != 0) ShowMessage(settings, static_cast<Message>(error));
   if (interactive) RestoreRect(1, 1, 80, 25, text_screen);
 }

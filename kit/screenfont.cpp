@@ -1,4 +1,4 @@
-#include "converter/kit/screenfont.h"
+#include "kit/screenfont.h"
 
 #include "pc/machine/biosdata.h"
 #include "pc/machine/dos.h"

@@ -1,4 +1,4 @@
-#include "converter/kit/tenths.h"
+#include "kit/tenths.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "converter/kit/kit.h"
+#include "kit/kit.h"
 
 #include <algorithm>
 

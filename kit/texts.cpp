@@ -1,4 +1,4 @@
-#include "converter/kit/texts.h"
+#include "kit/texts.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "converter/kit/bios.h"
+#include "kit/bios.h"
 
 #include "pc/machine/keyboard.h"
 #include "pc/machine/registers.h"

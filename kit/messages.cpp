@@ -1,10 +1,9 @@
-#include "converter/kit/messages.h"
+#include "kit/messages.h"
 
 #include <string>
 
-#include "converter/kit/bios.h"
-#include "converter/kit/kit.h"
-#include "converter/kit/converter_settings.h"
+#include "kit/bios.h"
+#include "kit/kit.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/console.h"
 #include "pc/host/program.h"
@@ -54,15 +53,19 @@ void WaitForAcknowledgement() {
 
 StartScreenRecord StartScreen;
 
-void ShowMessage(int16_t code) {
-  if (ConverterSettings.BatchMode != 0) {
-    PrintBatchMessage(MessageText(code));
+void ShowMessage(const ConverterSettingsRecord& settings, Message message) {
+  if (!Interactive(settings)) {
+    PrintBatchMessage(MessageText(message));
     AbortProgram();
   }
+  ShowErrorWindow(message);
+}
+
+void ShowErrorWindow(Message message) {
   uint8_t screen[kWholeScreenBytes];
   SaveRect(1, 1, 80, 25, screen);
   DimScreen();
-  DrawErrorWindow(MessageText(code));
+  DrawErrorWindow(MessageText(message));
   WaitForAcknowledgement();
   RestoreRect(1, 1, 80, 25, screen);
 }

@@ -1,3 +1,0 @@
-#include "converter/kit/converter_settings.h"
-
-ConverterSettingsRecord ConverterSettings;

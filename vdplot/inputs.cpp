@@ -1,0 +1,119 @@
+#include "vdplot/inputs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "vdplot/hpgl_in.h"
+#include "vdplot/svg_in.h"
+#include "vdplot/vd_in.h"
+
+namespace vdplot {
+
+namespace {
+
+constexpr std::size_t kSniffBytes = 512;
+constexpr std::size_t kMaxText = 1u << 30;  // HP-GL and SVG read whole
+
+std::string DisplayName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
+
+// Reads up to `limit` bytes of the file (all when limit is 0).
+bool ReadBytes(const std::string& path, std::size_t limit, std::string* out, std::string* error) {
+  int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = path + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  char buf[1 << 16];
+  bool ok = true;
+  for (;;) {
+    std::size_t want = sizeof buf;
+    if (limit != 0) want = std::min(want, limit - out->size());
+    if (want == 0) break;
+    ssize_t n = ::read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = DisplayName(path) + ": read failed: " + std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<std::size_t>(n));
+    if (out->size() > kMaxText) {
+      *error = DisplayName(path) + ": too large to read whole";
+      ok = false;
+      break;
+    }
+  }
+  if (fd != 0) ::close(fd);
+  return ok;
+}
+
+bool ReadPlotText(const std::string& name, std::string text, Drawing* drawing, std::string* error) {
+  PlotReader reader;
+  reader.OpenText(name, std::move(text));
+  PlotCommand c;
+  int r;
+  while ((r = reader.Next(&c)) == 1)
+    if (c.op != PlotOp::kScale) drawing->commands.push_back(c);
+  if (r < 0) *error = reader.Error();
+  return r == 0;
+}
+
+bool NeedsWhole(const InputOptions& o) { return ChecksDrawing(o.placement) || !o.only_pens.empty(); }
+
+}  // namespace
+
+bool ReadInput(const std::string& path, const InputOptions& options, std::string* name,
+               Drawing* drawing, std::string* error) {
+  *name = DisplayName(path);
+  std::string text;
+  // A VD file is read by its own reader from the file: only its head here.
+  if (!ReadBytes(path, path == "-" ? 0 : kSniffBytes, &text, error)) return false;
+  InputKind kind = SniffInput(text.data(), text.size());
+  if (kind == InputKind::kVd) {
+    if (path == "-") {
+      *error = *name + ": a VD drawing is read from a file, not the standard input";
+      return false;
+    }
+    if (!ReadVd(path, options.width_mm, drawing, error)) return false;
+  } else if (kind == InputKind::kUnknown) {
+    *error = *name + ": not a drawing vdplot reads (a plot file of vdpen, VD, HP-GL or SVG)";
+    return false;
+  } else {
+    if (path != "-" && text.size() == kSniffBytes) {
+      text.clear();
+      if (!ReadBytes(path, 0, &text, error)) return false;
+    }
+    bool ok = kind == InputKind::kPlot ? ReadPlotText(*name, std::move(text), drawing, error)
+              : kind == InputKind::kHpgl ? ReadHpgl(*name, text, options.tolerance_mm, drawing, error)
+                                         : ReadSvg(*name, text, options.tolerance_mm, drawing, error);
+    if (!ok) return false;
+  }
+  for (const std::string& w : drawing->warnings) std::fprintf(stderr, "vdplot: %s\n", w.c_str());
+  if (!options.only_pens.empty()) KeepPens(options.only_pens, &drawing->commands);
+  return PlaceCommands(*name, options.placement, &drawing->commands, error);
+}
+
+bool OpenInput(const std::string& path, const InputOptions& options, PlotReader* reader,
+               std::string* error) {
+  if (path != "-" && !NeedsWhole(options)) {
+    std::string head;
+    if (!ReadBytes(path, kSniffBytes, &head, error)) return false;
+    if (SniffInput(head.data(), head.size()) == InputKind::kPlot) {
+      if (reader->Open(path)) return true;
+      *error = reader->Error();
+      return false;
+    }
+  }
+  std::string name;
+  Drawing drawing;
+  if (!ReadInput(path, options, &name, &drawing, error)) return false;
+  reader->OpenCommands(name, std::move(drawing.commands));
+  return true;
+}
+
+}  // namespace vdplot

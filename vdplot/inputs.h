@@ -1,0 +1,31 @@
+// Any drawing vdplot takes, opened as plot commands: plot files, VD, HP-GL
+// and SVG, told apart by their content, then placed on the sheet.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vdplot/drawing.h"
+#include "vdplot/plotfile.h"
+#include "vdplot/sheet.h"
+
+namespace vdplot {
+
+struct InputOptions {
+  double width_mm = 160;       // the VD canvas' width, as vdpen's /L:
+  double tolerance_mm = 0.05;  // curves to lines
+  Placement placement;
+  std::vector<bool> only_pens;  // empty: every pen
+};
+
+// Opens `path` ("-" the standard input) on `reader`. A plot file that nothing
+// changes is read as it streams; any other input is read whole. Warnings go
+// to the standard error. False with *error.
+bool OpenInput(const std::string& path, const InputOptions& options, PlotReader* reader,
+               std::string* error);
+
+// The same into memory.
+bool ReadInput(const std::string& path, const InputOptions& options, std::string* name,
+               Drawing* drawing, std::string* error);
+
+}  // namespace vdplot
