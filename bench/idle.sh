@@ -22,14 +22,15 @@ cp "$root/samples/"*.vd "$work/" 2>/dev/null || true
 sample=$(ls "$work"/*.vd | head -1)
 (cd "$work" && "$build/converter/vdpen" "$(basename "$sample")" idle.plt /B >/dev/null)
 
-# cpu_ns PID: the time PID has run on a processor, in nanoseconds.
-cpu_ns() { awk '{print $1}' "/proc/$1/schedstat"; }
+# cpu_ns PID: the time PID's threads have run on a processor, in nanoseconds.
+cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ns += $1} END {printf "%d\n", ns}'; }
 
 # measure WHAT PID: the share of a processor PID took over the span.
 measure() {
   local what=$1 pid=$2
   sleep 2  # let it settle into its wait
   local before after
+  [ -e "/proc/$pid" ] || { echo "$what: ended before it was measured"; return; }
   before=$(cpu_ns "$pid")
   sleep "$span"
   after=$(cpu_ns "$pid")
@@ -49,9 +50,11 @@ in_tmux() {
   tmux -L "$socket" kill-session -t idle
 }
 
+[ "${IDLE_WINDOWS_ONLY:-}" ] || {
 in_tmux "vdpen menus (terminal)" env -u DISPLAY -u WAYLAND_DISPLAY TERM=xterm-256color "$build/converter/vdpen" "$sample"
 in_tmux "vdshow (terminal, blocks)" env -u DISPLAY -u WAYLAND_DISPLAY VD_TERMINAL_IMAGES=blocks "$build/vdshow/vdshow" "$sample"
 in_tmux "vdplot view (terminal, blocks)" env -u DISPLAY -u WAYLAND_DISPLAY VD_TERMINAL_IMAGES=blocks XDG_CONFIG_HOME="$work" "$build/vdplot/vdplot" view "$work/idle.plt"
+}
 
 if command -v Xvfb >/dev/null; then
   Xvfb :87 -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
@@ -59,7 +62,7 @@ if command -v Xvfb >/dev/null; then
   sleep 1
   for p in "converter/vdpen $sample" "vdshow/vdshow $sample" "winviewer/vdshower $sample"; do
     set -- $p
-    (cd "$work" && DISPLAY=:87 VD_SCREEN=window SDL_AUDIODRIVER=dummy HOME="$work" "$build/$1" "$2" </dev/null >/dev/null 2>&1) &
+    (cd "$work" && DISPLAY=:87 VD_SCREEN=window SDL_AUDIODRIVER=dummy HOME="$work" exec "$build/$1" "$2" </dev/null >/dev/null 2>&1) &
     pid=$!
     measure "$(basename "$1") (window)" "$pid"
     kill "$pid" 2>/dev/null || true

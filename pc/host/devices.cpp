@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSliceMs = 10;
 // A wait in the window, between two looks at a pending interrupt signal (a
 // signal ends the terminal's wait itself).
-constexpr int kLongestSliceMs = 50;
+constexpr int kLongestSliceMs = 250;
 
 struct Routes {
   const Device* text = nullptr;
