@@ -9,6 +9,7 @@
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/dos.h"
 
 int LastCriticalAction = pc::kCriticalIgnore;
@@ -24,7 +25,7 @@ constexpr auto kDrive = CP866(", диск=");
 constexpr int kColourText = 3;
 
 std::string DialogText(uint8_t error_code, uint8_t drive) {
-  return std::string(kDialogStart.view()) + std::to_string(error_code) + std::string(kDrive.view()) +
+  return std::string(pc::Translated(kDialogStart.view())) + std::to_string(error_code) + std::string(pc::Translated(kDrive.view())) +
          static_cast<char>('A' + drive);
 }
 
@@ -35,8 +36,8 @@ int ButtonOf(int action) { return pc::kCriticalAbort - action; }
 }  // namespace
 
 int CriticalErrorHandler(uint8_t error_code, uint16_t device_info) {
-  std::vector<std::string> buttons = {std::string(kLeave.view()), std::string(kRetry.view()),
-                                      std::string(kIgnore.view())};
+  std::vector<std::string> buttons = {std::string(pc::Translated(kLeave.view())), std::string(pc::Translated(kRetry.view())),
+                                      std::string(pc::Translated(kIgnore.view()))};
   int selected = ButtonOf(LastCriticalAction);
   if (GetVideoMode() > kColourText) {
     buttons.resize(1);

@@ -5,6 +5,7 @@
 #include "kit/messages.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 
 namespace {
 
@@ -49,16 +50,16 @@ bool info_open = false;
 
 std::string_view MonthName(int month) {
   if (month < 1 || month > 12) return " ? ";
-  return kMonths[month - 1];
+  return pc::Translated(kMonths[month - 1]);
 }
 
 std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
 
 std::string_view ModeName(int ymax) {
   switch (ymax) {
-    case 199: return kCga.view();
-    case 349: return kEga.view();
-    case 479: return kVga.view();
+    case 199: return pc::Translated(kCga.view());
+    case 349: return pc::Translated(kEga.view());
+    case 479: return pc::Translated(kVga.view());
     default: return "?";
   }
 }
@@ -68,21 +69,21 @@ std::string_view ModeName(int ymax) {
 std::string FileInfoText() {
   const DrawingInfoRecord& d = DrawingInfo;
   std::string text;
-  text.append(kFileName.view()).append(d.f_file);
-  text.append(kDate.view()).append(std::to_string(d.f_day)).append(MonthName(d.f_month));
-  text.append(std::to_string(d.f_year)).append(kYearEnd.view());
-  text.append(kTime.view()).append(std::to_string(d.f_hour)).append(":").append(TwoDigits(d.f_minute));
+  text.append(pc::Translated(kFileName.view())).append(d.f_file);
+  text.append(pc::Translated(kDate.view())).append(std::to_string(d.f_day)).append(MonthName(d.f_month));
+  text.append(std::to_string(d.f_year)).append(pc::Translated(kYearEnd.view()));
+  text.append(pc::Translated(kTime.view())).append(std::to_string(d.f_hour)).append(":").append(TwoDigits(d.f_minute));
   if (d.f_format != -1) {
-    if (!d.f_program.empty()) text.append(kProgram.view()).append(d.f_program).append("'");
-    if (!d.f_name_r.empty()) text.append(kPicture.view()).append(d.f_name_r).append("'");
+    if (!d.f_program.empty()) text.append(pc::Translated(kProgram.view())).append(d.f_program).append("'");
+    if (!d.f_name_r.empty()) text.append(pc::Translated(kPicture.view())).append(d.f_name_r).append("'");
   }
-  text.append(kLength.view()).append(std::to_string(d.FileSize));
-  text.append(kCommands.view()).append(std::to_string(d.f_numcom));
-  text.append(kSize.view()).append(std::to_string(d.f_size_x / kUnitsPerShownUnit));
-  text.append(" * ").append(std::to_string(d.f_size_y / kUnitsPerShownUnit)).append(kUnits.view());
-  text.append(kColours.view()).append(std::to_string(d.f_num_color));
-  text.append(kSymbols.view()).append(std::to_string(d.f_nsym));
-  if (d.f_format == -1) text.append(kDrawnIn.view()).append(ModeName(d.f_ymax));
+  text.append(pc::Translated(kLength.view())).append(std::to_string(d.FileSize));
+  text.append(pc::Translated(kCommands.view())).append(std::to_string(d.f_numcom));
+  text.append(pc::Translated(kSize.view())).append(std::to_string(d.f_size_x / kUnitsPerShownUnit));
+  text.append(" * ").append(std::to_string(d.f_size_y / kUnitsPerShownUnit)).append(pc::Translated(kUnits.view()));
+  text.append(pc::Translated(kColours.view())).append(std::to_string(d.f_num_color));
+  text.append(pc::Translated(kSymbols.view())).append(std::to_string(d.f_nsym));
+  if (d.f_format == -1) text.append(pc::Translated(kDrawnIn.view())).append(ModeName(d.f_ymax));
   return text;
 }
 
@@ -99,7 +100,7 @@ void ShowFileInfo() {
   uint8_t screen[kWholeScreenBytes];
   SaveRect(1, 1, 80, 25, screen);
   const std::string text = FileInfoText();
-  MessageWindow(text.c_str(), kAttrMessage, kWindowFooter, kFooter.c_str());
+  MessageWindow(text.c_str(), kAttrMessage, kWindowFooter, std::string(pc::Translated(kFooter.view())).c_str());
   HotKeys();
   info_open = false;
   RestoreRect(1, 1, 80, 25, screen);

@@ -5,18 +5,24 @@
 #include "converter/startup.h"
 #include "converter/preview.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/console.h"
 #include "pc/host/program.h"
 #include "pc/base/seal.h"
+#include "pc/base/standard_options.h"
 #include "plot/convert.h"
 
 namespace {
 
 constexpr auto kDamaged = CP866("Файл программы поврежден!");
 
+void PrintHelp() { pc::PrintCp866(HelpText()); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int answered = pc::AnswerStandardOptions(argc, argv, "vdpen", PrintHelp);
+  if (answered >= 0) return answered;
   std::vector<std::string> args = pc::PcStart(argc, argv);
   CommandLine line = ParseCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
   if (line.usage_status >= 0) {
@@ -24,7 +30,7 @@ int main(int argc, char** argv) {
     pc::PcExit(line.usage_status);
   }
   if (!pc::OwnExecutableIsIntact()) {
-    PrintBatchMessage(kDamaged.view());
+    PrintBatchMessage(pc::Translated(kDamaged.view()));
     AbortProgram();
   }
   ProgramPath = args.empty() ? std::string() : args[0];

@@ -14,6 +14,7 @@
 #include "drawing/records.h"
 #include "drawing/vdformat.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/timer.h"
 #include "plot/convert.h"
 
@@ -117,20 +118,20 @@ void RunSubmenu(const Submenu& menu) {
 constexpr int kPlotFileRow = SubmenuRow(kPlotFile);
 
 std::string Millimetres(int32_t width, int32_t height) {
-  return FormatTenths(static_cast<int16_t>(width)) + std::string(kMillimetresTimes.view()) +
-         FormatTenths(static_cast<int16_t>(height)) + std::string(kMillimetres.view());
+  return FormatTenths(static_cast<int16_t>(width)) + std::string(pc::Translated(kMillimetresTimes.view())) +
+         FormatTenths(static_cast<int16_t>(height)) + std::string(pc::Translated(kMillimetres.view()));
 }
 
 int32_t PictureWidth() { return int32_t{Settings().ScreenWidth} * DrawingInfo.f_size_x / kVdMaxX; }
 int32_t PictureHeight() { return int32_t{DrawingInfo.f_size_y} * Settings().ScreenHeight / kVdMaxY; }
 
 std::vector<std::string> PlotFileItems() {
-  return {std::string(kPlotName.view()),
-          std::string(kScreenSize.view()) + Millimetres(Settings().ScreenWidth, Settings().ScreenHeight),
-          std::string(kUnequalSizes.view()),
-          std::string(kPictureSize.view()) + Millimetres(PictureWidth(), PictureHeight()),
-          std::string(kWriteFile.view()) + Settings().PlotName.substr(0, kShownPlotName),
-          std::string(kWriteOptimised.view())};
+  return {std::string(pc::Translated(kPlotName.view())),
+          std::string(pc::Translated(kScreenSize.view())) + Millimetres(Settings().ScreenWidth, Settings().ScreenHeight),
+          std::string(pc::Translated(kUnequalSizes.view())),
+          std::string(pc::Translated(kPictureSize.view())) + Millimetres(PictureWidth(), PictureHeight()),
+          std::string(pc::Translated(kWriteFile.view())) + Settings().PlotName.substr(0, kShownPlotName),
+          std::string(pc::Translated(kWriteOptimised.view()))};
 }
 
 // A size in millimetres, offered as `value` tenths.
@@ -141,14 +142,14 @@ int16_t AskTenths(int y, std::string_view prompt, int16_t value, int flags) {
 }
 
 void AskPlotName() {
-  InputDialog(kSettingsColumn, kPlotFileRow + 2, kPlotPrompt.view(), Settings().PlotName, kNameWidth, kAttrMenu,
+  InputDialog(kSettingsColumn, kPlotFileRow + 2, pc::Translated(kPlotPrompt.view()), Settings().PlotName, kNameWidth, kAttrMenu,
               kAttrSelected, kAttrBlack, 0);
   Settings().PlotWritten = false;
 }
 
 // The height follows the width.
 void AskScreenWidth() {
-  const int16_t width = AskTenths(kPlotFileRow + 3, kWidthPrompt.view(), Settings().ScreenWidth, 0);
+  const int16_t width = AskTenths(kPlotFileRow + 3, pc::Translated(kWidthPrompt.view()), Settings().ScreenWidth, 0);
   const int32_t height = ScreenHeightFor(width);
   if (height <= 0) return ShowMessage(Settings(), kMessageBadSizes);
   Settings().ScreenWidth = width;
@@ -157,8 +158,8 @@ void AskScreenWidth() {
 
 void AskScreenSizes() {
   const int y = kPlotFileRow + 4;
-  const int16_t width = AskTenths(y, kWidthPrompt.view(), Settings().ScreenWidth, kDialogRemove);
-  const int16_t height = AskTenths(y, kHeightPrompt.view(), Settings().ScreenHeight, kDialogRemove);
+  const int16_t width = AskTenths(y, pc::Translated(kWidthPrompt.view()), Settings().ScreenWidth, kDialogRemove);
+  const int16_t height = AskTenths(y, pc::Translated(kHeightPrompt.view()), Settings().ScreenHeight, kDialogRemove);
   if (width <= 0 || height <= 0) return ShowMessage(Settings(), kMessageBadSizes);
   Settings().ScreenWidth = width;
   Settings().ScreenHeight = height;
@@ -169,7 +170,7 @@ void AskPictureWidth() {
   const int16_t size_x = DrawingInfo.f_size_x;
   if (size_x == 0) return ShowMessage(Settings(), kMessageDegenerate);
   const int16_t picture =
-      AskTenths(kPlotFileRow + 5, kPicturePrompt.view(), static_cast<int16_t>(PictureWidth()), 0);
+      AskTenths(kPlotFileRow + 5, pc::Translated(kPicturePrompt.view()), static_cast<int16_t>(PictureWidth()), 0);
   if (picture >= size_x) return ShowMessage(Settings(), kMessageBadSizes);
   const int32_t width = int32_t{picture} * kVdMaxX / size_x;
   const int32_t height = ScreenHeightFor(width);
@@ -191,7 +192,7 @@ bool RunPlotFileItem(int item) {
 
 // ---- The other submenus ----
 
-std::vector<std::string> DisplayItems() { return Items({kThinLines.view(), kThickLines.view(), kThickestLines.view()}); }
+std::vector<std::string> DisplayItems() { return Items({pc::Translated(kThinLines.view()), pc::Translated(kThickLines.view()), pc::Translated(kThickestLines.view())}); }
 
 // The thickness stays other than 0 only while this preview runs.
 bool RunDisplayItem(int item) {
@@ -201,7 +202,7 @@ bool RunDisplayItem(int item) {
   return false;
 }
 
-std::vector<std::string> HardCopyItems() { return Items({kRunPlot.view(), kConfigurePlot.view(), kRunRv17.view()}); }
+std::vector<std::string> HardCopyItems() { return Items({pc::Translated(kRunPlot.view()), pc::Translated(kConfigurePlot.view()), pc::Translated(kRunRv17.view())}); }
 
 bool RunHardCopyItem(int item) {
   switch (item) {
@@ -212,7 +213,7 @@ bool RunHardCopyItem(int item) {
   return false;
 }
 
-std::vector<std::string> ExitItems() { return Items({kShell.view(), kLeave.view()}); }
+std::vector<std::string> ExitItems() { return Items({pc::Translated(kShell.view()), pc::Translated(kLeave.view())}); }
 
 bool RunExitItem(int item) {
   if (item == 1) LeaveProgram();
@@ -226,7 +227,7 @@ void ChooseSource() {
   uint8_t screen[kWholeScreenBytes];
   SaveRect(1, 1, 80, 25, screen);
   std::string name = Settings().SourceName;
-  InputDialog(10, SubmenuRow(kSource), kSourcePrompt.view(), name, kNameWidth, kAttrMenu, kAttrSelected, kAttrDone,
+  InputDialog(10, SubmenuRow(kSource), pc::Translated(kSourcePrompt.view()), name, kNameWidth, kAttrMenu, kAttrSelected, kAttrDone,
               0);
   if (!name.empty()) {
     Settings().SourceName = name;
@@ -238,8 +239,8 @@ void ChooseSource() {
 }
 
 std::vector<std::string> MainItems() {
-  return Items({kMain0.view(), kMain1.view(), kMain2.view(), kMain3.view(), kMain4.view(), kMain5.view(),
-                kMain6.view()});
+  return Items({pc::Translated(kMain0.view()), pc::Translated(kMain1.view()), pc::Translated(kMain2.view()), pc::Translated(kMain3.view()), pc::Translated(kMain4.view()), pc::Translated(kMain5.view()),
+                pc::Translated(kMain6.view())});
 }
 
 // ---- Function keys ----

@@ -26,18 +26,18 @@ struct Shown {
   RasterFont font;
 };
 
-// Draws commands until the end, a key or a read failure (false).
-bool DrawCommands(Shown& s) {
+// Draws commands until the end or a key: 0, or -1 on a read failure.
+int16_t DrawCommands(Shown& s) {
   int16_t colour = 1, cx = 0, cy = 0;
   while (s.source.consumed < DrawingInfo.FileSize && KeyAbort == 0) {
     int16_t w, yw;
-    if (!vd_read_word(&s.source, &w)) return false;
+    if (vd_read_word(&s.source, &w) != 0) return -1;
     if (vd_is_colour(w)) {
       colour = static_cast<int16_t>(vd_colour(w));
       continue;
     }
     auto x = static_cast<int16_t>(vd_coordinate(w) / 50);
-    if (!vd_read_word(&s.source, &yw)) return false;
+    if (vd_read_word(&s.source, &yw) != 0) return -1;
     auto y = static_cast<int16_t>(vd_coordinate(yw) * s.lines / kVdMaxY);
     if (yw > 0) {  // a line or a move
       if (w > 0) s.line(cx, cy, x, y, colour);
@@ -45,11 +45,11 @@ bool DrawCommands(Shown& s) {
       cy = y;
     } else {
       uint8_t k;
-      if (!vd_read_byte(&s.source, &k)) return false;
+      if (vd_read_byte(&s.source, &k) != 0) return -1;
       if (k != kVdSpace) DrawGlyph(x, y, k, colour, s.font);
     }
   }
-  return true;
+  return 0;
 }
 
 }  // namespace
@@ -77,14 +77,14 @@ void PreviewDrawing(const ConverterSettingsRecord& settings) {
   pc::SetCtrlBreakHandler(RestoreKeyVector);
   InstallKeyHandler();
 
-  int16_t error = 0;  // or the message of the failure
+  int16_t failure = 0;
   if (vd_open(&s.source, DrawingInfo.f_file) < 0) {
-    error = kMessageCannotOpen;
-  } else if (!vd_skip_header(&s.source) || !DrawCommands(s)) {
-    error = kMessageReadError;
+    failure = FailureCode(kMessageCannotOpen);
+  } else if (vd_skip_header(&s.source) != 0 || DrawCommands(s) != 0) {
+    failure = FailureCode(kMessageReadError);
   }
   EndGraphics();
-  if (error == 0 && !settings.NoPause) {
+  if (failure == 0 && !settings.NoPause) {
     PlayClosingSignal();
     ReadKeyWord();
   }
@@ -96,6 +96,6 @@ void PreviewDrawing(const ConverterSettingsRecord& settings) {
     ReloadScreenFont();
   }
   RestoreKeyVector();
-  if (error != 0) ShowMessage(settings, static_cast<Message>(error));
+  if (failure != 0) ShowFailure(settings, failure);
   if (interactive) RestoreRect(1, 1, 80, 25, text_screen);
 }

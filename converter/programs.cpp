@@ -11,6 +11,7 @@
 #include "converter/startup.h"
 #include "dosgraphics/video.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/base/settings.h"
 #include "pc/machine/console.h"
 #include "pc/machine/dos.h"
@@ -43,7 +44,7 @@ void RunChild(std::string_view program, const std::vector<std::string>& argument
   ReloadScreenFont();
   HideCursor();
   if (status == pc::kRunNotStarted) {
-    pc::WriteStandardError(kPressAKey.view());
+    pc::WriteStandardError(pc::Translated(kPressAKey.view()));
     if (GetKey() == 0) GetKey();
   }
   const bool failed = program.empty() ? status == pc::kRunNotStarted : status != 0;
@@ -161,7 +162,7 @@ void RunShell() {
   uint8_t rows[kWholeScreenBytes];
   SaveRect(1, 1, 80, kLastRowSaved, rows);
   ClearScreenForChild();
-  pc::WriteStandardOutput(kShellPrompt.view());
+  pc::WriteStandardOutput(pc::Translated(kShellPrompt.view()));
   RunChild("", {});
   RestoreRect(1, 1, 80, kLastRowSaved, rows);
 }

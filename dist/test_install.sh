@@ -2,7 +2,8 @@
 # The installed tree: every file in its place, the sealed programs still intact
 # (also after --strip), vdpen run through its link on a drawing in another
 # folder and finding its screen font beside itself, the manual pages, the
-# desktop entry, the type and the icons well-formed.
+# desktop entry, the type and the icons well-formed, the thumbnailer run as a
+# file manager runs it, the completion set up for the five programs.
 # test_install.sh BUILD SOURCE
 set -euo pipefail
 build=$1
@@ -18,7 +19,9 @@ cmake --install "$build" --prefix "$work/usr" >/dev/null
 cmake --install "$build" --prefix "$work/stripped" --strip >/dev/null
 usr=$work/usr
 
-for f in bin/vdpen lib/vdtools/vdpen bin/vdshow bin/vdquick bin/vdshower bin/vdplot lib/vdtools/vdplot \
+for f in bin/vdpen lib/vdtools/vdpen bin/vdshow bin/vdquick bin/vdshower bin/vdplot lib/vdtools/vdplot bin/vdthumbnailer \
+         share/thumbnailers/vdtools.thumbnailer share/man/man1/vdthumbnailer.1.gz \
+         share/doc/vdtools/copyright share/doc/vdtools/changelog.gz \
          share/man/man1/vdpen.1.gz share/man/man1/vdplot.1.gz share/man/man1/vdshow.1.gz share/man/man1/vdquick.1.gz \
          share/man/man1/vdshower.1.gz share/applications/vdshower.desktop \
          share/mime/packages/vdshower.xml share/icons/hicolor/scalable/apps/vdshower.svg; do
@@ -59,7 +62,7 @@ cmp -s "$work/elsewhere/rom.png" "$work/elsewhere/font.png" && fail "16.lfn besi
 
 # Manual pages: they render without warnings and hold every section.
 if command -v groff >/dev/null; then
-  for page in vdpen vdshow vdquick vdshower vdplot; do
+  for page in vdpen vdshow vdquick vdshower vdplot vdthumbnailer; do
     text=$(gzip -dc "$usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -P-cbou -ww 2>"$work/warnings")
     [ -s "$work/warnings" ] && fail "$page.1: $(cat "$work/warnings")"
     for section in NAME SYNOPSIS DESCRIPTION ENVIRONMENT "EXIT STATUS" FILES EXAMPLES; do
@@ -105,6 +108,46 @@ if command -v gio >/dev/null && command -v update-mime-database >/dev/null &&
   desktop "$work/open.png" open "$drawing"
   launched "$work/open.png" "opening a .vd file"
 fi
+
+# The thumbnailer as a file manager runs it: the Exec line of the entry that
+# names VD's type, %s the size, %i the drawing (in a folder with a blank in
+# its name), %o the picture; then a bad file gives no picture.
+entry=$usr/share/thumbnailers/vdtools.thumbnailer
+grep -qx "MimeType=application/x-vd-drawing;" "$entry" || fail "the thumbnailer is not for VD's type"
+grep -q 'type="application/x-vd-drawing"' "$usr/share/mime/packages/vdshower.xml" || fail "no type for the thumbnailer"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+thumbnail() {  # DRAWING PICTURE SIZE: status of the Exec line run on them
+  local words=() word
+  read -ra words <<<"$exec_line"
+  local argv=()
+  for word in "${words[@]}"; do
+    case $word in
+      %i) argv+=("$1") ;;
+      %u) argv+=("file://$1") ;;
+      %o) argv+=("$2") ;;
+      %s) argv+=("$3") ;;
+      *) argv+=("$word") ;;
+    esac
+  done
+  (cd "$work/elsewhere" && env -u VD_SCREEN PATH="$usr/bin:$PATH" "${argv[@]}" 2>"$work/thumbnailer.err")
+}
+thumbnail "$work/my plans/house.vd" "$work/thumb.png" 256 || fail "the thumbnailer: $(cat "$work/thumbnailer.err")"
+read -r w1 w2 w3 w4 h1 h2 h3 h4 < <(od -An -tu1 -j16 -N8 "$work/thumb.png")
+[ "$((w1 << 24 | w2 << 16 | w3 << 8 | w4))x$((h1 << 24 | h2 << 16 | h3 << 8 | h4))" = 256x192 ] ||
+  fail "the thumbnail is not 256x192"
+# Not blank: a blank picture of that size packs into a few hundred bytes.
+[ "$(stat -c %s "$work/thumb.png")" -gt 2000 ] || fail "the thumbnail is blank"
+cp "$source/README.md" "$work/my plans/readme.vd"
+thumbnail "$work/my plans/readme.vd" "$work/bad.png" 128 && fail "the thumbnailer took a text file"
+[ -e "$work/bad.png" ] && fail "the thumbnailer wrote a picture of a text file"
+grep -q "readme.vd" "$work/thumbnailer.err" || fail "the thumbnailer's message does not name the file"
+
+# Completion: one file under each program's name, setting up all five.
+for program in vdpen vdshow vdquick vdshower vdplot; do
+  file=$usr/share/bash-completion/completions/$program
+  [ -e "$file" ] || fail "no completion for $program"
+  bash --norc -c "source '$file' && complete -p $program" >/dev/null 2>&1 || fail "$file does not complete $program"
+done
 
 # Icons: PNGs of their folder's size, with an alpha channel, the corners clear.
 for size in 16 22 24 32 48 64 128 256; do

@@ -9,6 +9,7 @@
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/dos.h"
 
 namespace {
@@ -25,15 +26,15 @@ struct Scan {
     if (Interactive(settings)) show_progress(length, length - remaining);
     else show_batch_progress("checking", DrawingInfo.f_file, length, length - remaining);
   }
-  bool ReadWord(int16_t* w) {
-    if (!vd_read_word(&source, w)) return false;
+  int16_t ReadWord(int16_t* w) {
+    if (vd_read_word(&source, w) != 0) return -1;
     remaining -= 2;
-    return true;
+    return 0;
   }
-  bool ReadByte(uint8_t* b) {
-    if (!vd_read_byte(&source, b)) return false;
+  int16_t ReadByte(uint8_t* b) {
+    if (vd_read_byte(&source, b) != 0) return -1;
     remaining -= 1;
-    return true;
+    return 0;
   }
   void TakeIn(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     min_x = static_cast<int16_t>(std::min<int32_t>(min_x, x0));
@@ -48,7 +49,7 @@ int16_t ReadName(Scan& scan, int limit, std::string* name) {
   name->clear();
   for (int stored = 0;;) {
     uint8_t b;
-    if (!scan.ReadByte(&b)) return -1;
+    if (scan.ReadByte(&b) != 0) return -1;
     scan.Progress();
     if (++stored == limit + 1) return -2;
     if (b == 0) return 1;
@@ -58,19 +59,19 @@ int16_t ReadName(Scan& scan, int limit, std::string* name) {
 
 int16_t ReadHeader(Scan& scan) {
   int16_t first;
-  if (!scan.ReadWord(&first)) return -1;
+  if (scan.ReadWord(&first) != 0) return -1;
   scan.Progress();
   int16_t ymax = first;
   if (first == 0) {
     DrawingInfo.f_format = 0;
-    if (!scan.ReadWord(&ymax)) return -1;
+    if (scan.ReadWord(&ymax) != 0) return -1;
   } else {
     DrawingInfo.f_format = -1;
   }
   if (!vd_valid_ymax(ymax)) return -2;
   DrawingInfo.f_ymax = ymax;
   uint8_t nsym;
-  if (!scan.ReadByte(&nsym)) return -1;
+  if (scan.ReadByte(&nsym) != 0) return -1;
   if (nsym > kVdLastSymbolSet) return -2;
   DrawingInfo.f_nsym = nsym;
   if (DrawingInfo.f_format != 0) return 1;
@@ -92,7 +93,7 @@ int16_t ReadCommands(Scan& scan, int32_t* count) {
     scan.Progress();
     if (scan.remaining < 2) return -2;
     int16_t w;
-    if (!scan.ReadWord(&w)) return -1;
+    if (scan.ReadWord(&w) != 0) return -1;
     if (vd_is_colour(w)) {
       if (vd_colour(w) >= kVdColours) return -2;
       NoteColour(static_cast<int16_t>(vd_colour(w)));
@@ -102,7 +103,7 @@ int16_t ReadCommands(Scan& scan, int32_t* count) {
     int32_t x = vd_coordinate(w);
     if (scan.remaining < 2) return -2;
     int16_t yw;
-    if (!scan.ReadWord(&yw)) return -1;
+    if (scan.ReadWord(&yw) != 0) return -1;
     if (yw == 0) return -2;
     int32_t y = vd_coordinate(yw);
     if (w > 0 && yw < 0) return -2;
@@ -111,7 +112,7 @@ int16_t ReadCommands(Scan& scan, int32_t* count) {
     } else {
       if (scan.remaining < 1) return -2;
       uint8_t k;
-      if (!scan.ReadByte(&k)) return -1;
+      if (scan.ReadByte(&k) != 0) return -1;
       if (k < kVdFirstCharacter) return -2;
       scan.TakeIn(x, y, x + kVdCellWidth, y + height);
     }
@@ -151,7 +152,7 @@ constexpr auto kAgainstFormat = CP866("\nна соответствие форм�
 // The bottom row is kept for the progress bar.
 void OpenWaitingWindow(const std::string& name, uint8_t* bottom_row) {
   SaveRect(1, 25, 80, 25, bottom_row);
-  const std::string text = std::string(kWaitForCheck.view()) + name + std::string(kAgainstFormat.view());
+  const std::string text = std::string(pc::Translated(kWaitForCheck.view())) + name + std::string(pc::Translated(kAgainstFormat.view()));
   MessageWindow(text.c_str(), kAttrMessage, kWindowSave, nullptr);
 }
 

@@ -18,26 +18,27 @@ int16_t vd_close(VdSource* source) {
 
 namespace {
 
-bool SkipName(VdSource* source) {
+int16_t SkipName(VdSource* source) {
   for (uint8_t b = 1; b != 0;)
-    if (!vd_read_byte(source, &b)) return false;
-  return true;
+    if (vd_read_byte(source, &b) != 0) return -1;
+  return 0;
 }
 
 }  // namespace
 
-bool vd_skip_header(VdSource* source) {
+int16_t vd_skip_header(VdSource* source) {
   int16_t first;
-  if (!vd_read_word(source, &first)) return false;
+  if (vd_read_word(source, &first) != 0) return -1;
   const bool old_form = first != 0;  // then it was f_ymax
   const int32_t fixed = old_form ? kVdOldHeaderBytes : kVdNewHeaderFixedBytes;
-  if (!vd_skip_to(source, fixed)) return false;
-  return old_form || (SkipName(source) && SkipName(source));
+  if (vd_skip_to(source, fixed) != 0) return -1;
+  if (old_form) return 0;
+  return SkipName(source) != 0 || SkipName(source) != 0 ? -1 : 0;
 }
 
-bool vd_skip_to(VdSource* source, int32_t offset) {
-  if (offset < source->consumed) return false;
-  if (bfile_skip(source->file, offset - source->consumed) != 0) return false;
+int16_t vd_skip_to(VdSource* source, int32_t offset) {
+  if (offset < source->consumed) return -1;
+  if (bfile_skip(source->file, offset - source->consumed) != 0) return -1;
   source->consumed = offset;
-  return true;
+  return 0;
 }

@@ -15,20 +15,21 @@ int16_t vd_open(VdSource* source, const std::string& name);
 // bfile_read(BF_CLOSE) when open: 0 or -1.
 int16_t vd_close(VdSource* source);
 
-inline bool vd_read_byte(VdSource* source, uint8_t* b) {
-  if (bfile_get(source->file, b) != 0) return false;
+// The next byte or word: 0, or -1 on a read failure (the end of the file included).
+inline int16_t vd_read_byte(VdSource* source, uint8_t* b) {
+  if (bfile_get(source->file, b) != 0) return -1;
   ++source->consumed;
-  return true;
+  return 0;
 }
 
-inline bool vd_read_word(VdSource* source, int16_t* w) {
-  if (bfile_get_word(source->file, w) != 0) return false;
+inline int16_t vd_read_word(VdSource* source, int16_t* w) {
+  if (bfile_get_word(source->file, w) != 0) return -1;
   source->consumed += 2;
-  return true;
+  return 0;
 }
 
 // Passes over a header that the check accepted: the old form's 3 bytes, or the
-// new form's 5 and its two names. False on a read failure.
-bool vd_skip_header(VdSource* source);
-// Goes on to the byte at `offset`, not before the position now.
-bool vd_skip_to(VdSource* source, int32_t offset);
+// new form's 5 and its two names. 0, or -1 on a read failure.
+int16_t vd_skip_header(VdSource* source);
+// Goes on to the byte at `offset`, not before the position now: 0 or -1.
+int16_t vd_skip_to(VdSource* source, int32_t offset);

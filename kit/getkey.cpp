@@ -7,6 +7,7 @@
 #include "kit/messages.h"
 #include "pc/machine/bus.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 
 namespace {
 
@@ -95,12 +96,12 @@ struct WakeUpText {
 };
 
 void MoveWakeUpText(WakeUpText& t) {
-  PutText(kWakeUpBlank.view(), t.x, t.y, kAttrBlack);
+  PutText(pc::Translated(kWakeUpBlank.view()), t.x, t.y, kAttrBlack);
   t.x += Random() * 3 / 32767 - 1;
   t.y += Random() * 3 / 32767 - 1;
   t.x = (t.x + 71) % 72 + 1;
   t.y = (t.y + 23) % 24 + 1;
-  PutText(kWakeUp.view(), t.x, t.y, static_cast<uint8_t>(key_reader.last_ticks & 0x0F));
+  PutText(pc::Translated(kWakeUp.view()), t.x, t.y, static_cast<uint8_t>(key_reader.last_ticks & 0x0F));
 }
 
 void WaitForNextTick() {

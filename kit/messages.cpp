@@ -5,6 +5,7 @@
 #include "kit/bios.h"
 #include "kit/kit.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/console.h"
 #include "pc/host/program.h"
 #include "pc/machine/memory.h"
@@ -16,6 +17,19 @@ constexpr auto kErrorTitle = CP866(" Error ");
 constexpr auto kErrorHint = CP866("Нажмите 'Esc' или пpобел для пpодолжения");
 constexpr uint32_t kWrongKeyHz = 1999;
 constexpr uint32_t kWrongKeyMs = 44;
+constexpr std::string_view kProgramName = "vdpen";
+
+// The file a batch refusal names: the plot file for its own failures, none
+// when no drawing was checked, else the drawing.
+std::string_view FileOfMessage(const ConverterSettingsRecord& settings, Message message) {
+  switch (message) {
+    case kMessageCannotCreate:
+    case kMessageWriteError:
+    case kMessageDiskError: return settings.PlotName;
+    case kMessageNotChecked: return {};
+    default: return settings.SourceName;
+  }
+}
 
 // The screen dims while a tone rises to 4000 Hz; row 25 turns red.
 void DimScreen() {
@@ -32,9 +46,9 @@ void DrawErrorWindow(std::string_view text) {
   const int n = static_cast<int>(text.size()) + 4;
   const int x = 40 - n / 2;
   DrawBox(x - 1, 9, x + n, 13, kBoxDouble | kBoxFill | kBoxShadow | kBoxAnimate, kAttrError);
-  PutText(kErrorTitle.view(), 37, 9, kAttrErrorTitle);
+  PutText(pc::Translated(kErrorTitle.view()), 37, 9, kAttrErrorTitle);
   PutText(text, x + 2, 11, kAttrError);
-  PutText(kErrorHint.view(), 7, 25, kAttrError);
+  PutText(pc::Translated(kErrorHint.view()), 7, 25, kAttrError);
 }
 
 // Every key but Esc and Space beeps again; Ctrl+C ends the program.
@@ -55,10 +69,14 @@ StartScreenRecord StartScreen;
 
 void ShowMessage(const ConverterSettingsRecord& settings, Message message) {
   if (!Interactive(settings)) {
-    PrintBatchMessage(MessageText(message));
+    PrintRefusal(kProgramName, FileOfMessage(settings, message), MessageText(message));
     AbortProgram();
   }
   ShowErrorWindow(message);
+}
+
+void ShowFailure(const ConverterSettingsRecord& settings, int16_t failure) {
+  ShowMessage(settings, static_cast<Message>(-failure));
 }
 
 void ShowErrorWindow(Message message) {

@@ -10,6 +10,8 @@
 // Reports a message. Interactive work shows it in the error window; in batch
 // mode the message is printed and the program ends through AbortProgram.
 void ShowMessage(const ConverterSettingsRecord& settings, Message message);
+// Reports the message of a failure code (see FailureCode).
+void ShowFailure(const ConverterSettingsRecord& settings, int16_t failure);
 // The red error window until Esc or Space; the screen is given back as it was.
 void ShowErrorWindow(Message message);
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/host/program.h"
 #include "pc/machine/console.h"
 
@@ -37,12 +38,28 @@ constexpr std::string_view kTexts[] = {
 }  // namespace
 
 std::string_view MessageText(int16_t code) {
-  if (code < 0 || code >= static_cast<int16_t>(std::size(kTexts))) return kUnknown.view();
-  return kTexts[code];
+  if (code < 0 || code >= static_cast<int16_t>(std::size(kTexts))) return pc::Translated(kUnknown.view());
+  return pc::Translated(kTexts[code]);
 }
 
+namespace {
+
+// A translation padded to the width of its window loses the padding here.
+std::string_view WithoutPadding(std::string_view text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+}  // namespace
+
 void PrintBatchMessage(std::string_view cp866) {
-  pc::WriteStandardOutput("\n *** " + std::string(cp866) + " ***\n");
+  pc::WriteStandardOutput("\n *** " + std::string(WithoutPadding(cp866)) + " ***\n");
+}
+
+void PrintRefusal(std::string_view program, std::string_view file, std::string_view text) {
+  text = WithoutPadding(text);
+  const std::string before = std::string(program) + ": ";
+  if (file.empty())
+    pc::WriteStandardError(before + std::string(text) + "\n");
+  else
+    pc::WriteStandardErrorNaming(before, file, ": " + std::string(text) + "\n");
 }
 
 void AbortProgram() {

@@ -16,6 +16,6 @@ void convert_optimised(ConverterSettingsRecord& settings);
 size_t optimised_set_run_limit(size_t runs);
 
 // State word of collect_point: 0 the first call of a pass, 1 later calls, -1 flush.
-// Returns 0, or 1 when writing to the plot file failed.
+// Returns 0, or the write error's failure code.
 int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t pass_colour,
                       int16_t current_colour, BfileWriter* plot);

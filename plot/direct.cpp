@@ -5,6 +5,7 @@
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "plot/convert.h"
 #include "plot/plotfile.h"
 #include "plot/waiting.h"
@@ -23,44 +24,41 @@ struct FileSink : PlotSink {
     if (Interactive(settings)) show_progress(DrawingInfo.FileSize, consumed);
     else show_batch_progress("writing", settings.PlotName, DrawingInfo.FileSize, consumed);
   }
-  bool pen(int16_t colour) override { return plot_write_pen(plot, colour); }
-  bool point(bool pen_down, int32_t x, int32_t y) override { return plot_write_point(plot, pen_down, x, y); }
+  int16_t pen(int16_t colour) override { return plot_write_pen(plot, colour); }
+  int16_t point(bool pen_down, int32_t x, int32_t y) override { return plot_write_point(plot, pen_down, x, y); }
 };
 
-// Writes every command; false after a message.
-bool WriteCommands(const ConverterSettingsRecord& settings, VdSource* source, BfileWriter* plot) {
+// Writes the scale and every command: 0, or the failure's code.
+int16_t WriteCommands(const ConverterSettingsRecord& settings, VdSource* source, BfileWriter* plot) {
+  if (int16_t failure = plot_write_scale(plot)) return failure;
   PlotScale scale;
   plot_scale(settings, &scale);
   FileSink sink(settings, plot);
-  int16_t r = plot_walk(source, DrawingInfo.FileSize, scale, &sink);
-  if (r == 1) ShowMessage(settings, kMessageWriteError);
-  else if (r != 0) plot_report_read_failure(settings, r);
-  return r == 0;
+  return plot_walk(source, DrawingInfo.FileSize, scale, &sink);
 }
 
 void Convert(ConverterSettingsRecord& settings, VdSource* source) {
   settings.PlotWritten = false;
   BfileWriter* plot = plot_create(settings);
   if (!plot) return;
-  if (!vd_skip_header(source)) {
+  if (vd_skip_header(source) != 0) {
     ShowMessage(settings, kMessageReadError);
   } else {
     if (Interactive(settings)) show_progress(0, 0);
-    if (!plot_write_scale(plot))
-      ShowMessage(settings, kMessageWriteError);
-    else if (WriteCommands(settings, source, plot))
-      settings.PlotWritten = true;
+    const int16_t failure = WriteCommands(settings, source, plot);
+    if (failure != 0) ShowFailure(settings, failure);
+    else settings.PlotWritten = true;
     if (!Interactive(settings)) end_batch_progress();
   }
-  if (!plot_close(plot)) {
+  if (int16_t failure = plot_close(plot)) {
     settings.PlotWritten = false;
-    ShowMessage(settings, kMessageDiskError);
+    ShowFailure(settings, failure);
   }
 }
 
 void ConvertSource(ConverterSettingsRecord& settings) {
   VdSource source;
-  if (!plot_open_source(settings, &source)) return;
+  if (plot_open_source(settings, &source) != 0) return;
   Convert(settings, &source);
   if (vd_close(&source) != 0) ShowMessage(settings, kMessageDiskError);
 }
@@ -71,6 +69,6 @@ void convert_direct(ConverterSettingsRecord& settings) {
   if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
   if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
   uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(settings, kWaitForConversion.view(), screen)) ConvertSource(settings);
+  if (plot_open_window(settings, pc::Translated(kWaitForConversion.view()), screen)) ConvertSource(settings);
   plot_close_window(settings, screen);
 }

@@ -9,6 +9,7 @@
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/farheap.h"
 #include "plot/convert.h"
 #include "plot/nearest.h"
@@ -153,21 +154,22 @@ void IndexPathEnds() {
 }
 
 // Writes the path whose end `start` is nearest, walking to its other end.
-bool WritePath(int16_t start, int32_t far, BfileWriter* plot) {
+int16_t WritePath(int16_t start, int32_t far, BfileWriter* plot) {
   int16_t target = static_cast<int16_t>(start ^ 1);
   int16_t slot = PathTable[start], target_slot = PathTable[target];
   int16_t step = slot == target_slot ? 0 : (start % 2 == 0 ? 2 : -2);
   Point first = PointAt(slot);
-  if ((far != 0 || plotter != first) && !plot_write_point(plot, false, first.x, first.y)) return false;
+  if (far != 0 || plotter != first)
+    if (int16_t failure = plot_write_point(plot, false, first.x, first.y)) return failure;
   plotter = first;
   do {
     slot = static_cast<int16_t>(slot + step);
     Point p = PointAt(slot);
-    if (!plot_write_point(plot, true, p.x, p.y)) return false;
+    if (int16_t failure = plot_write_point(plot, true, p.x, p.y)) return failure;
     collector.pen = plotter = p;
   } while (slot != target_slot);
   PathTable[start] = PathTable[target] = -1;
-  return true;
+  return 0;
 }
 
 // Writes the chunk's paths, each time the one with the end nearest to the pen
@@ -180,7 +182,7 @@ int16_t Flush(BfileWriter* plot) {
     int32_t far;
     auto start = static_cast<int16_t>(nearest_find(ends, collector.pen.x, collector.pen.y, &far));
     if (start < 0) break;
-    if (!WritePath(start, far, plot)) return 1;
+    if (int16_t failure = WritePath(start, far, plot)) return failure;
     nearest_remove(&ends, start);
     nearest_remove(&ends, start ^ 1);
   }
@@ -190,12 +192,12 @@ int16_t Flush(BfileWriter* plot) {
   return 0;
 }
 
-// The first call of a pass: the state afresh and the pass's pen. 1 when
-// writing fails.
+// The first call of a pass: the state afresh and the pass's pen. 0, or the
+// write error's failure code.
 int16_t StartPass(int16_t pass_colour, BfileWriter* plot) {
   collector = Collector{};
   collector.pass_colour = pass_colour;
-  return plot_write_pen(plot, pass_colour) ? 0 : 1;
+  return plot_write_pen(plot, pass_colour);
 }
 
 // What points of other colours leave behind: no open path, and the last of
@@ -212,7 +214,7 @@ int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t
   if (*state == -1) return Flush(plot);
   if (*state == 0) {
     *state = 1;
-    if (StartPass(pass_colour, plot) != 0) return 1;
+    if (int16_t failure = StartPass(pass_colour, plot)) return failure;
   } else if (*state != 1) {
     return 0;
   }
@@ -300,8 +302,8 @@ int16_t HandIn(Pass& p, int32_t x, int32_t y, int16_t pen) {
   return collect_point(x, y, pen, &p.state, p.pass_colour, p.current, p.plot);
 }
 
-// The pass begun at the first point handed in, of whatever colour. 1 when
-// writing fails.
+// The pass begun at the first point handed in, of whatever colour. 0, or a
+// failure code.
 int16_t BeginPass(Pass& p) {
   if (p.state != 0) return 0;
   p.state = 1;
@@ -310,7 +312,7 @@ int16_t BeginPass(Pass& p) {
 
 // A command of another colour than the pass's. Of a stretch of them only the
 // last point matters to the collector, as the previous point: it is handed
-// over when the stretch ends. 1 when writing fails.
+// over when the stretch ends. 0, or a failure code.
 int16_t PassOver(Pass& p, const PlotCommand& c) {
   if (c.kind == VdKind::kCharacter && (c.k == kVdSpace || *StrokeGlyph(symbset, c.k) == 0)) return 0;
   p.passed_over = c;
@@ -335,14 +337,14 @@ void EndPassingOver(Pass& p) {
   LeaveOtherColour(last);
 }
 
-// A command of the pass's colour: each of its points. 1 when writing fails.
+// A command of the pass's colour: each of its points. 0, or a failure code.
 int16_t HandInCommand(Pass& p, const PlotCommand& c) {
   const int32_t x = p.scale.X(vd_coordinate(c.w));
   const int32_t y = p.scale.Y(c.y);
   if (c.kind != VdKind::kCharacter) return HandIn(p, x, y, c.kind == VdKind::kLine);
   if (c.k == kVdSpace) return 0;
   for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0; ++b)
-    if (HandIn(p, x + p.scale.GlyphDx(*b), y + p.scale.GlyphDy(*b), *b > 0) != 0) return 1;
+    if (int16_t failure = HandIn(p, x + p.scale.GlyphDx(*b), y + p.scale.GlyphDy(*b), *b > 0)) return failure;
   return 0;
 }
 
@@ -357,7 +359,7 @@ bool CollectCommands(Pass& p, Extent extent) {
     PlotCommand c;
     int16_t r = plot_read_command(&p.source, &c);
     if (r != 0) {
-      plot_report_read_failure(p.settings, r);
+      ShowFailure(p.settings, r);
       return false;
     }
     if (c.kind == VdKind::kColour) {
@@ -373,7 +375,7 @@ bool CollectCommands(Pass& p, Extent extent) {
     }
     const int16_t failed = p.current != p.pass_colour ? PassOver(p, c) : HandInCommand(p, c);
     if (failed) {
-      ShowMessage(p.settings, kMessageWriteError);
+      ShowFailure(p.settings, failed);
       return false;
     }
   }
@@ -384,7 +386,7 @@ bool CollectCommands(Pass& p, Extent extent) {
 // Goes on from the stretch at `offset` of `colour`, as the whole file's reading
 // would have gone on there. False after a message.
 bool CollectFrom(Pass& p, int32_t offset, int16_t colour, Extent extent) {
-  if (!vd_skip_to(&p.source, offset)) {
+  if (vd_skip_to(&p.source, offset) != 0) {
     ShowMessage(p.settings, kMessageReadError);
     return false;
   }
@@ -397,8 +399,8 @@ bool CollectFrom(Pass& p, int32_t offset, int16_t colour, Extent extent) {
 // ends short of it. False after a message.
 bool CollectRuns(Pass& p) {
   // The first point of the file would have begun the pass.
-  if (run_table.any_point && BeginPass(p) != 0) {
-    ShowMessage(p.settings, kMessageWriteError);
+  if (int16_t failure = run_table.any_point ? BeginPass(p) : 0) {
+    ShowFailure(p.settings, failure);
     return false;
   }
   const std::deque<uint32_t>& runs = run_table.runs[p.pass_colour];
@@ -428,8 +430,8 @@ bool WritePass(const ConverterSettingsRecord& settings, int pass, BfileWriter* p
   p.plot = plot;
   p.pass_colour = DrawingInfo.f_colors[pass];
   plot_scale(settings, &p.scale);
-  if (!plot_open_source(settings, &p.source)) return false;
-  bool ok = vd_skip_header(&p.source);
+  if (plot_open_source(settings, &p.source) != 0) return false;
+  bool ok = vd_skip_header(&p.source) == 0;
   if (!ok) ShowMessage(settings, kMessageReadError);
   if (ok) {
     Progress(settings, pass, 1);
@@ -444,8 +446,9 @@ bool WritePass(const ConverterSettingsRecord& settings, int pass, BfileWriter* p
   if (ok) {
     Progress(settings, pass, 2);
     p.state = -1;
-    ok = collect_point(0, 0, 0, &p.state, p.pass_colour, 0, plot) == 0;
-    if (!ok) ShowMessage(settings, kMessageWriteError);
+    const int16_t failure = collect_point(0, 0, 0, &p.state, p.pass_colour, 0, plot);
+    if (failure != 0) ShowFailure(settings, failure);
+    ok = failure == 0;
   }
   if (ok) Progress(settings, pass, 3);
   if (vd_close(&p.source) != 0) ShowMessage(settings, kMessageDiskError);
@@ -456,17 +459,18 @@ void WritePasses(ConverterSettingsRecord& settings) {
   settings.PlotWritten = false;
   BfileWriter* plot = plot_create(settings);
   if (!plot) return;
-  bool ok = plot_write_scale(plot);
-  if (!ok) ShowMessage(settings, kMessageWriteError);
+  const int16_t scale_failure = plot_write_scale(plot);
+  if (scale_failure != 0) ShowFailure(settings, scale_failure);
+  bool ok = scale_failure == 0;
   if (ok && Interactive(settings)) show_progress(0, 0);
   plotter = Point{0, 0};
   run_table = RunTable{};
   for (int pass = 0; ok && pass < DrawingInfo.f_num_color; ++pass) ok = WritePass(settings, pass, plot);
   if (!Interactive(settings)) end_batch_progress();
   run_table = RunTable{};
-  if (!plot_close(plot)) {
+  if (int16_t failure = plot_close(plot)) {
     ok = false;
-    ShowMessage(settings, kMessageDiskError);
+    ShowFailure(settings, failure);
   }
   settings.PlotWritten = ok;
 }
@@ -498,6 +502,6 @@ void convert_optimised(ConverterSettingsRecord& settings) {
   if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
   if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
   uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(settings, kWaitForOptimisation.view(), screen)) ConvertWithTables(settings);
+  if (plot_open_window(settings, pc::Translated(kWaitForOptimisation.view()), screen)) ConvertWithTables(settings);
   plot_close_window(settings, screen);
 }

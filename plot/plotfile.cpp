@@ -81,7 +81,9 @@ BfileWriter* plot_create(const ConverterSettingsRecord& settings) {
   return nullptr;
 }
 
-bool plot_close(BfileWriter* plot) { return bfile_write(BF_CLOSE, plot->handle, nullptr) == 0; }
+int16_t plot_close(BfileWriter* plot) {
+  return bfile_write(BF_CLOSE, plot->handle, nullptr) == 0 ? 0 : FailureCode(kMessageDiskError);
+}
 
 namespace {
 
@@ -104,13 +106,14 @@ char* PutPoint(char* line, bool pen_down, int32_t x, int32_t y) {
 
 }  // namespace
 
-bool plot_write_text(BfileWriter* plot, std::string_view text) {
-  return bfile_write_n(plot->handle, text.data(), static_cast<int>(text.size())) == 0;
+int16_t plot_write_text(BfileWriter* plot, std::string_view text) {
+  const bool written = bfile_write_n(plot->handle, text.data(), static_cast<int>(text.size())) == 0;
+  return written ? 0 : FailureCode(kMessageWriteError);
 }
 
-bool plot_write_scale(BfileWriter* plot) { return plot_write_text(plot, "SC .03937,.03937\r\n"); }
+int16_t plot_write_scale(BfileWriter* plot) { return plot_write_text(plot, "SC .03937,.03937\r\n"); }
 
-bool plot_write_pen(BfileWriter* plot, int16_t colour) {
+int16_t plot_write_pen(BfileWriter* plot, int16_t colour) {
   char line[16] = "SP ";
   char* end = std::to_chars(line + 3, line + sizeof line - 2, colour).ptr;
   *end++ = '\r';
@@ -118,10 +121,10 @@ bool plot_write_pen(BfileWriter* plot, int16_t colour) {
   return plot_write_text(plot, std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
-bool plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y) {
+int16_t plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y) {
   if (char* room = bfile_room(plot, kLongestPointLine + 1)) {
     bfile_commit(plot, static_cast<int>(PutPoint(room, pen_down, x, y) - room));
-    return true;
+    return 0;
   }
   char line[kLongestPointLine + 1];
   const char* end = PutPoint(line, pen_down, x, y);
@@ -147,37 +150,36 @@ void plot_scale(const ConverterSettingsRecord& settings, PlotScale* scale) {
     plot_glyph_offset(static_cast<int8_t>(b), DrawingInfo.f_ymax, scale->width, scale->height, &scale->glyph_dx[b + 128], &scale->glyph_dy[b + 128]);
 }
 
-bool plot_open_source(const ConverterSettingsRecord& settings, VdSource* source) {
+int16_t plot_open_source(const ConverterSettingsRecord& settings, VdSource* source) {
   int16_t handle = vd_open(source, DrawingInfo.f_file);
   if (handle < 0) {
     ShowMessage(settings, kMessageCannotOpen);
     if (handle == -2) ShowMessage(settings, kMessageNoDiskBuffer);
-    return false;
+    return FailureCode(kMessageCannotOpen);
   }
   int32_t length;
   if (pc::DosFileLength(handle, &length) != pc::kDosOk || length != DrawingInfo.FileSize) {
     ShowMessage(settings, kMessageBadFormat);
     vd_close(source);
-    return false;
+    return FailureCode(kMessageBadFormat);
   }
-  return true;
+  return 0;
 }
 
 int16_t plot_read_command(VdSource* source, PlotCommand* command) {
-  if (!vd_read_word(source, &command->w)) return -1;
+  if (vd_read_word(source, &command->w) != 0) return -1;
   int16_t w = command->w;
   if (vd_is_colour(w)) {
     command->kind = VdKind::kColour;
     return vd_colour(w) < kVdColours ? 0 : -2;
   }
-  if (!vd_read_word(source, &command->y)) return -1;
+  if (vd_read_word(source, &command->y) != 0) return -1;
   int16_t y = command->y;
   if (w == 0 || vd_coordinate(w) > kVdMaxX || y == 0 || vd_coordinate(y) > kVdMaxY || (w > 0 && y < 0))
     return -2;
   command->kind = vd_kind(w, y);
   if (command->kind != VdKind::kCharacter) return 0;
-  if (!vd_read_byte(source, &command->k)) return -1;
+  if (vd_read_byte(source, &command->k) != 0) return -1;
   return command->k >= kVdFirstCharacter ? 0 : -2;
 }
 
-void plot_report_read_failure(const ConverterSettingsRecord& settings, int16_t result) { ShowMessage(settings, result == -2 ? kMessageBadFormat : kMessageReadError); }

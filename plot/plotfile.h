@@ -16,15 +16,15 @@ int plot_number(int32_t v, char* text);
 // Creates the settings' PlotName; on failure shows that it cannot (and that
 // memory is short) and gives nullptr.
 BfileWriter* plot_create(const ConverterSettingsRecord& settings);
-// Writes what waits and closes; false on a failure.
-bool plot_close(BfileWriter* plot);
+// Writes what waits and closes: 0, or the disk error's failure code.
+int16_t plot_close(BfileWriter* plot);
 
-// Plot lines into the plot file's buffer, each ended by CR LF; false when
-// writing fails.
-bool plot_write_text(BfileWriter* plot, std::string_view text);
-bool plot_write_scale(BfileWriter* plot);
-bool plot_write_pen(BfileWriter* plot, int16_t colour);
-bool plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y);
+// Plot lines into the plot file's buffer, each ended by CR LF: 0, or the
+// write error's failure code.
+int16_t plot_write_text(BfileWriter* plot, std::string_view text);
+int16_t plot_write_scale(BfileWriter* plot);
+int16_t plot_write_pen(BfileWriter* plot, int16_t colour);
+int16_t plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y);
 
 // Plot offsets of a stroke-glyph byte from its character's position, on a
 // screen of `width` by `height` tenths of a millimetre.
@@ -58,10 +58,8 @@ struct PlotCommand {
 
 // Opens DrawingInfo.f_file, showing that it cannot (and that memory is short)
 // on failure; also refuses, as a bad format, a file whose length is no longer
-// the checked one.
-bool plot_open_source(const ConverterSettingsRecord& settings, VdSource* source);
+// the checked one. 0, or the failure's code once its message is shown.
+int16_t plot_open_source(const ConverterSettingsRecord& settings, VdSource* source);
 // Reads the next command. Results: 0, -1 read failure, -2 a command the check
 // would refuse (the file changed since its check).
 int16_t plot_read_command(VdSource* source, PlotCommand* command);
-// Shows the message of a failed plot_read_command.
-void plot_report_read_failure(const ConverterSettingsRecord& settings, int16_t result);

@@ -5,11 +5,11 @@
 
 namespace {
 
-bool WalkCharacter(PlotSink* sink, const PlotScale& scale, uint8_t k, int32_t x, int32_t y) {
-  if (k == kVdSpace) return true;
+int16_t WalkCharacter(PlotSink* sink, const PlotScale& scale, uint8_t k, int32_t x, int32_t y) {
+  if (k == kVdSpace) return 0;
   for (const int8_t* b = StrokeGlyph(symbset, k); *b != 0; ++b)
-    if (!sink->point(*b > 0, x + scale.GlyphDx(*b), y + scale.GlyphDy(*b))) return false;
-  return true;
+    if (int16_t failure = sink->point(*b > 0, x + scale.GlyphDx(*b), y + scale.GlyphDy(*b))) return failure;
+  return 0;
 }
 
 }  // namespace
@@ -20,16 +20,16 @@ int16_t plot_walk(VdSource* source, int32_t file_size, const PlotScale& scale, P
     PlotCommand c;
     int16_t r = plot_read_command(source, &c);
     if (r != 0) return r;
-    bool taken;
+    int16_t failure;
     if (c.kind == VdKind::kColour) {
-      taken = sink->pen(static_cast<int16_t>(vd_colour(c.w)));
+      failure = sink->pen(static_cast<int16_t>(vd_colour(c.w)));
     } else {
       int32_t x = scale.X(vd_coordinate(c.w));
       int32_t y = scale.Y(c.y);
-      taken = c.kind == VdKind::kCharacter ? WalkCharacter(sink, scale, c.k, x, y)
-                                           : sink->point(c.kind == VdKind::kLine, x, y);
+      failure = c.kind == VdKind::kCharacter ? WalkCharacter(sink, scale, c.k, x, y)
+                                             : sink->point(c.kind == VdKind::kLine, x, y);
     }
-    if (!taken) return 1;
+    if (failure != 0) return failure;
   }
   return 0;
 }

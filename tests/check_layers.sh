@@ -33,11 +33,11 @@ layer_rank() {
     drawing) echo 4 ;;
     dosgraphics) echo 5 ;;
     plot) echo 6 ;;
-    converter | vdshow | vdquick | vdplot | winviewer) echo 7 ;;
+    converter | vdshow | vdquick | thumbnailer | vdplot | winviewer) echo 7 ;;
     *) echo "" ;;
   esac
 }
-layer_dirs="pc/base pc/machine pc/host kit winsys drawing dosgraphics plot converter vdshow vdquick vdplot winviewer"
+layer_dirs="pc/base pc/machine pc/host kit winsys drawing dosgraphics plot converter vdshow vdquick thumbnailer vdplot winviewer"
 
 # The folder (layer) a path inside the source tree belongs to, or nothing.
 layer_of() {

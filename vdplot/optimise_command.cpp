@@ -10,6 +10,7 @@
 #include "vdplot/figures.h"
 #include "vdplot/optimise.h"
 #include "vdplot/optimise_io.h"
+#include "vdplot/output.h"
 #include "vdplot/settings.h"
 
 namespace vdplot {
@@ -21,14 +22,15 @@ constexpr const char kUsage[] =
     "                       [--time SECONDS] [--report]\n"
     "Reorders a plot file's strokes for less pen-up travel. Each pen is taken once,\n"
     "in the order of first use; its strokes whose ends meet are joined, drawn nearest\n"
-    "first, and the order is improved for up to --time seconds. The drawn segments\n"
+    "first, and the order is improved (a fixed amount of work, the same on every\n"
+    "machine, unless --time limits it to so many seconds). The drawn segments\n"
     "stay the same, and the travel never exceeds that of the input's strokes in\n"
     "their own order. OUT.plt \"-\" writes to the standard output.\n"
     "  --no-reverse     draw every stroke in its own direction\n"
     "  --no-join        keep every stroke on its own\n"
     "  --tolerance MM   join ends this close (default 0: only ends that meet exactly);\n"
     "                   the pen draws the gap\n"
-    "  --time SECONDS   time for the improving moves (default 1, 0: none)\n"
+    "  --time SECONDS   time for the improving moves instead (0: none)\n"
     "  --report         print strokes, pen changes, travel and times before and after\n";
 
 // A number of at most `limit`, not negative, from text such as "0.5".
@@ -95,6 +97,10 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
     return 1;
   }
 
+  if (ReplacesInput(line.files[1], IdOfPath(line.files[0]))) {
+    std::fputs("vdplot optimise: the output would replace the drawing\n", stderr);
+    return 1;
+  }
   PlotSettings settings;
   InputOptions input;
   std::string error;

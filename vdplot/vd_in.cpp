@@ -17,13 +17,13 @@ namespace {
 struct DrawingSink : PlotSink {
   Drawing* drawing;
   explicit DrawingSink(Drawing* d) : drawing(d) {}
-  bool pen(int16_t colour) override {
+  int16_t pen(int16_t colour) override {
     AddPen(drawing, colour);
-    return true;
+    return 0;
   }
-  bool point(bool pen_down, int32_t x, int32_t y) override {
+  int16_t point(bool pen_down, int32_t x, int32_t y) override {
     AddPoint(drawing, pen_down, x, y);
-    return true;
+    return 0;
   }
 };
 
@@ -47,7 +47,7 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
   ConverterSettingsRecord settings;
   settings.BatchMode = 1;  // no windows, progress on a terminal's standard error
   settings.ScreenWidth = static_cast<int16_t>(tenths);
-  settings.ScreenHeight = static_cast<int16_t>(int32_t{settings.ScreenWidth} * 3 / 4);
+  settings.ScreenHeight = static_cast<int16_t>(ScreenHeightFor(settings.ScreenWidth));
   std::string name = pc::HostNameToCp866(path);
   int16_t checked = check_drawing(name, settings);
   end_batch_progress();
@@ -63,7 +63,7 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
   PlotScale scale;
   plot_scale(settings, &scale);
   DrawingSink sink(drawing);
-  int16_t r = vd_skip_header(&source) ? plot_walk(&source, DrawingInfo.FileSize, scale, &sink) : -1;
+  int16_t r = vd_skip_header(&source) == 0 ? plot_walk(&source, DrawingInfo.FileSize, scale, &sink) : -1;
   vd_close(&source);
   if (r != 0) {
     *error = path + (r == -2 ? ": changed while it was read" : ": cannot be read");

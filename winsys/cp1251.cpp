@@ -1,6 +1,9 @@
 #include "winsys/cp1251.h"
 
+#include <unordered_map>
+
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 
 namespace winsys {
 
@@ -70,6 +73,18 @@ std::string OemToAnsi(std::string_view cp866) {
     out += b < 0 ? '?' : static_cast<char>(b);
   }
   return out;
+}
+
+const char* Translated(const char* cp1251) {
+  static const std::unordered_map<std::string, std::string> catalogue = [] {
+    std::unordered_map<std::string, std::string> made;
+    for (std::size_t i = 0; i < pc::kEnglishCatalogueSize; ++i)
+      made.emplace(Utf8ToCp1251(pc::kEnglishCatalogue[i].russian), Utf8ToCp1251(pc::kEnglishCatalogue[i].english));
+    return made;
+  }();
+  if (!cp1251 || pc::TextLanguage() != pc::Language::kEnglish) return cp1251;
+  const auto found = catalogue.find(cp1251);
+  return found == catalogue.end() ? cp1251 : found->second.c_str();
 }
 
 }  // namespace winsys

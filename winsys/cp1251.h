@@ -56,6 +56,11 @@ std::string Utf8ToCp1251(std::string_view utf8);
 // CP1251 lacks (box drawing, shades) becomes '?'.
 std::string OemToAnsi(std::string_view cp866);
 
+// A text in the language chosen for the texts (pc/base/language.h): the
+// English of a Russian text when English is chosen, else the text itself.
+// CP1251 in and out; the result stays valid for the whole run.
+const char* Translated(const char* cp1251);
+
 // A text written in UTF-8 source and held as CP1251 bytes, made at compile time.
 template <std::size_t N>
 struct Cp1251Text {

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "winsys/cp1251.h"
 #include "winsys/system.h"
 
 namespace winsys {
@@ -21,14 +22,14 @@ static Dialog BuildDialog(const DialogTemplate& t, HINSTANCE instance, HWND owne
   d.instance = instance;
   d.owner = owner;
   d.proc = proc;
-  d.caption = t.caption ? t.caption : "";
+  d.caption = t.caption ? Translated(t.caption) : "";
   DialogBaseUnits base = CurrentScreen().DialogUnits(t);
   d.x = UnitsToPixels(t.x, base.char_width, 4);
   d.y = UnitsToPixels(t.y, base.char_height, 8);
   d.width = UnitsToPixels(t.cx, base.char_width, 4);
   d.height = UnitsToPixels(t.cy, base.char_height, 8);
   for (const ControlTemplate& c : t.controls) {
-    Control control{c.kind, c.id, c.text ? c.text : "", true, 0,
+    Control control{c.kind, c.id, c.text ? Translated(c.text) : "", true, 0,
                     UnitsToPixels(c.x, base.char_width, 4), UnitsToPixels(c.y, base.char_height, 8),
                     UnitsToPixels(c.cx, base.char_width, 4), UnitsToPixels(c.cy, base.char_height, 8),
                     c.style};

@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "winsys/cp1251.h"
 #include "winsys/screen.h"
 
 namespace winsys {
@@ -56,7 +57,7 @@ static void ReadMenuLevel(const MenuResource*& e, std::vector<MenuItem>& items) 
   for (; e->entry != MenuEntry::kEnd; ++e) {
     MenuItem item;
     item.id = e->id;
-    item.text = e->text ? e->text : "";
+    item.text = e->text ? Translated(e->text) : "";
     item.checked = e->flags & MF_CHECKED;
     item.grayed = e->flags & (MF_GRAYED | MF_DISABLED);
     if (e->entry == MenuEntry::kSeparator) item.separator = true;

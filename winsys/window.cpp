@@ -369,6 +369,7 @@ void CheckSettings() {
   // The setting is shared with the DOS programs: "terminal" is theirs, and
   // vdshower, which has only its window, takes it as "window".
   pc::CheckChoiceSetting("VD_SCREEN", {"terminal", "window", "none"});
+  pc::CheckChoiceSetting("VD_LANGUAGE", {"ru", "en"});
   std::string aspect = pc::SettingValue("VD_ASPECT");
   int x, y;
   if (!aspect.empty() && !ParseAspect(aspect.c_str(), x, y))

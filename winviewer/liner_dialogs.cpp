@@ -94,22 +94,22 @@ void help_file(HWND hwnd, const ViewerState& v) {
   const LoadedFile& file = v.file;
   char line[200];
   std::snprintf(line, sizeof line,
-                CP1251_STR("   СВОЙСТВА ЭКРАНА\n\nРазмеры внутренней области окна - %d*%d\nAspect ratio - %d*%d\n"),
+                Translated(CP1251_STR("   СВОЙСТВА ЭКРАНА\n\nРазмеры внутренней области окна - %d*%d\nAspect ratio - %d*%d\n")),
                 static_cast<int16_t>(frame.cxClient), static_cast<int16_t>(frame.cyClient), frame.aspx, frame.aspy);
   std::string buf = line, buftit;
   if (file.FileSize == 0 || file.f_ymax == 0) {
-    buf += CP1251_STR("\n   НЕТ ОТКРЫТОГО ФАЙЛА");
-    buftit = CP1251_STR("О файле");
+    buf += Translated(CP1251_STR("\n   НЕТ ОТКРЫТОГО ФАЙЛА"));
+    buftit = Translated(CP1251_STR("О файле"));
   } else {
     if (v.options.propor) {
-      std::snprintf(line, sizeof line, CP1251_STR("Размер изображенного рисунка - %d*%d\n"),
+      std::snprintf(line, sizeof line, Translated(CP1251_STR("Размер изображенного рисунка - %d*%d\n")),
                     static_cast<int16_t>(v.area.dx), static_cast<int16_t>(v.area.dy));
       buf += line;
     }
-    buftit = Format(CP1251_STR("О файле %s"), file.nameoffile);
-    buf += Format(CP1251_STR("\n\n   СВОЙСТВА ФАЙЛА\n\nСистема создавшая файл - %s\n"), file.f_program);
-    buf += Format(CP1251_STR("Имя рисунка - %s\n"), file.f_name_r);
-    std::snprintf(line, sizeof line, CP1251_STR("Длина файла - %ld\nКоличество цветов - %d\nЧисло команд - %ld"),
+    buftit = Format(Translated(CP1251_STR("О файле %s")), file.nameoffile);
+    buf += Format(Translated(CP1251_STR("\n\n   СВОЙСТВА ФАЙЛА\n\nСистема создавшая файл - %s\n")), file.f_program);
+    buf += Format(Translated(CP1251_STR("Имя рисунка - %s\n")), file.f_name_r);
+    std::snprintf(line, sizeof line, Translated(CP1251_STR("Длина файла - %ld\nКоличество цветов - %d\nЧисло команд - %ld")),
                   static_cast<long>(file.FileSize), file.f_num_color, static_cast<long>(file.f_numcom));
     buf += line;
   }

@@ -41,7 +41,7 @@ const char* const kCannotRead = CP1251_STR("Не могу прочитать ф�
 const char* const kNoMemoryText = CP1251_STR("Мало памяти для буфера файла");
 const char* const kNotVd = CP1251_STR("Файл\n%s\nне является верным VD-файлом");
 
-void ErrorBox(HWND owner, const std::string& text) { MessageBox(owner, text.c_str(), kErrorCaption, MB_ICONHAND); }
+void ErrorBox(HWND owner, const std::string& text) { MessageBox(owner, text.c_str(), Translated(kErrorCaption), MB_ICONHAND); }
 
 bool DrawingHeld(const LoadedFile& file) { return file.FileSize > 0 && file.Buffer != nullptr; }
 
@@ -87,11 +87,11 @@ bool LoadOpenFile(LoadedFile& held, HWND owner, HFILE file, const std::string& s
   SetCursor(previous);
   if (read == ReadResult::kNoMemory) {
     MessageBeep(MB_ICONHAND);
-    ErrorBox(owner, kNoMemoryText);
+    ErrorBox(owner, Translated(kNoMemoryText));
     return false;
   }
   if (read == ReadResult::kShort) {
-    ErrorBox(owner, Format(kCannotRead, shown_name));
+    ErrorBox(owner, Format(Translated(kCannotRead), shown_name));
     return false;
   }
   DropBlock(held);
@@ -102,7 +102,7 @@ bool LoadOpenFile(LoadedFile& held, HWND owner, HFILE file, const std::string& s
   MessageBeep(MB_ICONHAND);
   held.FileSize = 0;
   held.Buffer = nullptr;
-  ErrorBox(owner, Format(kNotVd, shown_name));
+  ErrorBox(owner, Format(Translated(kNotVd), shown_name));
   return false;
 }
 
@@ -138,7 +138,7 @@ void openvd(ViewerState& v) {
   held.nFilInd = ofn.nFilterIndex;
   HFILE file = _lopen(held.Filepath_, OF_READ);
   if (file == HFILE_ERROR) {
-    ErrorBox(hwnd, Format(kCannotRead, held.File_));
+    ErrorBox(hwnd, Format(Translated(kCannotRead), held.File_));
   } else if (LoadOpenFile(held, hwnd, file, held.File_)) {
     held.nameoffile = held.File_;
   }
@@ -149,7 +149,7 @@ int open_cmd_line_file(ViewerState& v) {
   const std::string& name = v.frame.cmd_line;
   HFILE file = _lopen(name.c_str(), OF_READ);
   if (file == HFILE_ERROR) {
-    ErrorBox(nullptr, Format(kCannotRead, name));
+    ErrorBox(nullptr, Format(Translated(kCannotRead), name));
     return 0;
   }
   if (!LoadOpenFile(v.file, nullptr, file, name)) return 0;
@@ -209,10 +209,10 @@ bool ReadHeader(Reader& r, LoadedFile& f) {
     if (!ReadName(r, kProgramNameBytes, f.f_program) || !ReadName(r, kPictureNameBytes, picture)) return false;
     f.f_name_r = OemToAnsi(picture);
   } else {
-    f.f_program = CP1251_STR("TEKO(старый формат)");
-    f.f_name_r = height == 199   ? CP1251_STR("Экран CGA")
-                 : height == 349 ? CP1251_STR("Экран EGA")
-                                 : CP1251_STR("Экран VGA");
+    f.f_program = Translated(CP1251_STR("TEKO(старый формат)"));
+    f.f_name_r = height == 199   ? Translated(CP1251_STR("Экран CGA"))
+                 : height == 349 ? Translated(CP1251_STR("Экран EGA"))
+                                 : Translated(CP1251_STR("Экран VGA"));
   }
   return true;
 }

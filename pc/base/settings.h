@@ -1,5 +1,5 @@
 // The environment settings that take one of a few values (VD_SCREEN,
-// VD_ADAPTER, VD_CODEPAGE, VD_TERMINAL_IMAGES, VD_SOUND, VD_ASPECT): an
+// VD_ADAPTER, VD_CODEPAGE, VD_TERMINAL_IMAGES, VD_SOUND, VD_ASPECT, VD_LANGUAGE): an
 // unknown value is an error at the start, never a silent default.
 #pragma once
 #include <initializer_list>

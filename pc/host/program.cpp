@@ -28,6 +28,7 @@ void CheckPcSettings() {
   CheckChoiceSetting("VD_CODEPAGE", {"866"});
   CheckChoiceSetting("VD_TERMINAL_IMAGES", {"auto", "sixel", "kitty", "blocks"});
   CheckChoiceSetting("VD_SOUND", {"on", "off"});
+  CheckChoiceSetting("VD_LANGUAGE", {"ru", "en"});
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ ReadAhead read_ahead[kHandleCount];
 
 std::size_t TakeBuffered(ReadAhead& ra, uint8_t* p, std::size_t n) {
   const std::size_t taken = std::min(n, ra.fill - ra.position);
+  if (taken == 0) return 0;  // the buffer may not be allocated yet
   std::memcpy(p, ra.bytes.data() + ra.position, taken);
   ra.position += taken;
   return taken;
