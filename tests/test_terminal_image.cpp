@@ -395,6 +395,45 @@ TEST_F(ProgramOnTerminal, ASettingForcesSixelOnASilentTerminal) {
   EXPECT_NE(AfterTheAlternateScreen(run.out).find("\x1BP9;1;0q\"1;1;640;480"), std::string::npos);
 }
 
+// The Linux console is not asked about images (it would echo the query):
+// pictures come in half blocks; under TERM=dumb the terminal is refused,
+// saying why, and with no display either a program that needs a screen ends
+// with status 1.
+TEST_F(ProgramOnTerminal, TheLinuxConsoleGetsBlocksUnaskedAndADumbTerminalIsRefused) {
+  const TerminalRun linux_console = VdpenOnTerminal(dir.path(), "\x1B[?63;4c", "", {"house", "/D", "/P"}, {"TERM=linux"});
+  EXPECT_EQ(linux_console.status, 0);
+  EXPECT_EQ(linux_console.out.find("\x1B[c"), std::string::npos) << "no query";
+  EXPECT_EQ(linux_console.out.find("\x1B_G"), std::string::npos);
+  EXPECT_NE(AfterTheAlternateScreen(linux_console.out).find("\u2580"), std::string::npos) << "half blocks";
+
+  const TerminalRun dumb =
+      VdpenOnTerminal(dir.path(), "", "", {"house"}, {"TERM=dumb", "VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(dumb.status, 1);
+  EXPECT_EQ(dumb.out.find("\x1B[?1049h"), std::string::npos) << "the terminal left alone";
+  EXPECT_NE(dumb.out.find("VD_SCREEN: no screen to show: TERM=dumb cannot show the screen, and no display is set "
+                          "(DISPLAY, WAYLAND_DISPLAY); VD_SCREEN=none runs without one"),
+            std::string::npos)
+      << dumb.out;
+}
+
+// With NO_COLOR the text screen has attributes instead of colours (the
+// menus' bright text bold, the selected line reversed); the picture keeps
+// its colours.
+TEST_F(ProgramOnTerminal, NoColorShowsTheTextScreenInAttributes) {
+  const TerminalRun plain = VdpenOnTerminal(dir.path(), "\x1B[?62;c", "", {"house"}, {"NO_COLOR=1", "VD_KEYS=F10"});
+  EXPECT_EQ(plain.status, 0);
+  const std::string text = plain.out.substr(0, plain.out.rfind("\x1B[?1049l"));
+  EXPECT_EQ(text.find("\x1B[38;"), std::string::npos) << "no foreground colour";
+  EXPECT_EQ(text.find("\x1B[48;"), std::string::npos) << "no background colour";
+  EXPECT_NE(text.find("\x1B[0;1m"), std::string::npos) << "bold";
+  EXPECT_NE(text.find("\x1B[0;7m"), std::string::npos) << "reverse";
+  // An empty NO_COLOR is no request, and a picture keeps its colours anyway.
+  const TerminalRun coloured = VdpenOnTerminal(dir.path(), "\x1B[?62;c", "", {"house"}, {"NO_COLOR=", "VD_KEYS=F10"});
+  EXPECT_NE(coloured.out.find("\x1B[38;5;"), std::string::npos);
+  const TerminalRun picture = VdpenOnTerminal(dir.path(), "\x1B[?62;c", "", {"house", "/D", "/P"}, {"NO_COLOR=1"});
+  EXPECT_NE(AfterTheAlternateScreen(picture.out).find("\x1B[38;5;"), std::string::npos) << "half blocks in colour";
+}
+
 // The bell rings once for a signal of many tones (the closing sweep of a
 // drawing), and not at all with the sound off.
 TEST_F(ProgramOnTerminal, TheClosingSignalRingsTheBellOnce) {

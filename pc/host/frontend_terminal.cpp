@@ -24,6 +24,7 @@
 #include "pc/host/terminal_image.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/terminal_screen.h"
+#include "pc/host/textscreen.h"
 #include "pc/machine/biosdata.h"
 #include "pc/machine/console.h"
 #include "pc/machine/keyboard.h"
@@ -55,6 +56,20 @@ const char kLeaveAlternate[] = "\x1B[0m\x1B[?7h\x1B[0 q\x1B[?25h\x1B[?1049l";
 // What the terminal shows.
 enum class View { kNormal, kText, kGraphics };
 
+// What the cells of a text screen follow from: the same gives the same cells.
+struct TextSource {
+  uint8_t memory[kTextMemorySize] = {};
+  bool blink_on = false, mono = false, cursor_visible = false;
+  uint16_t cursor_shape = 0;
+  int cursor_column = 0, cursor_row = 0;
+};
+
+bool SameSource(const TextSource& a, const TextSource& b) {
+  return std::memcmp(a.memory, b.memory, sizeof a.memory) == 0 && a.blink_on == b.blink_on && a.mono == b.mono &&
+         a.cursor_visible == b.cursor_visible && a.cursor_shape == b.cursor_shape &&
+         a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row;
+}
+
 struct Terminal {
   bool open = false;
   int columns = 80, rows = 24, cell_width = 1, cell_height = 2;
@@ -62,6 +77,7 @@ struct Terminal {
   View view = View::kNormal;
   std::vector<TermCell> shown;  // the alternate screen as last sent
   std::vector<TermCell> wanted;
+  TextSource text_source;  // of the wanted cells, while `shown` holds any
   TermCursor cursor_shown;
   bool text_pending = false;  // a changed text screen waits for its frame
   Clock::time_point opened;   // the display's clock, for blinking
@@ -73,7 +89,8 @@ struct Terminal {
   KeyBytes input;
   bool input_closed = false;
   std::vector<uint8_t> colours;
-  ColourDepth depth = ColourDepth::kTrue;
+  ColourDepth depth = ColourDepth::kTrue;       // of pictures
+  ColourDepth text_depth = ColourDepth::kTrue;  // of the text screen
   uint32_t signals_rung = 0;  // pc::SpeakerSignals() when the bell last rang
   int first_text_row = 0;  // on a terminal of 24 rows
   // Images: asked for once, when a graphics mode is first shown.
@@ -132,9 +149,29 @@ bool Readable(int timeout_ms) {
   return ::poll(&p, 1, timeout_ms) > 0;
 }
 
+enum class Polled { kReadable, kTimedOut, kSignal };
+
+Polled PollInput(int timeout_ms) {
+  pollfd p = {STDIN_FILENO, POLLIN, 0};
+  const int n = ::poll(&p, 1, timeout_ms);
+  if (n > 0) return Polled::kReadable;
+  return n < 0 && errno == EINTR ? Polled::kSignal : Polled::kTimedOut;
+}
+
 int64_t DisplayMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminal.opened).count();
 }
+
+// TERM names `name` or a variant of it (linux-16color).
+bool SameTerm(const char* name) {
+  const char* term = std::getenv("TERM");
+  if (!term) return false;
+  const std::size_t n = std::strlen(name);
+  return std::strncmp(term, name, n) == 0 && (term[n] == '\0' || term[n] == '-');
+}
+
+// The Linux console shows no images and answers no image query: it is not asked.
+bool TermWithoutImages() { return SameTerm("linux") || SameTerm("dumb"); }
 
 // ---- Images ----
 
@@ -179,7 +216,12 @@ void DecideImages() {
   }
   ReadSize();
   const bool forced = terminal.image_choice != ImageChoice::kAsk;
-  if (!forced || !terminal.cell_pixels_known) {  // a forced way asks only for the cell's size
+  if (!forced && TermWithoutImages()) {
+    terminal.images = ImageProtocol::kBlocks;
+    return;
+  }
+  // A forced way asks only for the cell's size.
+  if ((!forced || !terminal.cell_pixels_known) && !TermWithoutImages()) {
     AskForImages();
     ReadSize();
   }
@@ -252,7 +294,8 @@ void DrawGraphics() {
   uint64_t changes = ScreenChanges();
   if (terminal.picture_current && changes == terminal.picture_changes) return;
   if (MsSince(terminal.last_flush) < GraphicsFrameMs()) return;
-  std::string out;
+  // Some terminals show the cursor again after an image: it stays hidden.
+  std::string out = "\x1B[?25l";
   if (ShowsImages()) {
     DrawImage(out);
   } else {
@@ -297,6 +340,15 @@ int ShownCursorRow() {
 // The text screen as the cells wanted, or the request to enlarge a terminal
 // too small for it. Sends what differs from the shown cells, and the cursor.
 void DrawText() {
+  TextSource source;
+  std::memcpy(source.memory, TextMemory(), kTextMemorySize);
+  source.blink_on = TextBlinkOn(DisplayMs());
+  source.mono = VideoMode() == 7;
+  source.cursor_visible = CursorVisible();
+  source.cursor_shape = CursorShape();
+  CursorPosition(&source.cursor_column, &source.cursor_row);
+  if (!terminal.text_pending && !terminal.shown.empty() && SameSource(source, terminal.text_source)) return;
+  terminal.text_source = source;
   CellArea area;
   TermCursor cursor;
   if (FitText(terminal.columns, terminal.rows, &area)) {
@@ -304,8 +356,7 @@ void DrawText() {
       terminal.first_text_row = FirstShownRow(TextMemory(), ShownCursorRow(), terminal.first_text_row);
       area.first_row = terminal.first_text_row;
     }
-    TextCells(TextMemory(), VideoMode() == 7, TextBlinkOn(DisplayMs()), terminal.columns, terminal.rows, area,
-              terminal.wanted);
+    TextCells(source.memory, source.mono, source.blink_on, terminal.columns, terminal.rows, area, terminal.wanted);
     cursor = TextCursor(area);
   } else {
     TooSmallCells(terminal.columns, terminal.rows, terminal.wanted);
@@ -313,13 +364,14 @@ void DrawText() {
   terminal.text_pending = terminal.wanted != terminal.shown || cursor != terminal.cursor_shown;
   if (!terminal.text_pending || MsSince(terminal.last_flush) < kTextFrameMs) return;
   std::string cells;
-  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells, terminal.depth);
+  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells, terminal.text_depth);
   std::string out;
   // The cursor is out of the way while cells are drawn.
   bool was_on = terminal.cursor_shown.look != CursorLook::kHidden;
   bool now_on = cursor.look != CursorLook::kHidden;
   if (was_on && (!cells.empty() || !now_on)) AppendCursor(TermCursor{}, out);
   out += cells;
+  if (!now_on && !cells.empty()) AppendCursor(TermCursor{}, out);  // hidden whatever the terminal did
   if (now_on && (cursor != terminal.cursor_shown || !cells.empty())) AppendCursor(cursor, out);
   WriteAll(out);
   terminal.cursor_shown = cursor;
@@ -335,7 +387,7 @@ int FrameDueInMs() {
       return std::max(0, GraphicsFrameMs() - MsSince(terminal.last_flush));
     case View::kText:
       if (terminal.text_pending || resized) return std::max(0, kTextFrameMs - MsSince(terminal.last_flush));
-      return MsToNextBlink(DisplayMs());
+      return HasBlinkingCells(TextMemory()) ? MsToNextTextBlink(DisplayMs()) : -1;
     default:
       return -1;
   }
@@ -448,11 +500,15 @@ void DrainInput() {
 
 // ---- The device ----
 
-void ReadKeyWait() {
+// ESCDELAY is the user's setting for every curses program, which pass over
+// a value they cannot read; so does this one.
+void ReadKeyWaits() {
   const char* setting = std::getenv("VD_KEY_WAIT");
   if (setting && !ParseKeyWait(setting, &terminal.input.sequence_wait_ms))
     std::fprintf(stderr, "VD_KEY_WAIT: %s is not a number of milliseconds from 0 to %d; %d is used\n", setting,
                  kLongestSequenceWaitMs, kSequenceWaitMs);
+  const char* escape_delay = std::getenv("ESCDELAY");
+  if (escape_delay) ParseKeyWait(escape_delay, &terminal.input.escape_wait_ms);
 }
 
 // VD_TERMINAL_IMAGES's value was checked at the start (pc/host/program.h).
@@ -487,9 +543,10 @@ bool Open(const char*) {
   terminal.open = true;
   terminal.opened = Clock::now();
   terminal.signals_rung = SpeakerSignals();
-  ReadKeyWait();
+  ReadKeyWaits();
   ReadImageChoice();
   terminal.depth = ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"));
+  terminal.text_depth = TextColourDepthOf(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
   ReadSize();
   return true;
 }
@@ -515,7 +572,10 @@ WaitResult Wait(int timeout_ms, bool showing) {
     };
     sooner(KeyBytesDueInMs(terminal.input, DisplayMs()));
     sooner(FrameDueInMs());
-    if (wait != 0) Readable(wait);
+    if (wait == 0) continue;
+    const Polled polled = PollInput(wait);
+    // A signal: the caller looks at it. Nothing within the whole wait: done.
+    if (polled == Polled::kSignal || (polled == Polled::kTimedOut && wait == left)) return WaitResult::kTimeout;
   }
 }
 
@@ -562,7 +622,22 @@ void CloseFromSignal() {
 
 }  // namespace
 
-bool HostHasTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+std::string TerminalMissing() {
+  const bool in = isatty(STDIN_FILENO), out = isatty(STDOUT_FILENO);
+  if (!in && !out) return "the standard input and output are not a terminal";
+  if (!in) return "the standard input is not a terminal";
+  if (!out) return "the standard output is not a terminal";
+  if (SameTerm("dumb")) return "TERM=dumb cannot show the screen";
+  return {};
+}
+
+bool HostHasTerminal() { return TerminalMissing().empty(); }
+
+bool TerminalShowsImages() {
+  if (!terminal.open) return false;
+  DecideImages();
+  return ShowsImages();
+}
 
 const Device kTerminalDevice = {Open, Service, Wait, Close, CloseFromSignal};
 

@@ -32,9 +32,43 @@ void AppendColour(std::string& out, int layer, uint8_t colour, ColourDepth depth
          std::to_string(rgb[2]);
 }
 
+int Lightness(uint8_t colour) {
+  const uint8_t* rgb = kPalette[colour & (kColours - 1)];
+  return 299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2];
+}
+
+constexpr int kBold = 1, kUnderline = 2, kReverse = 4;
+
+// The attributes standing for a cell's colours (ColourDepth::kNone). A blank
+// shows only whether it is reversed.
+int LookOf(const TermCell& cell) {
+  const uint8_t fg = cell.fg & (kColours - 1);
+  int look = Lightness(cell.bg) > Lightness(fg) ? kReverse : 0;
+  if (cell.ch == ' ') return look;
+  if (fg > 8) look |= kBold;
+  if (fg != 0 && fg != 7 && fg != 8 && fg != 15) look |= kUnderline;
+  return look;
+}
+
+// The attributes a cell needs, given those in force (kept in *fg; -1: unknown).
+void AppendCellLook(std::string& out, const TermCell& cell, int* fg) {
+  const int look = LookOf(cell);
+  if (*fg == look) return;
+  out += "\x1B[0";
+  if (look & kBold) out += ";1";
+  if (look & kUnderline) out += ";4";
+  if (look & kReverse) out += ";7";
+  out += 'm';
+  *fg = look;
+}
+
 // The colours a cell needs, given those in force (-1: unknown). A blank needs
 // only its background.
 void AppendCellColours(std::string& out, const TermCell& cell, int* fg, int* bg, ColourDepth depth) {
+  if (depth == ColourDepth::kNone) {
+    AppendCellLook(out, cell, fg);
+    return;
+  }
   bool set_fg = cell.ch != ' ' && *fg != cell.fg;
   bool set_bg = *bg != cell.bg;
   if (!set_fg && !set_bg) return;
@@ -206,6 +240,11 @@ ColourDepth ColourDepthOf(const char* colorterm, const char* term) {
   if (ct == "truecolor" || ct == "24bit") return ColourDepth::kTrue;
   if (t.find("256col") != std::string::npos) return ColourDepth::k256;
   return ColourDepth::k16;
+}
+
+ColourDepth TextColourDepthOf(const char* no_color, const char* colorterm, const char* term) {
+  if (no_color && *no_color) return ColourDepth::kNone;
+  return ColourDepthOf(colorterm, term);
 }
 
 uint8_t Nearest256(uint8_t colour) {

@@ -84,11 +84,16 @@ struct TermCursor {
 // (DECSCUSR: a blinking block or underline, as a PC's cursor blinks) and shows it.
 void AppendCursor(const TermCursor& cursor, std::string& out);
 
-// The colours a terminal can show.
-enum class ColourDepth { k16, k256, kTrue };
+// The colours a terminal can show. kNone: no colours wanted (NO_COLOR), a
+// cell's colours become attributes: reverse where the background is the
+// lighter, bold where the foreground is bright, underlined where it is a
+// colour rather than a grey.
+enum class ColourDepth { k16, k256, kTrue, kNone };
 // From the terminal's settings: COLORTERM truecolor or 24bit means 24-bit
 // colour; else a TERM naming 256 colours the 256-colour palette; else 16.
 ColourDepth ColourDepthOf(const char* colorterm, const char* term);
+// The text screen's: kNone where NO_COLOR is set and not empty, else as above.
+ColourDepth TextColourDepthOf(const char* no_color, const char* colorterm, const char* term);
 // The entry of the 256-colour palette nearest to a colour of the standard
 // palette (its cube and grey ramp: the first 16 entries are the terminal's own).
 uint8_t Nearest256(uint8_t colour);
