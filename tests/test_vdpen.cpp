@@ -324,7 +324,9 @@ TEST_F(VdpenAndSdl, WithoutAnyScreenTheMenusSayWhatIsMissing) {
     RunResult r = Vd(c.args, c.env);
     EXPECT_EQ(r.status, c.status) << c.what;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.what;
-    if (c.err.empty()) EXPECT_EQ(r.err, "") << c.what;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << c.what;
+    }
   }
 }
 
