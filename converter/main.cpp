@@ -9,15 +9,20 @@
 #include "pc/machine/console.h"
 #include "pc/host/program.h"
 #include "pc/base/seal.h"
+#include "pc/base/standard_options.h"
 #include "plot/convert.h"
 
 namespace {
 
 constexpr auto kDamaged = CP866("Файл программы поврежден!");
 
+void PrintHelp() { pc::PrintCp866(HelpText()); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int answered = pc::AnswerStandardOptions(argc, argv, "vdpen", PrintHelp);
+  if (answered >= 0) return answered;
   std::vector<std::string> args = pc::PcStart(argc, argv);
   CommandLine line = ParseCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
   if (line.usage_status >= 0) {

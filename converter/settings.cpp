@@ -3,6 +3,7 @@
 #include "kit/converter_settings.h"
 #include "kit/tenths.h"
 #include "pc/base/codepage.h"
+#include "pc/base/standard_options.h"
 #include "pc/base/language.h"
 #include "pc/machine/dos.h"
 
@@ -67,30 +68,44 @@ int TakeOption(const std::string& word) {
   }
 }
 
+// The first name is the drawing, every later one the plot file.
+void TakeFileName(CommandLine& line, const std::string& word) {
+  bool has_point = word.find('.') != std::string::npos;
+  if (!line.source_given) {
+    ConverterSettings.SourceName = has_point ? word : word + ".vd";
+    line.source_given = true;
+  } else {
+    // A new plot file is made under the lowered file name.
+    std::string name = has_point ? word : word + ".plt";
+    ConverterSettings.PlotName = pc::DosFileExists(name) ? name : WithLowerFileName(name);
+    line.plot_given = true;
+  }
+}
+
 }  // namespace
 
 ConverterSettingsRecord ConverterSettings;
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   CommandLine line;
+  bool options_ended = false;
   for (const std::string& word : words) {
     if (word.empty()) continue;
+    if (word == pc::kEndOfOptions && !options_ended) {
+      options_ended = true;
+      continue;
+    }
+    if (options_ended && word[0] == '-') {
+      TakeFileName(line, word);
+      continue;
+    }
     if (IsOption(word)) {
       line.usage_status = TakeOption(word);
       if (line.usage_status >= 0) return line;
       continue;
     }
     if (word[0] == '-' || word[0] == '?' || word[0] == '\\') continue;
-    bool has_point = word.find('.') != std::string::npos;
-    if (!line.source_given) {
-      ConverterSettings.SourceName = has_point ? word : word + ".vd";
-      line.source_given = true;
-    } else {
-      // A new plot file is made under the lowered file name.
-      std::string name = has_point ? word : word + ".plt";
-      ConverterSettings.PlotName = pc::DosFileExists(name) ? name : WithLowerFileName(name);
-      line.plot_given = true;
-    }
+    TakeFileName(line, word);
   }
   return line;
 }
@@ -117,3 +132,4 @@ void DerivePlotName() {
 
 std::string_view BannerText() { return pc::Translated(kBanner.view()); }
 std::string UsageText() { return std::string(pc::Translated(kBanner.view())) + std::string(pc::Translated(kUsage.view())); }
+std::string HelpText() { return pc::WithStandardOptions(UsageText()); }

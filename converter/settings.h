@@ -18,7 +18,8 @@ struct CommandLine {
   int usage_status = -1;  // >= 0: print the usage and end with this status
 };
 
-// Fills ConverterSettings from the words after the program's name (CP866).
+// Fills ConverterSettings from the words after the program's name (CP866);
+// after a "--", a word beginning with "-" is a name.
 CommandLine ParseCommandLine(const std::vector<std::string>& words);
 // PlotName = SourceName with its extension replaced by ".plt", the file name
 // in lower case, in the folder where the drawing was found.
@@ -27,3 +28,5 @@ void DerivePlotName();
 std::string_view BannerText();
 // The usage text with its banner (CP866).
 std::string UsageText();
+// What --help prints: the usage with the standard options (CP866).
+std::string HelpText();

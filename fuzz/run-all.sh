@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs each for SECONDS (default 30),
-# side by side, on a copy of the samples as their corpus:
+# side by side, on a copy of the samples (and fuzz/seeds/TARGET) as their corpus:
 #   bash fuzz/run-all.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,6 +18,7 @@ for target in "$build"/fuzz/fuzz_*; do
   name=$(basename "$target")
   mkdir -p "$work/$name"
   cp "$root"/samples/*.vd "$work/$name/"
+  cp "$root"/fuzz/seeds/"$name"/* "$work/$name/" 2>/dev/null || true
   (cd "$work" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$work/$name" \
      >"$work/$name.log" 2>&1) &
   pids+=($!)

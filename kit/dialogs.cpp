@@ -20,37 +20,56 @@ int Next(int selected, int count) { return (selected + 1) % count; }
 
 // ---- The input field ----
 
-struct Field {
-  std::string& text;  // always `length` characters while editing
-  int length;
-  int position = 0;
+// A field shows `length` cells of a text that may be longer: it scrolls with
+// the edit position, and a mark in its first or last cell tells that the text
+// goes on beyond that edge.
+constexpr char kMoreBefore = 0x11;  // ◄
+constexpr char kMoreAfter = 0x10;   // ►
 
-  int Last() const { return std::max(length - 1, 0); }
+struct Field {
+  std::string& text;
+  int length;
+  int position = 0;  // 0..size of the text
+  int first = 0;     // the text's first character shown
+
+  int Size() const { return static_cast<int>(text.size()); }
+  bool Marks() const { return length >= 3; }
   void Clear() {
-    text.assign(static_cast<std::size_t>(length), ' ');
+    text.clear();
     position = 0;
   }
   void DeleteAtPosition() {
-    if (position >= length) return;
-    text.erase(static_cast<std::size_t>(position), 1);
-    text.push_back(' ');
+    if (position < Size()) text.erase(static_cast<std::size_t>(position), 1);
   }
+  // Typing never makes the text longer than kFieldTextLimit: a key beyond it
+  // is not taken (an offered text that is longer stays as it is).
   void Insert(char c) {
-    if (position >= length) return;
+    if (Size() >= kFieldTextLimit) return;
     text.insert(static_cast<std::size_t>(position), 1, c);
-    text.resize(static_cast<std::size_t>(length));
-    position = std::min(position + 1, Last());
+    ++position;
   }
-  // Just after the last non-blank among the first length - 1 cells.
-  int End() const {
-    int end = 0;
-    for (int i = 0; i < length - 1; ++i)
-      if (text[static_cast<std::size_t>(i)] != ' ') end = i + 1;
-    return end;
-  }
+  // Just after the last non-blank.
+  int End() const { return TextLength(); }
   int TextLength() const {
     std::size_t last = text.find_last_not_of(' ');
     return last == std::string::npos ? 0 : static_cast<int>(last) + 1;
+  }
+  bool MoreAfter() const { return Marks() && Size() > first + length; }
+  // The first character shown keeps the position off the marks.
+  void Scroll() {
+    first = std::min(first, std::max(Size() - (length - 1), 0));  // no cells left empty for nothing
+    const int before = Marks() && position > 0 ? 1 : 0;
+    if (position - first < (first > 0 ? before : 0)) first = std::max(position - before, 0);
+    while (position - first > (MoreAfter() ? length - 2 : length - 1)) ++first;
+  }
+  // The cells shown, with the marks at the edges.
+  std::string Shown() const {
+    std::string cells = text.substr(std::min(static_cast<std::size_t>(first), text.size()),
+                                    static_cast<std::size_t>(length));
+    cells.resize(static_cast<std::size_t>(length), ' ');
+    if (Marks() && first > 0) cells.front() = kMoreBefore;
+    if (MoreAfter()) cells.back() = kMoreAfter;
+    return cells;
   }
 };
 
@@ -60,7 +79,7 @@ using EditResult = std::optional<int>;
 EditResult ExtendedFieldKey(Field& f, int scan) {
   switch (scan) {
     case kScanLeft: f.position = std::max(f.position - 1, 0); break;
-    case kScanRight: f.position = std::min(f.position + 1, f.Last()); break;
+    case kScanRight: f.position = std::min(f.position + 1, f.Size()); break;
     case kScanHome: f.position = 0; break;
     case kScanEnd: f.position = f.End(); break;
     case kScanDel: f.DeleteAtPosition(); break;
@@ -151,22 +170,23 @@ int MenuKey(int count, int& selected) {
 }
 
 int EditLine(std::string& buffer, int length, uint8_t attribute, uint8_t done_attribute, bool marked) {
-  Field field{buffer, std::max(length, 0)};
-  buffer.resize(static_cast<std::size_t>(field.length), ' ');
+  Field field{buffer, std::max(length, 1)};
   int x = 1, y = 1;
   CursorAt(&x, &y);
   ShowCursor();
   EditResult result;
   while (!result) {
-    PutText(buffer, x, y, marked ? static_cast<uint8_t>(attribute | kBlink) : attribute);
-    PutCursor(x + field.position, y);
+    field.Scroll();
+    PutText(field.Shown(), x, y, marked ? static_cast<uint8_t>(attribute | kBlink) : attribute);
+    PutCursor(x + field.position - field.first, y);
     const int key = GetKey();
     const bool was_marked = marked;
     marked = false;
     result = key == 0 ? ExtendedFieldKey(field, GetKey()) : FieldKey(field, key, was_marked);
   }
   HideCursor();
-  PutText(buffer, x, y, done_attribute);
+  field.position = field.first = 0;
+  PutText(field.Shown(), x, y, done_attribute);
   PutCursor(x, y);
   TrimBlanks(buffer);
   return *result;

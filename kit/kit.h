@@ -102,10 +102,13 @@ void DrawMenu(const std::vector<std::string>& items, int x, int y, int selected,
 // selection and unknown keys (which start a tone for the caller to stop) give 0.
 int MenuKey(int count, int& selected);
 
-// Edits a field of `length` cells at the cursor. Gives the text's length
-// without trailing blanks after Enter, -9 after Tab, -72 after Up, -80 after
-// Down; the buffer is left trimmed.
+// Edits a field of `length` cells at the cursor; a longer text scrolls in it,
+// marked at the edge beyond which it goes on. Gives the text's length without
+// trailing blanks after Enter, -9 after Tab, -72 after Up, -80 after Down; the
+// buffer is left trimmed.
 constexpr int kEditTab = -9;
+// The longest text a field takes, the longest path the host opens.
+constexpr int kFieldTextLimit = 4095;
 constexpr int kEditUp = -72;
 constexpr int kEditDown = -80;
 int EditLine(std::string& buffer, int length, uint8_t attribute, uint8_t done_attribute, bool marked);

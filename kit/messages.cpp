@@ -17,6 +17,19 @@ constexpr auto kErrorTitle = CP866(" Error ");
 constexpr auto kErrorHint = CP866("Нажмите 'Esc' или пpобел для пpодолжения");
 constexpr uint32_t kWrongKeyHz = 1999;
 constexpr uint32_t kWrongKeyMs = 44;
+constexpr std::string_view kProgramName = "vdpen";
+
+// The file a batch refusal names: the plot file for its own failures, none
+// when no drawing was checked, else the drawing.
+std::string_view FileOfMessage(const ConverterSettingsRecord& settings, Message message) {
+  switch (message) {
+    case kMessageCannotCreate:
+    case kMessageWriteError:
+    case kMessageDiskError: return settings.PlotName;
+    case kMessageNotChecked: return {};
+    default: return settings.SourceName;
+  }
+}
 
 // The screen dims while a tone rises to 4000 Hz; row 25 turns red.
 void DimScreen() {
@@ -56,7 +69,7 @@ StartScreenRecord StartScreen;
 
 void ShowMessage(const ConverterSettingsRecord& settings, Message message) {
   if (!Interactive(settings)) {
-    PrintBatchMessage(MessageText(message));
+    PrintRefusal(kProgramName, FileOfMessage(settings, message), MessageText(message));
     AbortProgram();
   }
   ShowErrorWindow(message);

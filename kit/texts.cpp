@@ -42,10 +42,24 @@ std::string_view MessageText(int16_t code) {
   return pc::Translated(kTexts[code]);
 }
 
+namespace {
+
 // A translation padded to the width of its window loses the padding here.
+std::string_view WithoutPadding(std::string_view text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+}  // namespace
+
 void PrintBatchMessage(std::string_view cp866) {
-  cp866 = cp866.substr(0, cp866.find_last_not_of(' ') + 1);
-  pc::WriteStandardOutput("\n *** " + std::string(cp866) + " ***\n");
+  pc::WriteStandardOutput("\n *** " + std::string(WithoutPadding(cp866)) + " ***\n");
+}
+
+void PrintRefusal(std::string_view program, std::string_view file, std::string_view text) {
+  text = WithoutPadding(text);
+  const std::string before = std::string(program) + ": ";
+  if (file.empty())
+    pc::WriteStandardError(before + std::string(text) + "\n");
+  else
+    pc::WriteStandardErrorNaming(before, file, ": " + std::string(text) + "\n");
 }
 
 void AbortProgram() {

@@ -36,6 +36,10 @@ std::string_view MessageText(int16_t code);
 // "\n *** text ***\n" on the standard output.
 void PrintBatchMessage(std::string_view cp866);
 
+// A refusal of batch work on the standard error, "program: file: text", or
+// "program: text" when no file is named (texts and name in CP866).
+void PrintRefusal(std::string_view program, std::string_view file, std::string_view text);
+
 // "Abnormal program termination" on the standard error, then status 3. The
 // screen is left as it is.
 [[noreturn]] void AbortProgram();

@@ -95,8 +95,9 @@ TEST(EnglishCatalogue, EveryTextFitsThePlaceOfItsRussian) {
     EXPECT_EQ(Matches(en, key_name), Matches(ru, key_name));
     EXPECT_EQ(Matches(en, hint), Matches(ru, hint));
     EXPECT_EQ(Matches(en, conversion), Matches(ru, conversion));
-    if (en_lines[0].find_first_not_of(' ') != std::string::npos)
+    if (en_lines[0].find_first_not_of(' ') != std::string::npos) {
       EXPECT_EQ(en.find_first_not_of(' '), ru.find_first_not_of(' ')) << "leading blanks";
+    }
   }
 }
 
@@ -180,9 +181,13 @@ TEST(EnglishScreens, StandInThePlacesOfTheRussianOnes) {
       // The desktop's bottom frame holds the banner: a shorter one shows more frame.
       const bool banner_row = y == 23;
       for (int x = 0; x < 80; ++x) {
-        if (banner_row) EXPECT_TRUE(IsFrame(en[y][x]) || !IsFrame(ru[y][x])) << "column " << x + 1;
-        else if (!c.centred) EXPECT_EQ(IsFrame(en[y][x]), IsFrame(ru[y][x])) << "column " << x + 1;
-        else if (IsFrame(en[y][x]) && !IsFrame(ru[y][x])) EXPECT_TRUE(x > ru_first && x < ru_last) << x + 1;
+        if (banner_row) {
+          EXPECT_TRUE(IsFrame(en[y][x]) || !IsFrame(ru[y][x])) << "column " << x + 1;
+        } else if (!c.centred) {
+          EXPECT_EQ(IsFrame(en[y][x]), IsFrame(ru[y][x])) << "column " << x + 1;
+        } else if (IsFrame(en[y][x]) && !IsFrame(ru[y][x])) {
+          EXPECT_TRUE(x > ru_first && x < ru_last) << x + 1;
+        }
       }
       EXPECT_EQ(Matches(Utf8(en[y]), key_name), Matches(Utf8(ru[y]), key_name));
       en_text += Utf8(en[y]) + "\n";
@@ -195,7 +200,7 @@ TEST(EnglishScreens, BatchMessagesAndUsageAreEnglish) {
   ScratchDir dir;
   auto r = testing_support::Run({kVdpen, "missing", "/B"}, dir.path(), {"VD_LANGUAGE=en"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.out.find(" *** Cannot open file ***"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "vdpen: missing.vd: Cannot open file\nAbnormal program termination\r\n") << r.err;
   r = testing_support::Run({kVdpen, "/?"}, dir.path(), {"LANG=de_DE.UTF-8"});
   EXPECT_EQ(r.out.rfind(" VDPEN  Conversion of VD drawings", 0), 0u) << r.out;
   r = testing_support::Run({kVdpen, "/?"}, dir.path(), {"LANG=en_US.UTF-8", "VD_CODEPAGE=866"});

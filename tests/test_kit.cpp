@@ -350,9 +350,11 @@ TEST_F(Fields, KeysEditTheText) {
       {"abc", 5, true, "Right x Enter", 4, "axbc"},        // a cursor key first keeps it
       {"abc", 5, true, "End x Enter", 4, "abcx"},
       {"abc", 5, true, "End Home y Enter", 4, "yabc"},
-      {"abcde", 5, true, "End x Enter", 5, "abcdx"},      // End stops on the last cell
-      {"abcde", 5, true, "Home x Enter", 5, "xabcd"},     // a full field loses its last character
-      {"abcde", 5, true, "Right Right Right Right Right Right Right x Enter", 5, "abcdx"},
+      {"abcde", 5, true, "End x Enter", 6, "abcdex"},     // a full field scrolls on
+      {"abcde", 5, true, "Home x Enter", 6, "xabcde"},    // and keeps its last character
+      {"abcde", 5, true, "Right Right Right Right Right Right Right x Enter", 6, "abcdex"},
+      {"abcdefgh", 5, true, "End Left Left Backspace Enter", 7, "abcdegh"},
+      {"abcdefgh", 5, true, "End Home Del Enter", 7, "bcdefgh"},
       {"abc", 5, true, "End Backspace Enter", 2, "ab"},
       {"abc", 5, true, "Backspace Enter", 3, "abc"},      // nothing left of the first cell
       {"abc", 5, true, "Del Enter", 2, "bc"},
@@ -360,8 +362,8 @@ TEST_F(Fields, KeysEditTheText) {
       {"abc", 5, true, "Esc n Enter", 1, "n"},
       {"abc", 5, false, "Left Left Enter", 3, "abc"},
       {"abc", 5, true, "F1 PgUp Ins Enter", 3, "abc"},    // other extended keys do nothing
-      {"", 3, false, "a b c d Enter", 3, "abd"},          // the field holds three characters
-      {"abcdefgh", 5, true, "Enter", 5, "abcde"},         // cut to the field
+      {"", 3, false, "a b c d Enter", 4, "abcd"},         // a field of three cells
+      {"abcdefgh", 5, true, "Enter", 8, "abcdefgh"},      // the whole text, not the field's
       {" ab", 5, true, "Enter", 3, "ab"},                 // counted before trimming
       {"abc", 5, true, "Tab", kEditTab, "abc"},
       {"abc", 5, true, "Up", kEditUp, "abc"},
@@ -375,6 +377,56 @@ TEST_F(Fields, KeysEditTheText) {
     EXPECT_EQ(Edit(text, c.length, c.marked, c.keys), c.result) << c.text << ": " << c.keys;
     EXPECT_EQ(text, c.edited) << c.text << ": " << c.keys;
   }
+}
+
+// A text longer than the field scrolls with the position; the first or last
+// cell is a mark where it goes on beyond the field.
+TEST_F(Fields, ALongTextScrollsWithMarksAtItsEdges) {
+  const std::string before(1, '\x11'), after(1, '\x10');
+  struct Case {
+    const char* text;
+    const char* keys;
+    std::string shown;
+    int cursor_x;
+  } cases[] = {
+      {"abcdefgh", "", "abcd" + after, 10},
+      {"abcdefgh", "End", before + "fgh ", 14},
+      {"abcdefgh", "End Home", "abcd" + after, 10},
+      {"abcdefgh", "Right Right Right Right", before + "cde" + after, 13},
+      {"abcdefgh", "Right Right Right Right Left Left Left", "abcd" + after, 11},
+      {"", "a b c d e f g", before + "efg ", 14},
+      {"abcdefgh", "End Backspace Backspace Backspace Backspace", "abcd ", 14},
+      {"abcdefgh", "Home Del Del Del", "defgh", 10},
+      {"abcde", "End", before + "cde ", 14},
+      {"abcde", "End Left", before + "cde ", 13},
+  };
+  for (const Case& c : cases) {
+    std::string text = c.text;
+    Type({c.keys, "Enter"});
+    PutCursor(10, 5);
+    EditLine(text, 5, 0x30, 0x70, false);
+    ASSERT_EQ(hand.pictures.size(), 1u) << c.keys;
+    EXPECT_EQ(TextAt(hand.pictures[0].screen, 10, 5, 5), c.shown) << c.text << ": " << c.keys;
+    EXPECT_EQ(hand.pictures[0].cursor_x, c.cursor_x) << c.text << ": " << c.keys;
+    // Done, the field shows the text's start again.
+    const std::string start = text.size() > 5 ? text.substr(0, 4) + after : text + std::string(5 - text.size(), ' ');
+    EXPECT_EQ(TextAt(10, 5, 5), start) << c.text << ": " << c.keys;
+  }
+}
+
+// The longest text is a limit that is kept, not a length to cut to.
+TEST_F(Fields, AFullTextTakesNoMoreCharacters) {
+  const std::string longest(kFieldTextLimit, 'n');
+  for (const char* keys : {"End x Enter", "Home x Enter", "End Backspace y z Enter"}) {
+    std::string text = longest;
+    EXPECT_EQ(Edit(text, 51, false, keys), kFieldTextLimit) << keys;
+    EXPECT_EQ(text, std::string(keys).find('y') == std::string::npos ? longest : longest.substr(1) + "y") << keys;
+  }
+  // A longer text offered is neither cut nor grown.
+  const std::string offered(kFieldTextLimit + 10, 'm');
+  std::string text = offered;
+  EXPECT_EQ(Edit(text, 51, false, "End x Enter"), kFieldTextLimit + 10);
+  EXPECT_EQ(text, offered);
 }
 
 TEST_F(Fields, ShowTheMarkTheCursorAndTheDoneColour) {
@@ -485,11 +537,13 @@ TEST_F(Dialogs, MoveToFitAndNarrowALongPrompt) {
   EXPECT_EQ(TextAt(25, 21, 2), "a ");
   EXPECT_TRUE(AllAttributes(WholeScreen(), 25, 21, 51, 0x70));
   EXPECT_EQ(text, "a");
-  // A prompt of 70 leaves a field of 3 cells.
+  // A prompt of 70 leaves a field of 3 cells, which scrolls.
   text = "";
-  Type({"a b c d e f Enter"});
+  Type({"a b c d e f", "Enter"});
   InputDialog(1, 2, std::string(70, 'q'), text, 51, 0x1F, 0x30, 0x70, kDialogRemove);
-  EXPECT_EQ(text, "abf");
+  EXPECT_EQ(text, "abcdef");
+  ASSERT_EQ(hand.pictures.size(), 1u);
+  EXPECT_EQ(TextAt(hand.pictures[0].screen, 73, 4, 3), "\x11" "f ");
 }
 
 // ---- Buttons ----

@@ -398,12 +398,45 @@ TEST_F(SourceDialog, AFailedCheckIsShownAndAnEmptyNameChangesNothing) {
   EXPECT_TRUE(ConverterSettings.DrawingChecked);
 }
 
-TEST_F(SourceDialog, ALongNameIsCutToTheField) {
-  ConverterSettings.SourceName = std::string(68, 'n') + ".vd";
-  Type({"Enter", "Esc"});
-  RunMainItem(0);
-  EXPECT_EQ(ConverterSettings.SourceName, std::string(51, 'n'));
-  EXPECT_TRUE(ShowsMessage(Picture(0), 3));
+// The words of VD_KEYS that type `text`.
+std::string KeysFor(const std::string& text) {
+  std::string keys;
+  for (char c : text) keys += std::string(keys.empty() ? "" : " ") + c;
+  return keys;
+}
+
+// A name longer than the field is the name used, whole: cut to the field's
+// 51 cells it would name another file.
+TEST_F(SourceDialog, ALongNameIsUsedWholeNeverAsAnotherFilesName) {
+  const std::string other = std::string(48, 'n') + ".vd";  // 51 characters
+  const std::string longer = other + ".old";
+  vdwrite::WriteFile(FourCommands(), dir / other);
+  struct {
+    std::string offered;
+    std::string keys;
+    std::string used;
+  } cases[] = {
+      {longer, "Enter", longer},
+      {".vd", KeysFor(longer) + " Enter", longer},
+      {longer, "Home Right Right Del Left Left n Enter", longer},
+      {std::string(68, 'n') + ".vd", "Enter", std::string(68, 'n') + ".vd"},
+      {longer, "End Backspace Backspace Backspace Backspace Enter", other},
+  };
+  for (const auto& c : cases) {
+    ConverterSettings.SourceName = c.offered;
+    ConverterSettings.DrawingChecked = false;
+    const bool found = c.used == other;
+    if (found)
+      Type({c.keys});
+    else
+      Type({c.keys, "Esc"});  // the error window of a file that is not there
+    RunMainItem(0);
+    EXPECT_EQ(ConverterSettings.SourceName, c.used) << c.keys;
+    EXPECT_EQ(ConverterSettings.DrawingChecked, found) << c.keys;
+    if (!found) {
+      EXPECT_TRUE(ShowsMessage(Picture(0), 3)) << c.keys;
+    }
+  }
 }
 
 // ---- The plot-file submenu ----
@@ -517,14 +550,14 @@ TEST_F(PlotFileMenu, TheDialogsStandBelowTheSubmenu) {
   EXPECT_EQ(ConverterSettings.ScreenHeight, 1200);
 }
 
-TEST_F(PlotFileMenu, ThePlotNameIsCutToTheFieldAndForgetsTheWrittenFile) {
+TEST_F(PlotFileMenu, ALongPlotNameIsKeptWholeAndForgetsTheWrittenFile) {
   Checked(FourCommands());
   ConverterSettings.PlotName = std::string(60, 'p') + ".plt";
   ConverterSettings.PlotWritten = true;
   MenuSelections.plot_file = 0;
   Type({"Enter Enter", "Esc"});
   RunMainItem(2);
-  EXPECT_EQ(ConverterSettings.PlotName, std::string(51, 'p'));
+  EXPECT_EQ(ConverterSettings.PlotName, std::string(60, 'p') + ".plt");
   EXPECT_FALSE(ConverterSettings.PlotWritten);
   EXPECT_NE(Row(Picture(0), 14).find(Cp866("F5 Записать файл: ") + std::string(51, 'p')), std::string::npos);
 

@@ -366,12 +366,14 @@ TEST(TeletypeProgram, AFormatErrorAppearsOverThePicture) {
     Png png;
     ASSERT_TRUE(ReadPng(dir / "shot.png", &png)) << program;
     ASSERT_EQ(png.height, 480);
-    // "\n *** ..." from the top-left corner, where the mode switch left the cursor.
-    ExpectCell(png, 0, 1, ' ', kGrey, program);
-    ExpectCell(png, 1, 1, '*', kGrey, program);
-    ExpectCell(png, 5, 1, 0x8D /* Н */, kGrey, program);
-    // The error output follows on the next line.
-    ExpectCell(png, 0, 2, 'A', kGrey, program);
+    // "vdshow: broken.vd: ..." from the top-left corner, where the mode switch
+    // left the cursor.
+    const int message = static_cast<int>(std::string(program).find('/') + std::string(": broken.vd: ").size());
+    ExpectCell(png, 0, 0, 'v', kGrey, program);
+    ExpectCell(png, message - 2, 0, ':', kGrey, program);
+    ExpectCell(png, message, 0, 0x8D /* Н */, kGrey, program);
+    // The abnormal end follows on the next line.
+    ExpectCell(png, 0, 1, 'A', kGrey, program);
     EXPECT_EQ(png.At(320, 460), kYellow) << program << ": the picture stays";
   }
 }

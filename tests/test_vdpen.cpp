@@ -21,6 +21,11 @@ using testing_support::ScratchDir;
 const std::string kVdpen = testing_support::BuiltProgram("converter/vdpen");
 const std::string kAbnormal = "Abnormal program termination\r\n";
 
+// What a refused batch run writes on the standard error.
+std::string Refusal(const std::string& file, const std::string& message) {
+  return "vdpen: " + (file.empty() ? "" : file + ": ") + message + "\n" + kAbnormal;
+}
+
 using test_drawings::FourCommands;
 
 // A drawing whose plot file is larger than one disk buffer.
@@ -113,26 +118,36 @@ TEST_F(Vdpen, RefusedDrawingsEndWithTheirMessageAndStatus3) {
   testing_support::WriteFile(dir / "short.vd", std::string("\0\0", 2));
   mkdir((dir / "folder.vd").c_str(), 0755);
   Write(FourCommands(), "good.vd");
-  struct { std::vector<std::string> args; const char* message; } cases[] = {
-      {{"short", "/B"}, "Неверный формат файла с данными"},
-      {{"missing", "/O"}, "Не могу открыть файл"},
-      {{"folder.vd", "/B"}, "Не могу открыть файл"},
-      {{"/B"}, "Нет проверенного файла!"},
-      {{"good", "/L:.1", "/B"}, "Заданы некорректные размеры изображения"},
-      {{"good", "/O", "no/such/dir/out"}, "Не могу открыть файл для записи"},
+  // The refusal names the file it is about: the drawing, or the plot file
+  // for the plot file's own failures.
+  struct { std::vector<std::string> args; const char* file; const char* message; } cases[] = {
+      {{"short", "/B"}, "short.vd", "Неверный формат файла с данными"},
+      {{"missing", "/O"}, "missing.vd", "Не могу открыть файл"},
+      {{"folder.vd", "/B"}, "folder.vd", "Не могу открыть файл"},
+      {{"/B"}, "", "Нет проверенного файла!"},
+      {{"good", "/L:.1", "/B"}, "good.vd", "Заданы некорректные размеры изображения"},
+      {{"good", "/O", "no/such/dir/out"}, "no/such/dir/out.plt", "Не могу открыть файл для записи"},
+      {{"caf\xC3\xA9-\xD0\xB4.vd", "/D"}, "caf\xC3\xA9-\xD0\xB4.vd", "Не могу открыть файл"},
+      {{"caf\xE9", "/B"}, "caf\xE9.vd", "Не могу открыть файл"},
+      {{"a\x1b[2Jb", "/B"}, "a\xE2\x86\x90[2Jb.vd", "Не могу открыть файл"},
   };
   for (const auto& c : cases) {
     RunResult r = Vd(c.args);
     EXPECT_EQ(r.status, 3) << c.args[0];
-    EXPECT_EQ(r.out, std::string("\n *** ") + c.message + " ***\n");
-    EXPECT_EQ(r.err, kAbnormal);
+    EXPECT_EQ(r.out, "") << c.args[0];
+    EXPECT_EQ(r.err, Refusal(c.file, c.message)) << c.args[0];
   }
 }
 
 TEST_F(Vdpen, MessagesCanLeaveAsCp866) {
   RunResult r = Vd({"/B"}, {"VD_CODEPAGE=866"});
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.out, "\n *** \x8D\xA5\xE2 \xAF\xE0\xAE\xA2\xA5\xE0\xA5\xAD\xAD\xAE\xA3\xAE \xE4\xA0\xA9\xAB\xA0! ***\n");
+  EXPECT_EQ(r.err, "vdpen: \x8D\xA5\xE2 \xAF\xE0\xAE\xA2\xA5\xE0\xA5\xAD\xAD\xAE\xA3\xAE \xE4\xA0\xA9\xAB\xA0!\n" +
+                       kAbnormal);
+  // The name as the program holds it: CP866 bytes.
+  r = Vd({"\xD0\xB4\xD0\xBE\xD0\xBC", "/B"}, {"VD_CODEPAGE=866"});
+  EXPECT_EQ(r.err, "vdpen: \xA4\xAE\xAC.vd: \x8D\xA5 \xAC\xAE\xA3\xE3 \xAE\xE2\xAA\xE0\xEB\xE2\xEC \xE4\xA0\xA9\xAB\n" +
+                       kAbnormal);
 }
 
 TEST_F(Vdpen, FullDiskIsAWriteError) {
@@ -142,11 +157,11 @@ TEST_F(Vdpen, FullDiskIsAWriteError) {
   for (const char* mode : {"/B", "/O"}) {
     RunResult r = Vd({"many", "full.plt", mode});
     EXPECT_EQ(r.status, 3) << mode;
-    EXPECT_EQ(r.out, "\n *** Ошибка записи ***\n") << mode;
+    EXPECT_EQ(r.err, Refusal("full.plt", "Ошибка записи")) << mode;
     // Everything fits in the buffer, so the failure comes with the close.
     r = Vd({"few", "full.plt", mode});
     EXPECT_EQ(r.status, 3) << mode;
-    EXPECT_EQ(r.out, "\n *** Ошибка при дисковой операции ***\n") << mode;
+    EXPECT_EQ(r.err, Refusal("full.plt", "Ошибка при дисковой операции")) << mode;
   }
 }
 
@@ -158,17 +173,17 @@ TEST_F(Vdpen, ThePlotFileIsNeverTheDrawingItself) {
   Write(FourCommands(), "soft.vd");
   ASSERT_EQ(symlink("soft.vd", (dir / "soft-link.plt").c_str()), 0);
   const std::string drawing = Read("same.vd");
-  struct { std::vector<std::string> args; const char* drawing; } cases[] = {
-      {{"same.vd", "same.vd", "/B"}, "same.vd"},
-      {{"same.vd", "SAME.VD", "/O"}, "same.vd"},
-      {{"h.plt", "/B"}, "h.plt"},
-      {{"hard.vd", "hard-link.plt", "/B"}, "hard.vd"},
-      {{"soft.vd", "soft-link.plt", "/O"}, "soft.vd"},
+  struct { std::vector<std::string> args; const char* drawing; const char* plot; } cases[] = {
+      {{"same.vd", "same.vd", "/B"}, "same.vd", "same.vd"},
+      {{"same.vd", "SAME.VD", "/O"}, "same.vd", "SAME.VD"},
+      {{"h.plt", "/B"}, "h.plt", "h.plt"},
+      {{"hard.vd", "hard-link.plt", "/B"}, "hard.vd", "hard-link.plt"},
+      {{"soft.vd", "soft-link.plt", "/O"}, "soft.vd", "soft-link.plt"},
   };
   for (const auto& c : cases) {
     RunResult r = Vd(c.args);
     EXPECT_EQ(r.status, 3) << c.args[0] << " " << c.args[1];
-    EXPECT_EQ(r.out, "\n *** Не могу открыть файл для записи ***\n") << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.err, Refusal(c.plot, "Не могу открыть файл для записи")) << c.args[0] << " " << c.args[1];
     EXPECT_EQ(Read(c.drawing), drawing) << c.args[0] << " " << c.args[1];
   }
   std::vector<std::string> left;
@@ -203,8 +218,7 @@ TEST_F(Vdpen, AFileSizeLimitIsAWriteError) {
     RunResult r = testing_support::Run({"/bin/sh", "-c", "ulimit -f 8; exec \"$0\" many.vd $1", kVdpen, mode},
                                        dir.path());
     EXPECT_EQ(r.status, 3) << mode;
-    EXPECT_EQ(r.out, "\n *** Ошибка записи ***\n") << mode;
-    EXPECT_EQ(r.err, kAbnormal) << mode;
+    EXPECT_EQ(r.err, Refusal("many.plt", "Ошибка записи")) << mode;
     const std::string part = Read("many.plt");  // what was written so far
     EXPECT_GE(part.size(), 4096u) << mode;
     EXPECT_LT(part.size(), whole.size()) << mode;
@@ -214,16 +228,16 @@ TEST_F(Vdpen, AFileSizeLimitIsAWriteError) {
 
 TEST_F(Vdpen, TooLittleMemory) {
   Write(FourCommands(), "house.vd");
-  struct { const char* heap; const char* mode; const char* message; } cases[] = {
-      {"VD_FARHEAP=30000", "/B", "Мало памяти для буфеpа диска"},
-      {"VD_FARHEAP=100000", "/O", "Мало памяти для оптимизации"},
-      {"VD_FARHEAP=120000", "/O", "Не могу открыть файл для записи"},
-      {"VD_FARHEAP=50000", "/B", "Не могу открыть файл для записи"},
+  struct { const char* heap; const char* mode; const char* file; const char* message; } cases[] = {
+      {"VD_FARHEAP=30000", "/B", "house.vd", "Мало памяти для буфеpа диска"},
+      {"VD_FARHEAP=100000", "/O", "house.vd", "Мало памяти для оптимизации"},
+      {"VD_FARHEAP=120000", "/O", "house.plt", "Не могу открыть файл для записи"},
+      {"VD_FARHEAP=50000", "/B", "house.plt", "Не могу открыть файл для записи"},
   };
   for (const auto& c : cases) {
     RunResult r = Vd({"house", c.mode}, {c.heap});
     EXPECT_EQ(r.status, 3) << c.heap;
-    EXPECT_EQ(r.out, std::string("\n *** ") + c.message + " ***\n") << c.heap;
+    EXPECT_EQ(r.err, Refusal(c.file, c.message)) << c.heap;
   }
   EXPECT_EQ(Vd({"house", "/O"}, {"VD_FARHEAP=180000"}).status, 0);
 }

@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -221,6 +225,19 @@ std::vector<Segment> HpglSegments(const std::string& hpgl, const PenTable& inver
   return out;
 }
 
+// The number of points each PD instruction of an HP-GL text holds.
+std::vector<int> PointsOfEachPd(const std::string& hpgl) {
+  std::vector<int> counts;
+  std::stringstream in(hpgl);
+  std::string instruction;
+  while (std::getline(in, instruction, ';')) {
+    const std::size_t start = instruction.find_first_not_of('\n');
+    if (start == std::string::npos || instruction.compare(start, 2, "PD") != 0) continue;
+    counts.push_back(static_cast<int>(std::count(instruction.begin(), instruction.end(), ',') + 1) / 2);
+  }
+  return counts;
+}
+
 TEST(VdplotHpgl, SmallPlotExactly) {
   PenTable pens;
   std::string error;
@@ -241,13 +258,20 @@ TEST(VdplotHpgl, StrokesComeBackWithinHalfAUnit) {
   ExpectSameSegments(HpglSegments(hpgl, inverse), PlotSegments(kMixedPlot), 12.5);
 
   // A long run is cut into PD instructions of 32 points, the path unbroken.
-  std::string spiral = "SP 1\r\nMA 0,0\r\n";
-  for (int i = 1; i <= 100; ++i)
-    spiral += "PA " + std::to_string(i) + "." + std::to_string(i % 10) + "," +
-              std::to_string(i * 7 % 50) + ".33\r\n";
-  std::string long_hpgl = Export(&writer, spiral);
-  EXPECT_EQ(std::count(long_hpgl.begin(), long_hpgl.end(), 'D'), 4);
-  ExpectSameSegments(HpglSegments(long_hpgl, inverse), PlotSegments(spiral), 12.5);
+  const struct {
+    int draws;
+    std::vector<int> points;  // of each PD in turn
+  } runs[] = {{32, {32}}, {33, {32, 1}}, {100, {32, 32, 32, 4}}};
+  for (const auto& run : runs) {
+    std::string spiral = "SP 1\r\nMA 0,0\r\n";
+    for (int i = 1; i <= run.draws; ++i)
+      spiral += "PA " + std::to_string(i) + "." + std::to_string(i % 10) + "," +
+                std::to_string(i * 7 % 50) + ".33\r\n";
+    HpglWriter fresh(pens);
+    std::string long_hpgl = Export(&fresh, spiral);
+    EXPECT_EQ(PointsOfEachPd(long_hpgl), run.points) << run.draws << " draws";
+    ExpectSameSegments(HpglSegments(long_hpgl, inverse), PlotSegments(spiral), 12.5);
+  }
 }
 
 TEST(VdplotHpgl, PenTable) {
@@ -596,6 +620,168 @@ TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
   EXPECT_NE(man.find(".B vdplot optimise\n.I file out.plt"), std::string::npos) << "optimise takes any drawing";
 }
 
+// ---- Outputs that lose nothing ----
+
+// Every spelling of the input as the output is refused before a byte is
+// written, for every command that writes a plot's output.
+TEST(VdplotCommands, AnOutputThatIsTheInputIsRefused) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir((dir / "sub").c_str(), 0755), 0);
+  WriteFile(dir / "sub/h1.plt", std::string(kSmallPlot));
+  ASSERT_EQ(symlink("h1.plt", (dir / "sub/link.plt").c_str()), 0);
+  ASSERT_EQ(link((dir / "sub/h1.plt").c_str(), (dir / "sub/hard.plt").c_str()), 0);
+  const std::string spellings[] = {"./h1.plt", dir / "sub/h1.plt", "../sub/h1.plt", "link.plt",
+                                   "hard.plt"};
+  ScratchDir elsewhere;  // for ../sub
+  for (const char* command : {"svg", "hpgl", "gcode", "optimise"}) {
+    for (const std::string& output : spellings) {
+      SCOPED_TRACE(std::string(command) + " " + output);
+      auto r = testing_support::Run({kVdplot, command, "h1.plt", output}, dir / "sub", {"XDG_CONFIG_HOME=" + dir.path()});
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.err.find("the output would replace the drawing"), std::string::npos) << r.err;
+      EXPECT_EQ(ReadFile(dir / "sub/h1.plt"), kSmallPlot);
+    }
+  }
+  // The standard output appended to the input.
+  auto r = testing_support::Run({"/bin/sh", "-c", "exec \"$0\" hpgl h1.plt - >> h1.plt", kVdplot}, dir / "sub",
+               {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(ReadFile(dir / "sub/h1.plt"), kSmallPlot);
+  EXPECT_EQ(FilesIn(dir / "sub"), (std::vector<std::string>{"h1.plt", "hard.plt", "link.plt"}));
+}
+
+// An existing target keeps its mode; a link to it stays a link and its
+// target gets the export.
+TEST(VdplotCommands, AnExistingTargetKeepsItsModeAndItsLink) {
+  ScratchDir dir;
+  WriteFile(dir / "small.plt", std::string(kSmallPlot));
+  ASSERT_EQ(Vdplot({"hpgl", "small.plt", "want.hpgl"}, dir).status, 0);
+  for (mode_t mode : {0600, 0640, 0755, 0444}) {
+    SCOPED_TRACE(mode);
+    WriteFile(dir / "out.hpgl", "old");
+    ASSERT_EQ(chmod((dir / "out.hpgl").c_str(), mode), 0);
+    ASSERT_EQ(Vdplot({"hpgl", "small.plt", "out.hpgl"}, dir).status, 0);
+    struct stat st;
+    ASSERT_EQ(stat((dir / "out.hpgl").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(ReadFile(dir / "out.hpgl"), ReadFile(dir / "want.hpgl"));
+  }
+  ASSERT_EQ(mkdir((dir / "real").c_str(), 0755), 0);
+  WriteFile(dir / "real/target.hpgl", "old");
+  ASSERT_EQ(symlink("real/target.hpgl", (dir / "link.hpgl").c_str()), 0);
+  ASSERT_EQ(symlink("real/new.hpgl", (dir / "dangling.hpgl").c_str()), 0);
+  for (const char* name : {"link.hpgl", "dangling.hpgl"}) {
+    ASSERT_EQ(Vdplot({"hpgl", "small.plt", name}, dir).status, 0) << name;
+    struct stat st;
+    ASSERT_EQ(lstat((dir / name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+  }
+  EXPECT_EQ(ReadFile(dir / "real/target.hpgl"), ReadFile(dir / "want.hpgl"));
+  EXPECT_EQ(ReadFile(dir / "real/new.hpgl"), ReadFile(dir / "want.hpgl"));
+  EXPECT_EQ(FilesIn(dir / "real"), (std::vector<std::string>{"new.hpgl", "target.hpgl"}));
+}
+
+// A signal in the middle of an export: the temporary file goes with it. The
+// plot is large enough for the signal to come while it is written.
+TEST(VdplotCommands, ASignalDuringAnExportLeavesNoTemporaryFile) {
+  ScratchDir dir;
+  std::string plot = "SC .03937,.03937\r\nSP 1\r\n";
+  for (int i = 0; i < 400000; ++i)
+    plot += "MA " + std::to_string(i % 997) + ".5," + std::to_string(i % 991) + "\r\nPA " +
+            std::to_string(i % 983) + ".25," + std::to_string(i % 977) + ".125\r\n";
+  WriteFile(dir / "in.plt", plot);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal_number);
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      execl(kVdplot.c_str(), kVdplot.c_str(), "svg", "in.plt", "out.svg", nullptr);
+      _exit(127);
+    }
+    // The temporary file appears beside the target.
+    for (int tries = 0; FilesIn(dir.path()).size() < 2 && tries < 20000; ++tries) usleep(100);
+    std::vector<std::string> seen = FilesIn(dir.path());
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].compare(0, 8, "out.svg."), 0) << seen[1];
+    kill(pid, signal_number);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << "ended before the signal: " << status;
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"in.plt"}));
+  }
+}
+
+// Plots that can be read only once: pipes and FIFOs, for the commands that
+// read a plot more than once.
+TEST(VdplotCommands, PlotsFromAPipeOrAFifoAreReadWhole) {
+  ScratchDir dir;
+  WriteFile(dir / "p.plt", std::string(kMixedPlot));
+  auto file = Vdplot({"stats", "p.plt"}, dir);
+  ASSERT_EQ(file.status, 0) << file.err;
+  auto piped = testing_support::Run({"/bin/sh", "-c", "cat p.plt | exec \"$0\" stats /dev/stdin", kVdplot}, dir.path(),
+                   {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out.substr(piped.out.find("points")), file.out.substr(file.out.find("points")));
+  ASSERT_EQ(mkfifo((dir / "f.plt").c_str(), 0600), 0);
+  auto view = testing_support::Run({"/bin/sh", "-c", "cat p.plt > f.plt & exec \"$0\" view f.plt", kVdplot}, dir.path(),
+                  {"XDG_CONFIG_HOME=" + dir.path(), "VD_KEYS=q", "VD_SNAPSHOT=" + dir / "shot.png"});
+  EXPECT_EQ(view.status, 0) << view.err;
+  testing_support::Picture picture;
+  ASSERT_TRUE(testing_support::ReadPng(dir / "shot.png", &picture));
+  int red = 0;  // pen 4
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) red += picture.At(x, y) == 0xAA0000;
+  EXPECT_GT(red, 10) << "the strokes are drawn";
+}
+
+// Names and words from outside reach the terminal with their control bytes
+// shown as the PC's screen shows them.
+TEST(VdplotCommands, ControlBytesFromOutsideAreShownVisibly) {
+  ScratchDir dir;
+  WriteFile(dir / "small.plt", std::string(kSmallPlot));
+  ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0755), 0);
+  const struct {
+    std::vector<std::string> words;
+    const char* config;
+    const char* shown;
+  } cases[] = {
+      {{"stats", "a\x1b[2Jb.plt"}, "", "a\xe2\x86\x90[2Jb.plt: cannot open"},
+      {{"\x1b]0;x\x07"}, "", "unknown command \"\xe2\x86\x90]0;x\xe2\x80\xa2\""},
+      {{"svg", "small.plt", "--x\x1b[1m"}, "", "unknown option --x\xe2\x86\x90[1m"},
+      {{"stats", "small.plt"}, "k\x1b[5m = 1\n", "unknown setting \"k\xe2\x86\x90[5m\""},
+      {{"send", "small.plt", "/nowhere/\x1b[H\x7f"}, "", "/nowhere/\xe2\x86\x90[H\xe2\x8c\x82: cannot open"},
+      {{"hpgl", "small.plt", "/nowhere/\x9b\xc2\x9b.hpgl"}, "", "/nowhere/\x9b\xef\xbf\xbd.hpgl: cannot write"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    WriteFile(dir / "vd-tools/plot.conf", c.config);
+    auto r = Vdplot(c.words, dir);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(c.shown), std::string::npos) << r.err;
+    for (char ch : r.err) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << r.err;
+  }
+}
+
+// Figures beyond 32 bits and times beyond any plotter's patience.
+TEST(VdplotFigures, FarExtentsAndLongTimes) {
+  ScratchDir dir;
+  WriteFile(dir / "far.plt", "SC .03937,.03937\r\nMA -2000000,0\r\nPA 2000000,1\r\n");
+  auto r = Vdplot({"stats", "far.plt", "--draw-speed", "0.1"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("-2000000,0 to 2000000,1 mm (4000000 x 1 mm)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("time           11118 h 31 min"), std::string::npos) << r.out;
+  const struct {
+    double seconds;
+    const char* shown;
+  } durations[] = {
+      {0, "0 s"}, {59.4, "59 s"}, {60, "1 min 00 s"}, {3599, "59 min 59 s"}, {3600, "1 h 00 min"},
+      {1e9 + 1, "277777 h 46 min"}, {4e12, "1111111111 h 06 min"}, {1e20, "2.78e+16 h"},
+      {-5, "0 s"},
+  };
+  for (const auto& d : durations) EXPECT_EQ(FormatDuration(d.seconds), d.shown) << d.seconds;
+}
+
 // ---- The settings table ----
 
 // A good value other than the default for each kind of setting.
@@ -764,6 +950,36 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
+}
+
+// setup changes only the values in the user's file: comments, blank lines,
+// its line ends and a symbolic link to it stay.
+TEST(VdplotSetup, KeepsTheUsersFileItsCommentsAndItsLink) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "dotfiles").c_str(), 0755), 0);
+  const std::string mine = "# my plotter in the attic\nbaud = 9600  # the old one\n\nflow=none\r\n# end\n";
+  WriteFile(dir / "dotfiles/plot.conf", mine);
+  ASSERT_EQ(chmod((dir / "dotfiles/plot.conf").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("../dotfiles/plot.conf", (dir / "vd-tools/plot.conf").c_str()), 0);
+  // Device, language kept, baud, the rest kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB3\n\n19200\n" + std::string(40, '\n'));
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "vd-tools/plot.conf").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat((dir / "dotfiles/plot.conf").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  std::string kept = ReadFile(dir / "dotfiles/plot.conf");
+  const std::string head = "# my plotter in the attic\nbaud = 19200  # the old one\n\nflow= none\r\n# end\n\n";
+  EXPECT_EQ(kept.compare(0, head.size(), head), 0) << kept;
+  EXPECT_NE(kept.find("\ndevice = /dev/ttyUSB3\n"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("baud = 9600"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("\nbaud"), kept.rfind("\nbaud")) << "each setting once";
+  // Saved again unchanged, it stays byte for byte.
+  r = RunSetupWith(dir, std::string(40, '\n'));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile(dir / "dotfiles/plot.conf"), kept);
 }
 
 }  // namespace

@@ -185,6 +185,20 @@ TEST(OptimiseOrder, ShortensTravelOnScatteredStrokes) {
   EXPECT_LT(ReadDrawn(out.text, false).figures.up_mm, 0.2 * ReadDrawn(input, false).figures.up_mm);
 }
 
+// The default is a fixed amount of work: the order of a tour improved to
+// its end, whatever the machine's speed; a time limit only when asked.
+TEST(OptimiseOrder, TheDefaultDoesNotDependOnTheClock) {
+  std::string input = RandomPlot(11, 4000, 3);
+  std::string by_default = OptimiseText(input, OptimiseOptions{}).text;
+  OptimiseOptions unhurried;
+  unhurried.time_limit = 3600;
+  EXPECT_EQ(by_default, OptimiseText(input, unhurried).text) << "as if all the time in the world";
+  OptimiseOptions hurried;
+  hurried.time_limit = 1e-9;
+  EXPECT_NE(by_default, OptimiseText(input, hurried).text) << "the moves do make a difference";
+  EXPECT_EQ(by_default, OptimiseText(input, OptimiseOptions{}).text);
+}
+
 TEST(OptimiseOrder, KeepsTheInputOrderWhereNearestFirstTravelsFurther) {
   // Nearest first takes the dot at x = 10, the stroke at 30, then goes back to
   // -11: 72 mm against the input's 53.

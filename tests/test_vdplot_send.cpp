@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -13,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,7 +50,8 @@ std::string SamplePlot(int strokes) {
 struct Pty {
   int master = -1, slave = -1;
   std::string device;
-  Pty() {
+  // `raw`: the device set raw first; else as a new terminal is, cooked.
+  explicit Pty(bool raw = true) {
     master = posix_openpt(O_RDWR | O_NOCTTY);
     grantpt(master);
     unlockpt(master);
@@ -55,7 +60,7 @@ struct Pty {
     fcntl(master, F_SETFD, FD_CLOEXEC);  // vdplot must not hold the plotter's end
     termios t{};
     tcgetattr(slave, &t);
-    cfmakeraw(&t);  // nothing echoed before vdplot sets the line up
+    if (raw) cfmakeraw(&t);  // nothing echoed before vdplot sets the line up
     tcsetattr(slave, TCSANOW, &t);
   }
 
@@ -202,15 +207,19 @@ TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "hpgl", "--baud", "9600",
                               "--flow", "xonxoff"}),
             0);
-  // The plotter's buffer: XOFF after every 700 bytes, a pause, then XON.
-  // While held, what was on its way still comes (the line's buffers are
-  // bounded), then nothing at all until the XON.
+  // The plotter's buffer: XOFF after every 700 bytes, a pause, then XON,
+  // for its first eight fills; then it keeps pace. While held, what was on
+  // its way still comes (the line's buffers are bounded), then nothing at
+  // all until the XON.
+  constexpr int kPauses = 8;
   std::string received;
   int pauses = 0;
   std::size_t next_pause = 700;
-  for (std::string got; !(got = pty.Take(1500)).empty();) {
+  termios during{};
+  for (std::string got; received.size() < want.size() && !(got = pty.Take(1500)).empty();) {
+    if (received.empty()) during = pty.Settings();
     received += got;
-    if (received.size() >= next_pause) {
+    if (pauses < kPauses && received.size() >= next_pause) {
       pty.Say("\x13");
       auto held = std::chrono::steady_clock::now();
       for (std::string more; !(more = pty.Take(100)).empty();) {
@@ -225,13 +234,14 @@ TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
     }
   }
   EXPECT_EQ(child.Wait(), 0) << child.Err();
+  for (std::string more; !(more = pty.Take(100)).empty();) received += more;  // nothing past the end
   EXPECT_EQ(received, want);
-  EXPECT_GE(pauses, 5);
-  termios t = pty.Settings();
-  EXPECT_EQ(cfgetospeed(&t), B9600);
-  EXPECT_EQ(t.c_cflag & CRTSCTS, 0u);
-  EXPECT_NE(t.c_iflag & IXON, 0u);
-  EXPECT_EQ(t.c_cflag & CSIZE, tcflag_t{CS8});
+  EXPECT_EQ(pauses, kPauses) << "the plot ended before the plotter paused " << kPauses << " times";
+  // The line as it was during the send; afterwards the device's own settings are back.
+  EXPECT_EQ(cfgetospeed(&during), B9600);
+  EXPECT_EQ(during.c_cflag & CRTSCTS, 0u);
+  EXPECT_NE(during.c_iflag & IXON, 0u);
+  EXPECT_EQ(during.c_cflag & CSIZE, tcflag_t{CS8});
 }
 
 TEST_F(Send, HpglWithRtsCtsSetsTheLine) {
@@ -385,6 +395,252 @@ TEST_F(Send, NoDeviceBadFileAndBadLine) {
   EXPECT_EQ(child.Wait(), 2);
   EXPECT_EQ(child.Err(), "bad.plt:" + std::to_string(1 + 2 + 300 + 1) + ": bad number\n");
   EXPECT_EQ(pty.Take(100), "");
+}
+
+// ---- Stand-ins that stall, chatter and hold: every stop is prompt and clean ----
+
+// Waits for a state of the stand-in (polled), up to `ms`.
+bool WaitUntil(const std::function<bool()>& state, int ms = 5000) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!state()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+int Queued(int fd) {
+  int n = 0;
+  ioctl(fd, FIONREAD, &n);
+  return n;
+}
+
+bool SameSettings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && cfgetispeed(&a) == cfgetispeed(&b) &&
+         cfgetospeed(&a) == cfgetospeed(&b) && std::equal(a.c_cc, a.c_cc + NCCS, b.c_cc);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point t) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+}
+
+// How a stand-in plotter fails to keep up.
+enum class Stall {
+  kNeverReads,    // takes nothing: the line fills up
+  kXoffNoXon,     // its buffer full: XOFF, and no XON ever
+  kStatusNoOk,    // GRBL sending status reports, messages and noise, never "ok"
+};
+
+// Plays the stand-in until vdplot stalls on it; `chatter` keeps a GRBL's
+// status lines coming meanwhile.
+struct StallingPlotter {
+  Stall stall;
+  const Pty& pty;
+  std::atomic<bool> done{false};
+  std::thread chatter;
+  std::string received;
+
+  StallingPlotter(Stall how, const Pty& on) : stall(how), pty(on) {}
+
+  // vdplot send's words for the stall.
+  std::vector<std::string> Words(const std::string& device) const {
+    if (stall == Stall::kStatusNoOk) return {"p.plt", device, "--language", "gcode", "--flow", "none"};
+    return {"p.plt", device, "--flow", stall == Stall::kXoffNoXon ? "xonxoff" : "none"};
+  }
+  // Returns once vdplot waits on the plotter.
+  bool Stalled() {
+    switch (stall) {
+      case Stall::kNeverReads: {
+        int last = -1, same = 0;
+        return WaitUntil([&] {
+          int now = Queued(pty.master);
+          same = now > 0 && now == last ? same + 1 : 0;
+          last = now;
+          return same >= 25;  // 50 ms and nothing more came
+        });
+      }
+      case Stall::kXoffNoXon:
+        while (received.size() < 2000) {
+          std::string got = pty.Take(3000);
+          if (got.empty()) return false;
+          received += got;
+        }
+        pty.Say("\x13");
+        for (std::string more; !(more = pty.Take(100)).empty();) received += more;
+        return true;
+      case Stall::kStatusNoOk: {
+        // The wake-up line and nine more answered; then only chatter.
+        int answered = 0;
+        while (answered < 10) {
+          std::string got = pty.Take(3000);
+          if (got.empty()) return false;
+          received += got;
+          for (char c : got)
+            if (c == '\n' && answered < 10) {
+              pty.Say("ok\r\n");
+              ++answered;
+            }
+        }
+        chatter = std::thread([this] {
+          const char* lines[] = {"<Idle|MPos:0.000,0.000,0.000|FS:0,0>\r\n", "[MSG:Pgm End]\r\n",
+                                 "\x1b[2J\x07 line noise \xff\r\n", "okay\r\n"};
+          for (int i = 0; !done; ++i) {
+            pty.Take(5);  // what vdplot sends meanwhile is taken, never answered
+            pty.Say(lines[i % 4]);
+          }
+        });
+        return WaitUntil([&] { return received.find("\n", received.size() - 1) != std::string::npos; });
+      }
+    }
+    return false;
+  }
+  ~StallingPlotter() {
+    done = true;
+    if (chatter.joinable()) chatter.join();
+  }
+};
+
+// A stop signal in any stall ends the send at once: status 130, the message
+// telling what became of the pen, the device's settings as they were.
+TEST(SendStops, EverySignalEndsEveryStallPromptly) {
+  const std::pair<Stall, const char*> stalls[] = {
+      {Stall::kNeverReads, "the pen could not be raised"},
+      {Stall::kXoffNoXon, "the pen could not be raised"},
+      {Stall::kStatusNoOk, "the pen-up command was sent, unanswered"},
+  };
+  const std::pair<int, const char*> signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  for (const auto& [stall, pen] : stalls) {
+    for (const auto& [signal_number, name] : signals) {
+      SCOPED_TRACE(std::string(pen) + " " + name);
+      ScratchDir dir;
+      WriteFile(dir / "p.plt", SamplePlot(20000));
+      Pty pty(false);
+      termios before{};
+      tcgetattr(pty.slave, &before);
+      Child child;
+      StallingPlotter plotter{stall, pty};
+      ASSERT_EQ(child.Start(dir, plotter.Words(pty.device)), 0);
+      ASSERT_TRUE(plotter.Stalled());
+      auto signalled = std::chrono::steady_clock::now();
+      kill(child.pid, signal_number);
+      EXPECT_EQ(child.Wait(), 130);
+      // A tenth of a second to stop, then up to 1.4 s for the last words.
+      EXPECT_LT(SecondsSince(signalled), 2.0);
+      EXPECT_NE(child.Err().find(std::string("(") + name + "); " + pen), std::string::npos) << child.Err();
+      for (char c : child.Err()) ASSERT_TRUE(c == '\n' || c == '\r' || static_cast<unsigned char>(c) >= 0x20);
+      termios after{};
+      tcgetattr(pty.slave, &after);
+      EXPECT_TRUE(SameSettings(before, after)) << "the device's settings put back";
+      int exclusive = 1;
+      ASSERT_EQ(ioctl(pty.slave, TIOCGEXCL, &exclusive), 0);
+      EXPECT_EQ(exclusive, 0) << "others may open it again";
+    }
+  }
+}
+
+// Without a signal the same stalls end at the timeout, status 3; lines
+// that are not the answer do not put it off.
+TEST(SendStops, StallsEndAtTheTimeout) {
+  const std::pair<Stall, const char*> stalls[] = {
+      {Stall::kXoffNoXon, "the plotter takes nothing more (timeout"},
+      {Stall::kStatusNoOk, "no answer from the plotter (timeout)"},
+  };
+  for (const auto& [stall, why] : stalls) {
+    SCOPED_TRACE(why);
+    ScratchDir dir;
+    WriteFile(dir / "p.plt", SamplePlot(20000));
+    Pty pty;
+    Child child;
+    StallingPlotter plotter{stall, pty};
+    std::vector<std::string> words = plotter.Words(pty.device);
+    words.insert(words.end(), {"--timeout", "0.3"});
+    ASSERT_EQ(child.Start(dir, words), 0);
+    auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(plotter.Stalled());
+    EXPECT_EQ(child.Wait(), 3);
+    EXPECT_LT(SecondsSince(started), 3.0);
+    EXPECT_NE(child.Err().find(why), std::string::npos) << child.Err();
+  }
+}
+
+// An HP-GL stroke cut by a stop is ended before the pen goes up: what the
+// plotter got is whole instructions, the export's own up to the stop.
+TEST(SendStops, AStopInsideAStrokeEndsItFirst) {
+  ScratchDir dir;
+  std::string plot = "SC .03937,.03937\r\nSP 1\r\nMA 0,0\r\n";
+  for (int i = 1; i < 6000; ++i) plot += "PA " + std::to_string(i % 200) + "." + std::to_string(i % 7) + "," + std::to_string(i / 200) + "\r\n";
+  WriteFile(dir / "p.plt", plot);
+  std::string want = Exported(dir, "hpgl");
+  const std::regex instruction(R"(\n?(IN|SP\d+|PU|PU-?\d+,-?\d+|PD-?\d+,-?\d+(,-?\d+,-?\d+)*))");
+  for (std::size_t cut : {1000u, 2345u, 4001u, 7777u}) {
+    SCOPED_TRACE(cut);
+    Pty pty;
+    Child child;
+    ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--flow", "xonxoff"}), 0);
+    std::string received;
+    while (received.size() < cut) received += pty.Take(3000);
+    pty.Say("\x13");
+    for (std::string more; !(more = pty.Take(100)).empty();) received += more;
+    kill(child.pid, SIGINT);
+    pty.Say("\x11");  // the plotter takes what comes again
+    for (std::string more; !(more = pty.Take(1500)).empty();) received += more;
+    EXPECT_EQ(child.Wait(), 130);
+    EXPECT_NE(child.Err().find("the pen is raised"), std::string::npos) << child.Err();
+    const std::string tail = "PU;\nSP0;\n";
+    ASSERT_GE(received.size(), tail.size());
+    ASSERT_EQ(received.substr(received.size() - tail.size()), tail);
+    std::string body = received.substr(0, received.size() - tail.size());
+    if (body.size() >= 2 && body.compare(body.size() - 2, 2, ";\n") == 0 &&
+        want.compare(0, body.size(), body) != 0)
+      body.resize(body.size() - 2);  // the ";" that ended the cut stroke
+    EXPECT_EQ(want.compare(0, body.size(), body), 0) << "a prefix of the export";
+    std::stringstream in(received);
+    for (std::string part; std::getline(in, part, ';');) {
+      if (part != "\n") {
+        EXPECT_TRUE(std::regex_match(part, instruction)) << "[" << part << "]";
+      }
+    }
+  }
+}
+
+// "Sent" only once the plotter has it all: GRBL's last "ok" is awaited.
+TEST(SendStops, DoneOnlyWhenThePlotterHasTakenTheLastLine) {
+  ScratchDir dir;
+  WriteFile(dir / "p.plt", SamplePlot(5));
+  Pty pty;
+  Child child;
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--timeout", "0.3"}), 0);
+  std::string pending;
+  for (std::string got; !(got = pty.Take(1500)).empty();) {
+    pending += got;
+    for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+      std::string line = pending.substr(0, nl);
+      pending.erase(0, nl + 1);
+      if (line != "M2") pty.Say("ok\r\n");  // the last one never answered
+    }
+  }
+  EXPECT_EQ(child.Wait(), 3);
+  EXPECT_EQ(child.Err().find("lines sent"), std::string::npos) << child.Err();
+  EXPECT_NE(child.Err().find("no answer from the plotter"), std::string::npos) << child.Err();
+}
+
+// A plot that can be read once (a FIFO, as from <(...)) is sent whole.
+TEST(SendStops, APlotFromAFifoIsSentWhole) {
+  ScratchDir dir;
+  WriteFile(dir / "p.plt", SamplePlot(300));
+  std::string want = Exported(dir, "hpgl");
+  ASSERT_EQ(mkfifo((dir / "fifo.plt").c_str(), 0600), 0);
+  std::thread writer([&] { WriteFile(dir / "fifo.plt", ReadFile(dir / "p.plt")); });
+  Pty pty;
+  Child child;
+  ASSERT_EQ(child.Start(dir, {"fifo.plt", pty.device, "--flow", "none"}), 0);
+  std::string received;
+  for (std::string got; !(got = pty.Take(1500)).empty();) received += got;
+  writer.join();
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_EQ(received, want);
+  EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
 }
 
 }  // namespace

@@ -113,28 +113,24 @@ TEST(VdplotView, PensInTheirColoursUprightOnTheSheet) {
 TEST(VdplotView, KeysToggleThePenUpMovesAndEnd) {
   ScratchDir dir;
   WriteFile(dir / "p.plt", kPlot);
-  // With no key left the run ends inside the key wait, the picture on the
-  // screen; a key that ends the view puts the text screen back first.
+  // With no key left the run ends inside the key wait; a key that ends the
+  // view leaves the picture as it stood for the snapshot all the same.
   const struct {
     const char* keys;
-    bool ended_by_key;
     bool travel_shown;
   } cases[] = {
-      {"Space", false, true},     {"m", false, true},        {"Space m", false, false},
-      {"x Space", false, true},   {"q Space", true, false},  {"Esc Space", true, false},
-      {"F10 Space", true, false}, {"Space Q m", true, false}, {"Ctrl+C Space", true, false},
+      {"Space", true},      {"m", true},          {"Space m", false},
+      {"x Space", true},    {"q Space", false},   {"Esc Space", false},
+      {"F10 Space", false}, {"Space Q m", true},  {"Ctrl+C Space", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     Shown s = View(dir, c.keys);
     ASSERT_EQ(s.status, 0) << s.err;
     ASSERT_TRUE(s.has_picture);
+    EXPECT_EQ(s.picture.height, 480) << "the graphics screen, not the text screen";
     Extent dim = Find(s.picture, kDim);
     Extent red = Find(s.picture, kLightRed);
-    if (c.ended_by_key) {
-      EXPECT_EQ(dim.count + red.count, 0) << "the text screen is back";
-      continue;
-    }
     EXPECT_EQ(dim.count > 0, c.travel_shown);
     if (c.travel_shown) {
       Extent green = Find(s.picture, kGreen);

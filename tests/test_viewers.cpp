@@ -141,7 +141,10 @@ const char kVdshow[] = "vdshow/vdshow";
 const char kVdquick[] = "vdquick/vdquick";
 const std::string kAbnormal = "Abnormal program termination\r\n";
 
-std::string Batch(const char* text) { return std::string("\n *** ") + text + " ***\n"; }
+// What a refused drawing writes on the standard error.
+std::string Refusal(const std::string& program, const std::string& file, const std::string& text) {
+  return program.substr(program.find('/') + 1) + ": " + (file.empty() ? "" : file + ": ") + text + "\n" + kAbnormal;
+}
 
 TEST_F(Program, VdshowCommandLine) {
   vdwrite::Drawing d = Header();
@@ -151,6 +154,8 @@ TEST_F(Program, VdshowCommandLine) {
   Write(d, "house.drw");
   struct { std::vector<std::string> args; int status; const char* out; } cases[] = {
       {{"house"}, 0, ""},
+      {{"--", "house"}, 0, ""},
+      {{"--", "-x", "/S", "house"}, 0, ""},
       {{"HOUSE.DRW"}, 0, ""},
       {{"missing", "house"}, 0, ""},
       {{"-x", "house"}, 0, ""},
@@ -158,6 +163,7 @@ TEST_F(Program, VdshowCommandLine) {
       {{"house", "/C:12", "/R:12x", "/R", "/C:", "/S"}, 0, ""},
       {{}, 3, "Нет имени файла"},
       {{"house", "missing"}, 3, "Не могу открыть файл"},
+      {{"--", "--house"}, 3, "Не могу открыть файл"},
       {{"/X", "house"}, 1, "Command string:"},
       {{"/", "house"}, 1, "Command string:"},
   };
@@ -165,8 +171,8 @@ TEST_F(Program, VdshowCommandLine) {
     RunResult r = Vd(kVdshow, c.args);
     EXPECT_EQ(r.status, c.status) << (c.args.empty() ? "" : c.args[0]);
     if (c.status == 3) {
-      EXPECT_EQ(r.out, Batch(c.out));
-      EXPECT_EQ(r.err, kAbnormal);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err, Refusal(kVdshow, c.args.empty() ? "" : c.args.back() + ".vd", c.out));
     } else {
       EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
     }
@@ -281,8 +287,8 @@ TEST_F(Program, BrokenDrawingsEndWithStatus3) {
     for (const auto& c : cases) {
       RunResult r = Vd(program, {c.name});
       EXPECT_EQ(r.status, 3) << program << " " << c.name;
-      EXPECT_EQ(r.out, Batch(c.message)) << program << " " << c.name;
-      EXPECT_EQ(r.err, kAbnormal);
+      EXPECT_EQ(r.out, "") << program << " " << c.name;
+      EXPECT_EQ(r.err, Refusal(program, c.name, c.message)) << program << " " << c.name;
     }
   }
 }
@@ -302,10 +308,10 @@ TEST_F(Program, AFormatErrorIsPrintedOverThePicture) {
     ASSERT_TRUE(testing_support::ReadPng(png, &p)) << program;
     ASSERT_EQ(p.height, 480);
     EXPECT_EQ(p.At(320, 479), 0x00AA00u) << "the picture stays";
-    // The message in light grey on the text rows near the top, in the
-    // adapter's 8x16 characters: "*" of " *** " lies in the cell at column 1.
+    // The message in light grey on the top text row, in the adapter's 8x16
+    // characters, from where the mode switch left the cursor.
     int grey = 0;
-    for (int y = 16; y < 32; ++y)
+    for (int y = 0; y < 16; ++y)
       for (int x = 0; x < 640; ++x) grey += p.At(x, y) == 0xAAAAAAu;
     EXPECT_GT(grey, 200) << program;
   }
@@ -317,9 +323,12 @@ TEST_F(Program, VdquickTakesTheNameAsGiven) {
   Write(d, "house");
   Write(d, "House.vd");
   EXPECT_EQ(Vd(kVdquick, {"house"}).status, 0);
-  EXPECT_EQ(Vd(kVdquick, {"/?"}).out, Batch("Не могу открыть файл"));
-  EXPECT_EQ(Vd(kVdquick, {}).out, Batch("Не могу открыть файл"));
+  Write(d, "--house");
+  EXPECT_EQ(Vd(kVdquick, {"/?"}).err, Refusal(kVdquick, "/?", "Не могу открыть файл"));
+  EXPECT_EQ(Vd(kVdquick, {}).err, Refusal(kVdquick, "", "Не могу открыть файл"));
   EXPECT_EQ(Vd(kVdquick, {"House.vd", "ignored"}).status, 0);
+  EXPECT_EQ(Vd(kVdquick, {"--", "--house"}).status, 0);
+  EXPECT_EQ(Vd(kVdquick, {"./--house"}).status, 0);
 }
 
 TEST_F(Program, NamesReachTheFileSystemAsWritten) {
@@ -350,7 +359,7 @@ TEST_F(Program, NoGraphicsAdapterIsMessage13) {
   for (const char* program : {kVdshow, kVdquick}) {
     RunResult r = Vd(program, {"house.vd"}, {"VD_ADAPTER=mono"});
     EXPECT_EQ(r.status, 3) << program;
-    EXPECT_EQ(r.out, Batch("Не могу идентифицировать установленный графический адаптер"));
+    EXPECT_EQ(r.err, Refusal(program, "house.vd", "Не могу идентифицировать установленный графический адаптер"));
   }
 }
 

@@ -18,6 +18,7 @@
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
 #include "pc/base/png.h"
+#include "pc/base/standard_options.h"
 #include "pc/host/picture_scale.h"
 #include "pc/machine/video.h"
 
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (word == "--version") {
-      std::puts("vdthumbnailer (VD tools) " VD_TOOLS_VERSION);
+      std::fputs(pc::VersionText("vdthumbnailer").c_str(), stdout);
       return 0;
     }
     if (word == "-s" || word == "--size") {

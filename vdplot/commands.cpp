@@ -63,7 +63,7 @@ bool ParseCommandLine(const char* command, const Args& args,
     for (const auto& w : with_value) known = takes_value = takes_value || w == name;
     for (const auto& f : flags) known = known || f == name;
     if (!known) {
-      Usage(command, "unknown option " + name);
+      Usage(command, "unknown option " + Visible(name));
       return false;
     }
     if (takes_value && !has_value) {
@@ -142,7 +142,8 @@ bool ExportFiles(const char* command, const CommandLine& line, const char* exten
   *output = line.files.size() == 2 ? line.files[1]
             : *input == "-"        ? "-"
                                    : DefaultOutputName(*input, extension);
-  if (*output != "-" && *output == *input) {
+  // The same file under any name, before anything is read or written.
+  if (ReplacesInput(*output, IdOfPath(*input))) {
     Usage(command, "the output would replace the drawing");
     return false;
   }

@@ -21,8 +21,10 @@ class PlotterWriter {
   virtual void Command(const PlotCommand& c, TextOut* out) = 0;
   // Ends what is open and parks the pen raised.
   virtual void End(TextOut* out) = 0;
-  // The instruction that raises the pen at once, for a stop.
-  virtual std::string PenUp() const = 0;
+  // What a stop sends: the instruction being sent ended (when the plotter
+  // has taken only part of it, `inside_instruction`), the pen raised and,
+  // where the language has it, put away.
+  virtual std::string StopText(bool inside_instruction) const = 0;
 };
 
 // HP-GL in plotter units of 0.025 mm: IN; SPn; PUx,y; PDx,y,...; SP0;
@@ -32,7 +34,9 @@ class HpglWriter : public PlotterWriter {
   void Begin(TextOut* out) override;
   void Command(const PlotCommand& c, TextOut* out) override;
   void End(TextOut* out) override;
-  std::string PenUp() const override { return "PU;\n"; }
+  std::string StopText(bool inside_instruction) const override {
+    return inside_instruction ? ";\nPU;\nSP0;\n" : "PU;\nSP0;\n";
+  }
 
  private:
   void ClosePd(TextOut* out);
@@ -51,7 +55,9 @@ class GcodeWriter : public PlotterWriter {
   void Begin(TextOut* out) override;
   void Command(const PlotCommand& c, TextOut* out) override;
   void End(TextOut* out) override;
-  std::string PenUp() const override { return settings_.pen_up + "\n"; }
+  std::string StopText(bool inside_instruction) const override {
+    return (inside_instruction ? "\n" : "") + settings_.pen_up + "\n";
+  }
 
  private:
   void Raise(TextOut* out);

@@ -105,15 +105,22 @@ bool ParseSheet(const std::string& text, Sheet* sheet) {
 }
 
 std::string FormatDuration(double seconds) {
-  if (!(seconds >= 0) || seconds > 1e9) seconds = 0;
-  long s = std::lround(seconds);
-  char text[48];
+  if (!(seconds >= 0)) seconds = 0;
+  char text[64];
+  if (seconds >= 1e15) {
+    // Beyond whole seconds in 64 bits' exactness: hours, to three digits.
+    std::snprintf(text, sizeof text, "%.3g h", seconds / 3600);
+    return text;
+  }
+  int64_t s = std::llround(seconds);
   if (s >= 3600)
-    std::snprintf(text, sizeof text, "%ld h %02ld min", s / 3600, s / 60 % 60);
+    std::snprintf(text, sizeof text, "%lld h %02lld min", static_cast<long long>(s / 3600),
+                  static_cast<long long>(s / 60 % 60));
   else if (s >= 60)
-    std::snprintf(text, sizeof text, "%ld min %02ld s", s / 60, s % 60);
+    std::snprintf(text, sizeof text, "%lld min %02lld s", static_cast<long long>(s / 60),
+                  static_cast<long long>(s % 60));
   else
-    std::snprintf(text, sizeof text, "%ld s", s);
+    std::snprintf(text, sizeof text, "%lld s", static_cast<long long>(s));
   return text;
 }
 
@@ -125,7 +132,7 @@ std::string Mm(double v) {
   return std::string(t.View());
 }
 
-std::string Micro(int32_t v) {
+std::string Micro(int64_t v) {
   TextOut t;
   t.PutMm(v, true);
   return std::string(t.View());
@@ -159,7 +166,7 @@ void WriteFiguresText(const std::string& name, const Figures& f, const PlotSetti
     *out += std::string(15 - std::string(label).size(), ' ');
     *out += value + "\n";
   };
-  row("file", name);
+  row("file", Visible(name));
   row("lines", std::to_string(f.lines));
   row("points", std::to_string(f.points));
   row("strokes", std::to_string(f.strokes));
@@ -169,8 +176,8 @@ void WriteFiguresText(const std::string& name, const Figures& f, const PlotSetti
   row("pen up", Mm(f.up_mm) + " mm");
   if (f.any_drawn) {
     row("bounding box", Micro(f.x_min) + "," + Micro(f.y_min) + " to " + Micro(f.x_max) + "," +
-                            Micro(f.y_max) + " mm (" + Micro(f.x_max - f.x_min) + " x " +
-                            Micro(f.y_max - f.y_min) + " mm)");
+                            Micro(f.y_max) + " mm (" + Micro(int64_t{f.x_max} - f.x_min) + " x " +
+                            Micro(int64_t{f.y_max} - f.y_min) + " mm)");
   } else {
     row("bounding box", "none (nothing drawn)");
   }

@@ -41,6 +41,7 @@ const HelpText kHelp[] = {
      "(vdplot stats --help lists them).\n"
      "\n"
      "vdplot COMMAND --help tells more; the manual page is vdplot(1).\n"
+     "vdplot --version prints the version.\n"
      "Settings: $XDG_CONFIG_HOME/vd-tools/plot.conf (vdplot setup writes it).\n"
      "Exit status: 0 done, 1 wrong command line, 2 bad input or output,\n"
      "3 plotter not reachable or not answering, 130 send stopped by Ctrl+C.\n"},
@@ -78,8 +79,10 @@ const HelpText kHelp[] = {
      "by line, each waiting for GRBL's \"ok\"; at each pen change GRBL holds until\n"
      "Enter is pressed (at once when the standard input gives no answer). A\n"
      "progress bar shows the time left.\n"
-     "Ctrl+C stops after the command being sent, with the pen raised. A plotter\n"
-     "that gives no answer for the timeout (default 30 s) ends the send, status 3.\n"},
+     "Ctrl+C (or SIGTERM, SIGHUP) stops at once, even while the plotter holds the\n"
+     "line: the command being sent is ended, the pen raised (HP-GL: and put away)\n"
+     "and the device's settings put back; status 130. A plotter that gives no\n"
+     "answer for the timeout (default 30 s) ends the send, status 3.\n"},
     {"setup", "",
      "Asks in the terminal for the device, the language, the speed and flow\n"
      "control, the pen table and the plotting speeds, and keeps them in\n"

@@ -1,6 +1,7 @@
 #include "vdplot/inputs.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <cstring>
 
 #include "vdplot/hpgl_in.h"
+#include "vdplot/output.h"
 #include "vdplot/svg_in.h"
 #include "vdplot/vd_in.h"
 
@@ -20,11 +22,17 @@ constexpr std::size_t kMaxText = 1u << 30;  // HP-GL and SVG read whole
 
 std::string DisplayName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
 
+// What can be read only once: the standard input, a pipe, a FIFO, a device.
+bool IsStream(const std::string& path) {
+  struct stat st;
+  return path == "-" || (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+}
+
 // Reads up to `limit` bytes of the file (all when limit is 0).
 bool ReadBytes(const std::string& path, std::size_t limit, std::string* out, std::string* error) {
   int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    *error = path + ": cannot open: " + std::strerror(errno);
+    *error = Visible(path) + ": cannot open: " + std::strerror(errno);
     return false;
   }
   char buf[1 << 16];
@@ -36,14 +44,14 @@ bool ReadBytes(const std::string& path, std::size_t limit, std::string* out, std
     ssize_t n = ::read(fd, buf, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      *error = DisplayName(path) + ": read failed: " + std::strerror(errno);
+      *error = Visible(DisplayName(path)) + ": read failed: " + std::strerror(errno);
       ok = false;
       break;
     }
     if (n == 0) break;
     out->append(buf, static_cast<std::size_t>(n));
     if (out->size() > kMaxText) {
-      *error = DisplayName(path) + ": too large to read whole";
+      *error = Visible(DisplayName(path)) + ": too large to read whole";
       ok = false;
       break;
     }
@@ -72,10 +80,11 @@ bool ReadInput(const std::string& path, const InputOptions& options, std::string
   *name = DisplayName(path);
   std::string text;
   // A VD file is read by its own reader from the file: only its head here.
-  if (!ReadBytes(path, path == "-" ? 0 : kSniffBytes, &text, error)) return false;
+  const bool stream = IsStream(path);
+  if (!ReadBytes(path, stream ? 0 : kSniffBytes, &text, error)) return false;
   InputKind kind = SniffInput(text.data(), text.size());
   if (kind == InputKind::kVd) {
-    if (path == "-") {
+    if (stream) {
       *error = *name + ": a VD drawing is read from a file, not the standard input";
       return false;
     }
@@ -84,7 +93,7 @@ bool ReadInput(const std::string& path, const InputOptions& options, std::string
     *error = *name + ": not a drawing vdplot reads (a plot file of vdpen, VD, HP-GL or SVG)";
     return false;
   } else {
-    if (path != "-" && text.size() == kSniffBytes) {
+    if (!stream && text.size() == kSniffBytes) {
       text.clear();
       if (!ReadBytes(path, 0, &text, error)) return false;
     }
@@ -100,7 +109,7 @@ bool ReadInput(const std::string& path, const InputOptions& options, std::string
 
 bool OpenInput(const std::string& path, const InputOptions& options, PlotReader* reader,
                std::string* error) {
-  if (path != "-" && !NeedsWhole(options)) {
+  if (!IsStream(path) && !NeedsWhole(options)) {
     std::string head;
     if (!ReadBytes(path, kSniffBytes, &head, error)) return false;
     if (SniffInput(head.data(), head.size()) == InputKind::kPlot) {
@@ -114,6 +123,38 @@ bool OpenInput(const std::string& path, const InputOptions& options, PlotReader*
   if (!ReadInput(path, options, &name, &drawing, error)) return false;
   reader->OpenCommands(name, std::move(drawing.commands));
   return true;
+}
+
+InputSource::~InputSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputSource::Open(const std::string& path, const InputOptions& options, std::string* error) {
+  path_ = path;
+  name_ = DisplayName(path);
+  if (!IsStream(path) && !NeedsWhole(options)) {
+    std::string head;
+    if (!ReadBytes(path, kSniffBytes, &head, error)) return false;
+    if (SniffInput(head.data(), head.size()) == InputKind::kPlot) {
+      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0) *error = Visible(path) + ": cannot open: " + std::strerror(errno);
+      return fd_ >= 0;
+    }
+  }
+  Drawing drawing;
+  if (!ReadInput(path, options, &name_, &drawing, error)) return false;
+  commands_ = std::move(drawing.commands);
+  return true;
+}
+
+bool InputSource::OpenReader(PlotReader* reader, std::string* error) const {
+  if (fd_ < 0) {
+    reader->OpenCommands(name_, commands_);
+    return true;
+  }
+  if (reader->OpenDescriptor(path_, fd_)) return true;
+  *error = reader->Error();
+  return false;
 }
 
 }  // namespace vdplot

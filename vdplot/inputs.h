@@ -28,4 +28,24 @@ bool OpenInput(const std::string& path, const InputOptions& options, PlotReader*
 bool ReadInput(const std::string& path, const InputOptions& options, std::string* name,
                Drawing* drawing, std::string* error);
 
+// A drawing read more than once (view, send), opened once: a plot file that
+// streams is kept open; a pipe, a FIFO, the standard input and any drawing
+// that must be read whole are read into memory first.
+class InputSource {
+ public:
+  InputSource() = default;
+  ~InputSource();
+  InputSource(const InputSource&) = delete;
+  InputSource& operator=(const InputSource&) = delete;
+  // False with *error.
+  bool Open(const std::string& path, const InputOptions& options, std::string* error);
+  // A reader from the start of the drawing. False with *error.
+  bool OpenReader(PlotReader* reader, std::string* error) const;
+
+ private:
+  std::string path_, name_;
+  int fd_ = -1;  // the plot file streamed, or -1
+  std::vector<PlotCommand> commands_;
+};
+
 }  // namespace vdplot

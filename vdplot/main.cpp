@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "pc/base/standard_options.h"
 #include "vdplot/commands.h"
 #include "vdplot/optimise_command.h"
+#include "vdplot/output.h"
 
 namespace {
 
@@ -22,6 +24,8 @@ const Command kCommands[] = {
     {"optimise", vdplot::RunOptimiseCommand},
 };
 
+void PrintHelp() { vdplot::PrintHelp(nullptr); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,15 +34,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string name = argv[1];
-  if (name == "--help" || name == "-h" || name == "help") {
-    vdplot::PrintHelp(nullptr);
-    return 0;
-  }
+  if (name == "-h" || name == "help") name = "--help";
+  // The commands answer their own options; these are vdplot's.
+  const int answered = pc::AnswerStandardOptions({name}, "vdplot", PrintHelp);
+  if (answered >= 0) return answered;
   if (name == "optimize") name = "optimise";
   std::vector<std::string> args(argv + 2, argv + argc);
   for (const Command& c : kCommands)
     if (name == c.name) return c.run(args);
   std::fprintf(stderr, "vdplot: unknown command \"%s\" (vdplot --help lists them)\n",
-               name.c_str());
+               vdplot::Visible(name).c_str());
   return 1;
 }

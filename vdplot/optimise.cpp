@@ -20,6 +20,10 @@ void StrokeSet::Add(int pen, const OptPoint* p, uint32_t n) {
 
 namespace {
 
+// The improving moves' work without a time limit: ends tried per stroke.
+// Most tours run out of moves well before it; it bounds the rest.
+constexpr uint64_t kImproveStepsPerStroke = 64;
+
 struct PenGroup {
   int pen;
   std::vector<uint32_t> strokes;
@@ -163,15 +167,20 @@ PlotOrder OptimiseOrder(const StrokeSet& set, const OptimiseOptions& options) {
     }
     tours.emplace_back(std::move(ends), tour_start, options);
     tours.back().NearestFirst();
-    if (options.time_limit > 0) tours.back().Neighbours();
+    if (options.time_limit != 0) tours.back().Neighbours();
     tour_start = tours.back().Finish();
   }
   const Clock::time_point began = Clock::now();
   std::size_t done = 0;
-  for (std::size_t g = 0; g < groups.size() && options.time_limit > 0; ++g) {
+  for (std::size_t g = 0; g < groups.size() && options.time_limit != 0; ++g) {
     done += groups[g].strokes.size();
+    if (options.time_limit < 0) {
+      tours[g].Improve(Clock::time_point::max(), kImproveStepsPerStroke * (groups[g].strokes.size() + 1));
+      continue;
+    }
     tours[g].Improve(began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                 options.time_limit * static_cast<double>(done) / set.strokes.size())));
+                                 options.time_limit * static_cast<double>(done) / set.strokes.size())),
+                     UINT64_MAX);
   }
 
   PlotOrder order;

@@ -66,7 +66,9 @@ struct OptimiseOptions {
   bool reverse = true;     // strokes may be drawn backwards
   bool join = true;        // strokes whose ends meet become one path
   int32_t tolerance = 0;   // ends this close (micrometres) meet; the gap is drawn
-  double time_limit = 1.0; // seconds for the improving moves
+  // Seconds for the improving moves when given; 0: none; below 0 (the
+  // default): a fixed amount of work, the same order on every machine.
+  double time_limit = -1;
 };
 
 // The strokes as they came, one path each, each pen's together in the order

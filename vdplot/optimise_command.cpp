@@ -10,6 +10,7 @@
 #include "vdplot/figures.h"
 #include "vdplot/optimise.h"
 #include "vdplot/optimise_io.h"
+#include "vdplot/output.h"
 #include "vdplot/settings.h"
 
 namespace vdplot {
@@ -21,15 +22,16 @@ constexpr const char kUsage[] =
     "                       [--time SECONDS] [--report]\n"
     "Writes the drawing's strokes as a plot file, reordered for less pen-up travel.\n"
     "Each pen is taken once, in the order of first use; its strokes whose ends meet\n"
-    "are joined, drawn nearest first, and the order is improved for up to --time\n"
-    "seconds. The drawn segments stay the same, and the travel never exceeds that\n"
-    "of the input's strokes in their own order. OUT.plt \"-\" writes to the\n"
-    "standard output.\n"
+    "are joined, drawn nearest first, and the order is improved (a fixed amount of\n"
+    "work, the same on every machine, unless --time limits it to so many seconds).\n"
+    "The drawn segments stay the same, and the travel never exceeds that of the\n"
+    "input's strokes in their own order. OUT.plt \"-\" writes to the standard\n"
+    "output.\n"
     "  --no-reverse     draw every stroke in its own direction\n"
     "  --no-join        keep every stroke on its own\n"
     "  --tolerance MM   join ends this close (default 0: only ends that meet exactly);\n"
     "                   the pen draws the gap\n"
-    "  --time SECONDS   time for the improving moves (default 1, 0: none)\n"
+    "  --time SECONDS   time for the improving moves instead (0: none)\n"
     "  --report         print strokes, pen changes, travel and times before and after\n";
 
 void PrintUsage(std::FILE* out) {
@@ -101,6 +103,10 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
     return 1;
   }
 
+  if (ReplacesInput(line.files[1], IdOfPath(line.files[0]))) {
+    std::fputs("vdplot optimise: the output would replace the drawing\n", stderr);
+    return 1;
+  }
   PlotSettings settings;
   InputOptions input;
   std::string error;

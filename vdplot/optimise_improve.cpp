@@ -132,12 +132,13 @@ bool Tour::TryOrOpt(uint32_t item) {
   return true;
 }
 
-void Tour::Improve(Clock::time_point deadline) {
+void Tour::Improve(Clock::time_point deadline, uint64_t max_steps) {
   if (n_ < 4 || near_.empty()) return;
   queued_.assign(n_, 1);
   queue_.assign(order_.rbegin(), order_.rend());  // taken from the back: tour order
-  for (uint32_t steps = 0; !queue_.empty(); ++steps) {
-    if (steps % 128 == 0 && Clock::now() >= deadline) return;
+  const bool timed = deadline != Clock::time_point::max();
+  for (uint64_t steps = 0; !queue_.empty() && steps < max_steps; ++steps) {
+    if (timed && steps % 128 == 0 && Clock::now() >= deadline) return;
     uint32_t item = queue_.back();
     queue_.pop_back();
     queued_[item] = 0;

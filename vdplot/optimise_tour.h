@@ -40,7 +40,9 @@ class Tour {
   void NearestFirst();
   // The nearest ends of each end, for Improve.
   void Neighbours();
-  void Improve(Clock::time_point deadline);
+  // Improving moves until none is left, `max_steps` ends have been tried or
+  // the deadline has passed.
+  void Improve(Clock::time_point deadline, uint64_t max_steps);
 
   // The paths in drawing order: (item, flipped).
   std::vector<std::pair<uint32_t, bool>> Paths() const;

@@ -1,6 +1,7 @@
 #include "vdplot/output.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "pc/base/codepage.h"
 
 namespace vdplot {
 
@@ -132,46 +135,181 @@ void TextOut::PutFixed(double v, int decimals) {
   Put(s);
 }
 
+// ---- Temporary files removed on a signal ----
+
+namespace {
+
+// The temporary files being written, for the signal handler: fixed slots, so
+// that it needs no memory of its own.
+constexpr int kTempSlots = 4;
+struct TempSlot {
+  char path[4096];
+  volatile sig_atomic_t used;
+};
+TempSlot temp_slots[kTempSlots];
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void RemoveTempsAndDie(int signal_number) {
+  for (TempSlot& slot : temp_slots)
+    if (slot.used) ::unlink(slot.path);
+  ::signal(signal_number, SIG_DFL);
+  ::raise(signal_number);
+}
+
+void InstallCleanup() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (int signal_number : kCleanedSignals) {
+    struct sigaction old {};
+    ::sigaction(signal_number, nullptr, &old);
+    if (old.sa_handler == SIG_IGN) continue;  // nohup's SIGHUP stays ignored
+    struct sigaction action {};
+    action.sa_handler = RemoveTempsAndDie;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_number, &action, nullptr);
+  }
+}
+
+// The cleaned signals held off while the slots change.
+struct SignalsHeld {
+  sigset_t old;
+  SignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : kCleanedSignals) sigaddset(&set, signal_number);
+    ::sigprocmask(SIG_BLOCK, &set, &old);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &old, nullptr); }
+};
+
+// mkstemp beside `target`, the name kept in a slot; -1 with errno.
+int CreateTemp(const std::string& target, std::string* temp, int* slot_index) {
+  std::string pattern = target + ".XXXXXX";
+  if (pattern.size() >= sizeof temp_slots[0].path) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  InstallCleanup();
+  SignalsHeld held;
+  int free_slot = -1;
+  for (int i = 0; i < kTempSlots && free_slot < 0; ++i)
+    if (!temp_slots[i].used) free_slot = i;
+  if (free_slot < 0) {
+    errno = EMFILE;
+    return -1;
+  }
+  TempSlot& slot = temp_slots[free_slot];
+  std::memcpy(slot.path, pattern.c_str(), pattern.size() + 1);
+  int fd = ::mkstemp(slot.path);
+  if (fd < 0) return -1;
+  slot.used = 1;
+  *temp = slot.path;
+  *slot_index = free_slot;
+  return fd;
+}
+
+void ReleaseSlot(int* slot_index) {
+  if (*slot_index >= 0) temp_slots[*slot_index].used = 0;
+  *slot_index = -1;
+}
+
+// The file a chain of symbolic links ends at (which may not exist yet).
+std::string FollowLinks(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::vector<char> link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
+    ssize_t n = ::readlink(path.c_str(), link.data(), link.size() - 1);
+    if (n < 0 || static_cast<std::size_t>(n) >= link.size() - 1) return path;
+    std::string to(link.data(), static_cast<std::size_t>(n));
+    std::size_t slash = path.rfind('/');
+    path = to[0] == '/' || slash == std::string::npos ? to : path.substr(0, slash + 1) + to;
+  }
+  return path;
+}
+
+}  // namespace
+
+FileId IdOfDescriptor(int fd) {
+  FileId id;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.known = true;
+  }
+  return id;
+}
+
+FileId IdOfPath(const std::string& path) {
+  if (path == "-") return IdOfDescriptor(0);
+  FileId id;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.known = true;
+  }
+  return id;
+}
+
+bool ReplacesInput(const std::string& target, const FileId& input) {
+  if (!input.known) return false;
+  struct stat st;
+  int r = target == "-" ? ::fstat(1, &st) : ::stat(target.c_str(), &st);
+  return r == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_dev) == input.device &&
+         static_cast<uint64_t>(st.st_ino) == input.inode;
+}
+
 OutputFile::~OutputFile() { Discard(); }
 
 void OutputFile::Discard() {
   if (fd_ >= 0 && fd_ != 1) ::close(fd_);
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) {
+    SignalsHeld held;
+    ::unlink(temp_.c_str());
+    ReleaseSlot(&temp_slot_);
+  }
   temp_.clear();
   fd_ = -1;
 }
 
+bool OutputFile::Fail() {
+  error_ = shown_ + ": cannot write: " + std::strerror(errno);
+  Discard();
+  return false;
+}
+
 bool OutputFile::Open(const std::string& target) {
-  target_ = target;
   error_.clear();
+  shown_ = Visible(target);
   if (target == "-") {
+    target_ = target;
     fd_ = 1;
     return true;
   }
+  target_ = FollowLinks(target);
   struct stat st;
-  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+  bool exists = ::stat(target_.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
     // A device or a pipe is written in place: a file renamed over it would
     // take its place.
-    fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-      error_ = target + ": cannot write: " + std::strerror(errno);
-      return false;
-    }
-    return true;
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC);
+    return fd_ >= 0 || Fail();
   }
-  std::string pattern = target + ".XXXXXX";
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  fd_ = ::mkstemp(name.data());
-  if (fd_ < 0) {
-    error_ = target + ": cannot write: " + std::strerror(errno);
-    return false;
+  fd_ = CreateTemp(target_, &temp_, &temp_slot_);
+  if (fd_ < 0) return Fail();
+  if (exists && S_ISREG(st.st_mode)) {
+    // The target's mode and owner, as far as we may give them.
+    if (::fchown(fd_, st.st_uid, st.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), st.st_gid);
+    ::fchmod(fd_, st.st_mode & 07777);
+  } else {
+    // The mode a plain new file would have.
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
   }
-  temp_ = name.data();
-  // The mode a plain new file would have.
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
   return true;
 }
 
@@ -180,7 +318,7 @@ bool OutputFile::Write(const char* data, std::size_t n) {
     ssize_t w = ::write(fd_, data, n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      error_ = target_ + ": cannot write: " + std::strerror(errno);
+      error_ = shown_ + ": cannot write: " + std::strerror(errno);
       return false;
     }
     data += w;
@@ -199,19 +337,31 @@ bool OutputFile::Commit() {
   if (fd_ == 1) return true;
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0) {
-    error_ = target_ + ": cannot write: " + std::strerror(errno);
-    Discard();
-    return false;
-  }
+  if (::close(fd) != 0) return Fail();
   if (temp_.empty()) return true;  // written in place
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-    error_ = target_ + ": cannot write: " + std::strerror(errno);
-    Discard();
-    return false;
-  }
+  SignalsHeld held;
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) return Fail();
+  ReleaseSlot(&temp_slot_);
   temp_.clear();
   return true;
+}
+
+std::string Visible(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto b = static_cast<uint8_t>(text[i]);
+    if (b < 0x20 || b == 0x7F) {
+      pc::AppendUtf8(shown, pc::Cp866ScreenCharacter(b));
+    } else if (b == 0xC2 && i + 1 < text.size() && static_cast<uint8_t>(text[i + 1]) >= 0x80 &&
+               static_cast<uint8_t>(text[i + 1]) <= 0x9F) {
+      pc::AppendUtf8(shown, 0xFFFD);  // a C1 control in UTF-8
+      ++i;
+    } else {
+      shown += static_cast<char>(b);
+    }
+  }
+  return shown;
 }
 
 std::string DefaultOutputName(const std::string& input, const std::string& extension) {

@@ -51,9 +51,23 @@ class TextOut {
   std::size_t size_ = 0;
 };
 
+// The file an input is read from, to know it again under any name.
+struct FileId {
+  uint64_t device = 0, inode = 0;
+  bool known = false;  // a file that an output could replace
+};
+FileId IdOfDescriptor(int fd);
+// The file at `path` ("-" the standard input), links followed.
+FileId IdOfPath(const std::string& path);
+// True when writing `target` ("-" the standard output) would replace the
+// input, whatever the spelling: links followed, hard links alike.
+bool ReplacesInput(const std::string& target, const FileId& input);
+
 // Writes to a temporary file beside the target, renamed over it by Commit;
-// without Commit the temporary file goes. "-" writes to the standard output,
-// and a device or a pipe is written in place.
+// without Commit the temporary file goes, also on SIGINT, SIGTERM and SIGHUP.
+// A symbolic link is written through, an existing target keeps its mode and
+// owner. "-" writes to the standard output, and a device or a pipe is
+// written in place.
 class OutputFile {
  public:
   OutputFile() = default;
@@ -71,9 +85,16 @@ class OutputFile {
 
  private:
   void Discard();
-  std::string target_, temp_, error_;
+  bool Fail();  // the error from errno, the temporary file gone
+  std::string target_, shown_, temp_, error_;  // target_: links followed
   int fd_ = -1;
+  int temp_slot_ = -1;  // where the signal handler finds temp_
 };
+
+// A name or a line from outside (a file, a device, a word of the command
+// line, a plotter's answer) as it may be shown on a terminal: each control
+// byte as the symbol the PC's screen has for it, a C1 control as U+FFFD.
+std::string Visible(std::string_view text);
 
 // FILE.plt -> FILE.ext (the extension replaced, or added).
 std::string DefaultOutputName(const std::string& input, const std::string& extension);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -167,8 +168,34 @@ void PlotReader::Close() {
 }
 
 bool PlotReader::Open(const std::string& path) {
+  if (path == "-") return Start(path, 0, false);
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Start(path, -1, false);
+    error_ = shown_ + ": cannot open: " + std::strerror(errno);
+    failed_ = true;
+    return false;
+  }
+  return Start(path, fd, true);
+}
+
+bool PlotReader::OpenDescriptor(const std::string& path, int fd) {
+  int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0 || ::lseek(copy, 0, SEEK_SET) != 0) {
+    Start(path, copy, copy >= 0);
+    error_ = shown_ + ": cannot read: " + std::strerror(errno);
+    failed_ = true;
+    Close();
+    return false;
+  }
+  return Start(path, copy, true);
+}
+
+// Reads from `fd`, closed at the end when `own`; -1: nothing to read.
+bool PlotReader::Start(const std::string& path, int fd, bool own) {
   Close();
   name_ = path == "-" ? "(standard input)" : path;
+  shown_ = Visible(name_);
   error_.clear();
   begin_ = end_ = 0;
   buffer_[0] = '\0';
@@ -176,21 +203,13 @@ bool PlotReader::Open(const std::string& path) {
   line_ = offset_ = size_ = 0;
   from_commands_ = false;
   commands_.clear();
-  if (path == "-") {
-    fd_ = 0;
-  } else {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-      error_ = name_ + ": cannot open: " + std::strerror(errno);
-      failed_ = true;
-      return false;
-    }
-    own_fd_ = true;
-  }
+  fd_ = fd;
+  own_fd_ = own;
+  if (fd < 0) return false;
   struct stat st;
   if (::fstat(fd_, &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
-      error_ = name_ + ": is a folder, not a plot file";
+      error_ = shown_ + ": is a folder, not a plot file";
       failed_ = true;
       Close();
       return false;
@@ -207,6 +226,7 @@ bool PlotReader::Open(const std::string& path) {
 void PlotReader::OpenText(const std::string& name, std::string text) {
   Close();
   name_ = name;
+  shown_ = Visible(name_);
   error_.clear();
   failed_ = false;
   eof_ = true;
@@ -248,7 +268,7 @@ bool PlotReader::Fill() {
 }
 
 int PlotReader::Fail(const std::string& what) {
-  if (!failed_) error_ = name_ + ":" + std::to_string(line_) + ": " + what;
+  if (!failed_) error_ = shown_ + ":" + std::to_string(line_) + ": " + what;
   failed_ = true;
   return -1;
 }

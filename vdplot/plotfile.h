@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "vdplot/output.h"
+
 namespace vdplot {
 
 enum class PlotOp : uint8_t {
@@ -35,6 +37,8 @@ class PlotReader {
 
   // Opens `path` ("-" is the standard input). False with Error() set.
   bool Open(const std::string& path);
+  // Reads a copy of `fd` (dup) from the start of its file.
+  bool OpenDescriptor(const std::string& path, int fd);
   // Reads from text already in memory; `name` stands for the file in errors.
   void OpenText(const std::string& name, std::string text);
   // Serves commands already read, from a drawing of any kind.
@@ -53,12 +57,14 @@ class PlotReader {
   uint64_t Size() const { return size_; }
 
  private:
+  bool Start(const std::string& path, int fd, bool own);
   bool Fill();
   int Fail(const std::string& what);
   int ParseLine(const char* p, const char* end, PlotCommand* command);
   void Close();
 
   std::string name_;
+  std::string shown_;  // name_ as errors show it
   std::string error_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;  // unread bytes in buffer_, a NUL after them

@@ -8,7 +8,10 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
+
+#include "vdplot/output.h"
 
 namespace vdplot {
 
@@ -37,28 +40,70 @@ int64_t NowMs() {
   return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The longest single wait, so that a stop signal is seen soon even when it
+// comes just before a poll.
+constexpr int kSliceMs = 50;
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+volatile sig_atomic_t stop_signal = 0;
+struct sigaction saved_actions[3];
+
+void OnStopSignal(int signal_number) { stop_signal = signal_number; }
+
 }  // namespace
 
-SerialPort::~SerialPort() {
-  if (fd_ >= 0) ::close(fd_);
+Deadline Deadline::In(double seconds) { return Deadline{NowMs() + static_cast<int64_t>(seconds * 1000)}; }
+
+int Deadline::LeftMs() const {
+  int64_t left = at_ms - NowMs();
+  return left <= 0 ? 0 : left > INT32_MAX ? INT32_MAX : static_cast<int>(left);
 }
 
+StopSignals::StopSignals() {
+  stop_signal = 0;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  for (int i = 0; i < 3; ++i) ::sigaction(kStopSignals[i], &action, &saved_actions[i]);
+}
+
+StopSignals::~StopSignals() {
+  for (int i = 0; i < 3; ++i) ::sigaction(kStopSignals[i], &saved_actions[i], nullptr);
+}
+
+bool StopSignals::Requested() { return stop_signal != 0; }
+
+const char* StopSignals::Name() {
+  switch (stop_signal) {
+    case SIGINT: return "SIGINT";
+    case SIGTERM: return "SIGTERM";
+    case SIGHUP: return "SIGHUP";
+  }
+  return "";
+}
+
+SerialPort::~SerialPort() { Close(); }
+
 bool SerialPort::Open(const std::string& device, int baud, Flow flow, double timeout_s) {
-  device_ = device;
+  device_ = Visible(device);
   timeout_ms_ = static_cast<int>(timeout_s * 1000);
   fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
-    error_ = device + ": cannot open: " + std::strerror(errno);
+    error_ = device_ + ": cannot open: " + std::strerror(errno);
     return false;
   }
   termios t;
   if (::tcgetattr(fd_, &t) != 0) {
-    error_ = device + ": not a serial device";
+    error_ = device_ + ": not a serial device";
+    Close();
     return false;
   }
+  saved_settings_ = t;
+  saved_ = true;
   speed_t speed = BaudConstant(baud);
   if (speed == B0) {
-    error_ = device + ": no such baud rate " + std::to_string(baud);
+    error_ = device_ + ": no such baud rate " + std::to_string(baud);
+    Close();
     return false;
   }
   ::cfmakeraw(&t);
@@ -77,7 +122,8 @@ bool SerialPort::Open(const std::string& device, int baud, Flow flow, double tim
   ::cfsetispeed(&t, speed);
   ::cfsetospeed(&t, speed);
   if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
-    error_ = device + ": cannot set the line up: " + std::strerror(errno);
+    error_ = device_ + ": cannot set the line up: " + std::strerror(errno);
+    Close();
     return false;
   }
   ::ioctl(fd_, TIOCEXCL);  // one sender at a time
@@ -85,9 +131,27 @@ bool SerialPort::Open(const std::string& device, int baud, Flow flow, double tim
   return true;
 }
 
+void SerialPort::Close() {
+  if (fd_ < 0) return;
+  // What the plotter would not take goes, so that closing does not wait for
+  // it and it does not reach the plotter later.
+  int queued = 0;
+  if (::ioctl(fd_, TIOCOUTQ, &queued) == 0 && queued > 0) ::tcflush(fd_, TCOFLUSH);
+  if (saved_) ::tcsetattr(fd_, TCSANOW, &saved_settings_);
+  ::ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
+  fd_ = -1;
+  saved_ = false;
+}
+
 SerialPort::Result SerialPort::Gone(const char* what) {
   error_ = device_ + ": the plotter went away (" + what + ")";
   return kGone;
+}
+
+SerialPort::Result SerialPort::Stopped() {
+  error_ = std::string("stopped by ") + StopSignals::Name();
+  return kStopped;
 }
 
 SerialPort::Result SerialPort::Take(int wait_ms) {
@@ -95,7 +159,7 @@ SerialPort::Result SerialPort::Take(int wait_ms) {
     pollfd p{fd_, POLLIN, 0};
     int r = ::poll(&p, 1, wait_ms);
     if (r < 0) {
-      if (errno == EINTR) return kOk;  // a Ctrl+C: the caller looks
+      if (errno == EINTR) return kOk;  // a signal: the caller looks
       return Gone(std::strerror(errno));
     }
     if (r == 0) return kOk;
@@ -113,22 +177,33 @@ SerialPort::Result SerialPort::Take(int wait_ms) {
   }
 }
 
-SerialPort::Result SerialPort::Write(const char* data, std::size_t n) {
-  int64_t last_progress = NowMs();
+SerialPort::Result SerialPort::Write(const char* data, std::size_t n, std::size_t* written) {
+  return WriteUntil(data, n, Deadline::In(Timeout()), true, kStoppable, written);
+}
+
+SerialPort::Result SerialPort::WriteBy(const char* data, std::size_t n, Deadline deadline,
+                                       std::size_t* written) {
+  return WriteUntil(data, n, deadline, false, kUnstoppable, written);
+}
+
+// `renew`: each byte taken gives the plotter the whole timeout again.
+SerialPort::Result SerialPort::WriteUntil(const char* data, std::size_t n, Deadline deadline,
+                                          bool renew, Stop stop, std::size_t* written) {
+  *written = 0;
   while (n > 0) {
+    if (stop == kStoppable && StopSignals::Requested()) return Stopped();
     if (Take(0) == kGone) return kGone;
-    pollfd p{fd_, POLLOUT, 0};
-    int left = static_cast<int>(last_progress + timeout_ms_ - NowMs());
-    int r = left <= 0 ? 0 : ::poll(&p, 1, left < 50 ? left : 50);
-    if (r < 0 && errno != EINTR) return Gone(std::strerror(errno));
-    if (r <= 0 || !(p.revents & POLLOUT)) {
-      if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return Gone("hang-up");
-      if (left <= 0) {
-        error_ = device_ + ": the plotter takes nothing more (timeout; held by XOFF or CTS?)";
-        return kTimeout;
-      }
-      continue;
+    int left = deadline.LeftMs();
+    if (left == 0) {
+      error_ = device_ + ": the plotter takes nothing more (timeout; held by XOFF or CTS?)";
+      return kTimeout;
     }
+    pollfd p{fd_, POLLOUT, 0};
+    int r = ::poll(&p, 1, left < kSliceMs ? left : kSliceMs);
+    if (r < 0 && errno != EINTR) return Gone(std::strerror(errno));
+    if (r <= 0) continue;
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return Gone("hang-up");
+    if (!(p.revents & POLLOUT)) continue;
     ssize_t w = ::write(fd_, data, n < kWriteChunk ? n : kWriteChunk);
     if (w < 0) {
       if (errno == EAGAIN || errno == EINTR) continue;
@@ -136,27 +211,46 @@ SerialPort::Result SerialPort::Write(const char* data, std::size_t n) {
     }
     data += w;
     n -= static_cast<std::size_t>(w);
-    last_progress = NowMs();
+    *written += static_cast<std::size_t>(w);
+    if (renew) deadline = Deadline::In(Timeout());
   }
   return kOk;
 }
 
-SerialPort::Result SerialPort::ReadLine(std::string* line) {
-  int64_t deadline = NowMs() + timeout_ms_;
+SerialPort::Result SerialPort::Await(const std::function<bool(const std::string&)>& is_answer,
+                                     Deadline deadline, Stop stop, std::string* answer) {
   for (;;) {
-    std::size_t end = incoming_.find('\n');
-    if (end != std::string::npos) {
-      *line = incoming_.substr(0, end);
+    std::size_t end;
+    while ((end = incoming_.find('\n')) != std::string::npos) {
+      std::string line = incoming_.substr(0, end);
       incoming_.erase(0, end + 1);
-      while (!line->empty() && (line->back() == '\r')) line->pop_back();
-      return kOk;
+      while (!line.empty() && line.back() == '\r') line.pop_back();
+      if (is_answer(line)) {
+        *answer = line;
+        return kOk;
+      }
     }
-    int left = static_cast<int>(deadline - NowMs());
-    if (left <= 0) {
+    if (stop == kStoppable && StopSignals::Requested()) return Stopped();
+    int left = deadline.LeftMs();
+    if (left == 0) {
       error_ = device_ + ": no answer from the plotter (timeout)";
       return kTimeout;
     }
-    if (Take(left < 50 ? left : 50) == kGone) return kGone;
+    if (Take(left < kSliceMs ? left : kSliceMs) == kGone) return kGone;
+  }
+}
+
+SerialPort::Result SerialPort::Drain(Deadline deadline, Stop stop) {
+  for (;;) {
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return kOk;
+    if (stop == kStoppable && StopSignals::Requested()) return Stopped();
+    int left = deadline.LeftMs();
+    if (left == 0) {
+      error_ = device_ + ": the plotter takes nothing more (timeout; held by XOFF or CTS?)";
+      return kTimeout;
+    }
+    if (Take(left < 10 ? left : 10) == kGone) return kGone;
   }
 }
 

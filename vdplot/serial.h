@@ -1,13 +1,37 @@
 // A plotter on a serial device: raw 8N1 at a baud rate, XON/XOFF or RTS/CTS
-// held by the driver, writes and answers timed, and the lines that come back.
+// held by the driver, writes and answers within deadlines, and the lines that
+// come back. Every wait ends within a tenth of a second of a stop signal.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
+
+#include <termios.h>
 
 #include "vdplot/settings.h"
 
 namespace vdplot {
+
+// A moment on the monotonic clock by which something must happen.
+struct Deadline {
+  int64_t at_ms = 0;
+  static Deadline In(double seconds);
+  int LeftMs() const;  // 0 once passed
+};
+
+// SIGINT, SIGTERM and SIGHUP caught while one lives: each asks every
+// stoppable wait to end. The dispositions found are put back at its end.
+class StopSignals {
+ public:
+  StopSignals();
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static bool Requested();
+  static const char* Name();  // "SIGINT" and so on; "" when none came
+};
 
 class SerialPort {
  public:
@@ -16,32 +40,49 @@ class SerialPort {
   SerialPort(const SerialPort&) = delete;
   SerialPort& operator=(const SerialPort&) = delete;
 
-  // False with Error() set.
+  // False with Error() set. The device's own settings are kept for Close.
   bool Open(const std::string& device, int baud, Flow flow, double timeout_s);
+  // Drops what the plotter did not take, puts the device's settings back and
+  // closes it. Also at destruction.
+  void Close();
 
   // Results of writing and waiting.
-  enum Result { kOk, kTimeout, kGone };
+  enum Result { kOk, kTimeout, kGone, kStopped };
+  // How a wait treats a stop signal: the work ends at it, or (the last
+  // words of a stop) goes on to its deadline.
+  enum Stop { kStoppable, kUnstoppable };
 
-  // Writes all of `data`, waiting while the plotter holds the line; a
-  // started instruction is always finished or fails.
-  Result Write(const char* data, std::size_t n);
-  // The next line the plotter sends (without CR LF), within the timeout.
-  Result ReadLine(std::string* line);
+  // Writes all of `data`; the plotter must take some of it within the
+  // timeout each time (it may hold the line by XOFF or CTS meanwhile).
+  // *written: the bytes it took.
+  Result Write(const char* data, std::size_t n, std::size_t* written);
+  // The same by a fixed deadline, for the last words after a stop or failure.
+  Result WriteBy(const char* data, std::size_t n, Deadline deadline, std::size_t* written);
+  // Waits for the answer: lines until `is_answer` takes one (given in
+  // *answer, without CR LF), all by the one deadline.
+  Result Await(const std::function<bool(const std::string&)>& is_answer, Deadline deadline,
+               Stop stop, std::string* answer);
+  // Waits until the device has sent every byte written to it.
+  Result Drain(Deadline deadline, Stop stop);
 
   const std::string& Error() const { return error_; }
-  // Shorter waits for the last words after a failure.
-  void SetTimeout(double seconds) { timeout_ms_ = static_cast<int>(seconds * 1000); }
+  double Timeout() const { return timeout_ms_ / 1000.0; }
 
  private:
+  Result WriteUntil(const char* data, std::size_t n, Deadline deadline, bool renew, Stop stop,
+                    std::size_t* written);
   // Takes what has arrived without waiting; waits up to `wait_ms` for more.
   Result Take(int wait_ms);
   Result Gone(const char* what);
+  Result Stopped();
 
-  std::string device_;
+  std::string device_;  // as errors show it
   std::string error_;
   std::string incoming_;  // bytes read, not yet taken as lines
   int fd_ = -1;
   int timeout_ms_ = 30000;
+  bool saved_ = false;
+  termios saved_settings_{};
 };
 
 }  // namespace vdplot

@@ -273,7 +273,7 @@ bool SetSetting(PlotSettings* settings, const std::string& key, const std::strin
                 std::string* error) {
   const Setting* setting = FindSetting(key);
   if (setting == nullptr) {
-    *error = "unknown setting \"" + key + "\"";
+    *error = "unknown setting \"" + Visible(key) + "\"";
     return false;
   }
   std::string want;
@@ -298,11 +298,35 @@ bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* 
     } else if (SetSetting(settings, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), &why)) {
       continue;
     }
-    *error = path + ":" + std::to_string(number) + ": " + why;
+    *error = Visible(path) + ":" + std::to_string(number) + ": " + why;
     return false;
   }
   return true;
 }
+
+namespace {
+
+// A line of the settings file with the setting it holds given its value
+// now; comments, blank lines and what else it holds stay as they are.
+std::string WithNewValue(const std::string& line, const PlotSettings& settings,
+                         std::vector<bool>* written) {
+  std::size_t hash = line.find('#');
+  std::size_t eq = line.find('=');
+  if (eq == std::string::npos || eq > hash) return line;
+  const Setting* setting = FindSetting(Trim(line.substr(0, eq)));
+  if (setting == nullptr) return line;
+  (*written)[static_cast<std::size_t>(setting - kSettings)] = true;
+  std::string kept = line.substr(0, eq + 1) + " " + SettingText(settings, *setting);
+  if (hash != std::string::npos) {
+    std::size_t before = line.find_last_not_of(" \t", hash - 1);
+    kept += line.substr(before == std::string::npos || before < eq ? hash : before + 1);
+  } else if (!line.empty() && line.back() == '\r') {
+    kept += '\r';
+  }
+  return kept;
+}
+
+}  // namespace
 
 bool SaveSettings(const std::string& path, const PlotSettings& settings, std::string* error) {
   std::size_t slash = path.rfind('/');
@@ -316,8 +340,27 @@ bool SaveSettings(const std::string& path, const PlotSettings& settings, std::st
     }
   }
   TextOut t;
-  t.Put("# vdplot's settings (vdplot setup writes this file; see vdplot(1)).\n\n");
+  std::vector<bool> written(std::size(kSettings), false);
+  std::ifstream in(path);
+  if (in) {
+    // The user's file as it stands, each setting's value replaced in its line.
+    std::string line;
+    while (std::getline(in, line)) {
+      t.Put(WithNewValue(line, settings, &written));
+      t.PutChar('\n');
+    }
+    if (in.bad()) {
+      *error = Visible(path) + ": cannot read: " + std::strerror(errno);
+      return false;
+    }
+  } else {
+    t.Put("# vdplot's settings (vdplot setup writes this file; see vdplot(1)).\n\n");
+  }
+  // The settings the file did not hold yet, each with its comment.
   for (const Setting& setting : kSettings) {
+    if (written[static_cast<std::size_t>(&setting - kSettings)]) continue;
+    std::string_view so_far = t.View();
+    if (so_far.size() >= 2 && so_far.substr(so_far.size() - 2) != "\n\n") t.PutChar('\n');
     t.Put("# ");
     t.Put(setting.help);
     t.Put("\n");

@@ -2,6 +2,7 @@
 // frontends (a window, the terminal, or nothing with a snapshot).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "kit/bios.h"
@@ -10,6 +11,7 @@
 #include "dosgraphics/video.h"
 #include "pc/host/picture_caption.h"
 #include "pc/host/program.h"
+#include "pc/host/snapshot.h"
 #include "vdplot/commands.h"
 #include "vdplot/input_options.h"
 #include "vdplot/figures.h"
@@ -117,10 +119,9 @@ void SheetOutline(const ViewGeometry& g, const Sheet& sheet) {
 
 // One reading of the plot: the pen-down runs in their pens' colours, or the
 // pen-up moves dimmed. False with the reader's error.
-bool DrawPass(const std::string& path, const InputOptions& input, const ViewGeometry& g, bool travel,
-              std::string* error) {
+bool DrawPass(const InputSource& drawing, const ViewGeometry& g, bool travel, std::string* error) {
   PlotReader reader;
-  if (!OpenInput(path, input, &reader, error)) return false;
+  if (!drawing.OpenReader(&reader, error)) return false;
   PenState st;
   PlotCommand c;
   int r;
@@ -194,10 +195,11 @@ int RunView(const Args& args) {
   InputOptions input;
   if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("view", line, settings, &input)) return 1;
   const std::string& path = line.files[0];
+  InputSource drawing;
   PlotReader reader;
   Figures figures;
   std::string error;
-  if (!OpenInput(path, input, &reader, &error)) {
+  if (!drawing.Open(path, input, &error) || !drawing.OpenReader(&reader, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
@@ -233,7 +235,7 @@ int RunView(const Args& args) {
     FillRows(0, lines, kBackground);
     SheetOutline(g, sheet);
     error.clear();
-    bool ok = (!travel || DrawPass(path, input, g, true, &error)) && DrawPass(path, input, g, false, &error);
+    bool ok = (!travel || DrawPass(drawing, g, true, &error)) && DrawPass(drawing, g, false, &error);
     if (!ok) {
       std::fprintf(stderr, "%s\n", error.c_str());
       pc::PcExit(2);
@@ -252,8 +254,15 @@ int RunView(const Args& args) {
     if (!WaitForViewKey()) break;
     travel = !travel;
   }
+  // The snapshot keeps the picture as it was last shown; the text screen
+  // then gives the terminal or the window back as it was.
+  const char* snapshot = std::getenv("VD_SNAPSHOT");
+  if (snapshot != nullptr && *snapshot != '\0') {
+    pc::WriteSnapshot(snapshot);
+    ::unsetenv("VD_SNAPSHOT");
+  }
   pc::ClearPictureCaption();
-  SetTextMode(3, 1);  // the terminal or window as it was, not the picture
+  SetTextMode(3, 1);
   pc::PcExit(0);
 }
 

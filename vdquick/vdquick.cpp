@@ -4,10 +4,12 @@
 
 #include "kit/bios.h"
 #include "kit/texts.h"
+#include "pc/base/codepage.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
+#include "pc/base/standard_options.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/machine/dos.h"
 #include "pc/host/program.h"
@@ -15,13 +17,19 @@
 
 namespace {
 
+// What --help prints; the program itself prints no usage.
+constexpr auto kHelp = CP866(
+    "\n Command string:\n  VDQUICK filename\n\n"
+    " Shows the drawing with thin lines; a key ends it.\n\n");
+
+std::string FileName;
 bool graphics_active = false;
 int16_t handle = -1;
 
 [[noreturn]] void FatalError(int16_t code) {
   RestoreKeyVector();
   if (graphics_active) EndGraphics();
-  PrintBatchMessage(MessageText(code));
+  PrintRefusal("vdquick", FileName, MessageText(code));
   AbortProgram();
 }
 
@@ -40,6 +48,7 @@ void PlayTones() {
 }
 
 void ShowDrawing(const std::string& path) {
+  FileName = path;
   int32_t length = 0;
   if (pc::DosOpen(path, &handle) != pc::kDosOk || pc::DosFileLength(handle, &length) != pc::kDosOk)
     FatalError(3);
@@ -61,10 +70,20 @@ void ShowDrawing(const std::string& path) {
   RestoreKeyVector();
 }
 
+void PrintHelp() { pc::PrintCp866(pc::WithStandardOptions(kHelp.view())); }
+
+// The first argument is the name, or the one after a first "--".
+std::string FileNameArgument(const std::vector<std::string>& args) {
+  std::size_t first = args.size() > 1 && args[1] == pc::kEndOfOptions ? 2 : 1;
+  return first < args.size() ? args[first] : std::string();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int answered = pc::AnswerStandardOptions(argc, argv, "vdquick", PrintHelp);
+  if (answered >= 0) return answered;
   std::vector<std::string> args = pc::PcStart(argc, argv);
-  ShowDrawing(args.size() > 1 ? args[1] : std::string());
+  ShowDrawing(FileNameArgument(args));
   pc::PcExit(0);
 }

@@ -16,6 +16,7 @@
 #include "pc/machine/ctrlbreak.h"
 #include "pc/host/program.h"
 #include "pc/base/seal.h"
+#include "pc/base/standard_options.h"
 #include "pc/machine/timer.h"
 #include "vdshow/showfile.h"
 
@@ -43,12 +44,16 @@ int16_t handle = -1;
 char name_before = ' ';  // the name character printed when the next one arrives
 bool names_started = false;
 
-void PrintUsage() { pc::WriteStandardOutput(std::string(pc::Translated(kBanner.view())) + std::string(pc::Translated(kUsage.view()))); }
+std::string UsageText() {
+  return std::string(pc::Translated(kBanner.view())) + std::string(pc::Translated(kUsage.view()));
+}
+void PrintUsage() { pc::WriteStandardOutput(UsageText()); }
+void PrintHelp() { pc::PrintCp866(pc::WithStandardOptions(UsageText())); }
 
 [[noreturn]] void FatalError(int16_t code) {
   RestoreKeyVector();
   if (graphics_active) EndGraphics();
-  PrintBatchMessage(code == 20 ? pc::Translated(kNoName.view()) : MessageText(code));
+  PrintRefusal("vdshow", FileName, code == 20 ? pc::Translated(kNoName.view()) : MessageText(code));
   AbortProgram();
 }
 
@@ -83,13 +88,28 @@ void TakeBrush(const std::string& word, bool square) {
   if (word.size() > 2 && word[2] == ':') BrushWidth = ParseWidth(word, 3);
 }
 
+void TakeFileName(const std::string& word) {
+  FileName = word;
+  if (FileName.find('.') == std::string::npos) FileName += ".vd";
+}
+
+// After a "--", a word beginning with "-" is a name.
 void ParseCommandLine(const std::vector<std::string>& words) {
+  bool options_ended = false;
   for (const std::string& word : words) {
-    if (word.empty() || word[0] == '?' || word[0] == '\\' || word[0] == '-') continue;
+    if (word.empty()) continue;
+    if (options_ended && word[0] == '-') {
+      TakeFileName(word);
+      continue;
+    }
+    if (word == pc::kEndOfOptions) {
+      options_ended = true;
+      continue;
+    }
+    if (word[0] == '?' || word[0] == '\\' || word[0] == '-') continue;
     bool option = word[0] == '/' && word.find('/', 1) == std::string::npos;
     if (!option) {
-      FileName = word;
-      if (FileName.find('.') == std::string::npos) FileName += ".vd";
+      TakeFileName(word);
       continue;
     }
     switch (word.size() > 1 ? word[1] : '\0') {
@@ -150,6 +170,8 @@ void ShowDrawing(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const int answered = pc::AnswerStandardOptions(argc, argv, "vdshow", PrintHelp);
+  if (answered >= 0) return answered;
   std::vector<std::string> args = pc::PcStart(argc, argv);
   ParseCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
   if (!pc::OwnExecutableIsIntact()) {

@@ -11,6 +11,7 @@
 
 // Resources.
 extern const winsys::Module kVdShowerModule;
+extern const char* const kVdShowerHelp;
 constexpr int IDM_ABOUT = 301, IDM_EXIT = 304, IDM_OPEN = 306, IDM_THIN = 307, IDM_MEDIUM = 308,
               IDM_THICK = 309, IDM_THICKEST = 310, IDM_PROPOR = 312, IDM_FILEINFO = 313,
               IDM_INVERS = 314, IDM_RASTER = 315, IDM_PENWIDTH = 316, IDM_VIEWSET = 318;

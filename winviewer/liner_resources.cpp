@@ -143,6 +143,19 @@ const char* const kModuleDescription = [] {
   return text.c_str();
 }();
 
+// What --help prints (UTF-8).
+const char* const kVdShowerHelp =
+    "Usage: vdshower [FILE.vd [WORD]]\n"
+    "       vdshower -WORD FILE.vd\n"
+    "Shows a VD drawing in a window with a menu.\n"
+    "\n"
+    "  FILE.vd    the drawing to open; the whole argument, blanks included\n"
+    "  WORD       any further word (or a first word beginning with \"-\") shows\n"
+    "             the drawing proportional, inverse and with thin lines (F11)\n"
+    "  --         ends the options: vdshower -- --name.vd\n"
+    "  --help     this text\n"
+    "  --version  the program's version\n";
+
 const Module kVdShowerModule = {
     {{"APP_MENU", kAppMenu}},
     {{"VdShowerAcc", kAccelerators, static_cast<int>(sizeof kAccelerators / sizeof kAccelerators[0])}},

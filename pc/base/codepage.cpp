@@ -1,5 +1,8 @@
 #include "pc/base/codepage.h"
 
+#include <cstdlib>
+#include <cstring>
+
 namespace pc {
 namespace {
 
@@ -45,6 +48,14 @@ std::string Cp866ToTerminal(std::string_view cp866) {
     AppendUtf8(out, symbol ? symbol : Cp866ToUnicode(b));
   }
   return out;
+}
+
+std::string Cp866ToStandardOutput(std::string_view cp866) {
+  static const bool raw = [] {
+    const char* page = std::getenv("VD_CODEPAGE");
+    return page && std::strcmp(page, "866") == 0;
+  }();
+  return raw ? std::string(cp866) : Cp866ToTerminal(cp866);
 }
 
 bool Utf8ToCp866(std::string_view utf8, std::string& out) {

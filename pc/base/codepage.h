@@ -88,6 +88,8 @@ void AppendUtf8(std::string& out, char32_t c);
 std::string Cp866ToUtf8(std::string_view cp866);
 // The same for the user's terminal: control codes as TerminalControlSymbol shows them.
 std::string Cp866ToTerminal(std::string_view cp866);
+// The same as the programs' output leaves: the raw bytes with VD_CODEPAGE=866.
+std::string Cp866ToStandardOutput(std::string_view cp866);
 // False when the text is not valid UTF-8 or holds a character CP866 lacks.
 bool Utf8ToCp866(std::string_view utf8, std::string& out);
 

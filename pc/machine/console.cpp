@@ -22,14 +22,25 @@ bool RawCodePage() {
   return page && std::strcmp(page, "866") == 0;
 }
 
+// A name as the host spells it, with no control code reaching the terminal.
+std::string ShownHostName(std::string_view name) {
+  std::string shown;
+  for (char c : Cp866NameToHost(name)) {
+    const char32_t symbol = TerminalControlSymbol(static_cast<uint8_t>(c));
+    if (symbol || c == '\r' || c == '\n' || c == '\b' || c == '\t' || c == '\a')
+      AppendUtf8(shown, symbol ? symbol : Cp866ScreenCharacter(static_cast<uint8_t>(c)));
+    else
+      shown += c;
+  }
+  return shown;
+}
+
 // Output for the user's terminal while a frontend draws on it, in order.
 bool holding = false;
 std::vector<std::pair<std::FILE*, std::string>> held;
 
-void WriteTo(std::FILE* stream, std::string_view cp866) {
+void WriteTo(std::FILE* stream, std::string text) {
   EraseWorkProgress();
-  static const bool raw = RawCodePage();
-  std::string text = raw ? std::string(cp866) : Cp866ToTerminal(cp866);
   if (holding && isatty(fileno(stream))) {
     held.emplace_back(stream, std::move(text));
     return;
@@ -67,12 +78,21 @@ void Print(std::string_view cp866) {
 void WriteStandardOutput(std::string_view cp866) {
   EnsureAdapter();
   Print(cp866);
-  WriteTo(stdout, cp866);
+  WriteTo(stdout, Cp866ToStandardOutput(cp866));
 }
 void WriteStandardError(std::string_view cp866) {
   EnsureAdapter();
   Print(cp866);
-  WriteTo(stderr, cp866);
+  WriteTo(stderr, Cp866ToStandardOutput(cp866));
+}
+
+void WriteStandardErrorNaming(std::string_view before, std::string_view name, std::string_view after) {
+  EnsureAdapter();
+  Print(std::string(before) + std::string(name) + std::string(after));
+  std::string text = Cp866ToStandardOutput(before);
+  text += RawCodePage() ? std::string(name) : ShownHostName(name);
+  text += Cp866ToStandardOutput(after);
+  WriteTo(stderr, std::move(text));
 }
 
 void HoldTerminalOutput(bool hold) {
