@@ -9,6 +9,7 @@
 #include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/video.h"
+#include "pc/host/picture_caption.h"
 #include "pc/host/program.h"
 #include "pc/host/snapshot.h"
 #include "vdplot/commands.h"
@@ -241,10 +242,15 @@ int RunView(const Args& args) {
     }
     int top = g.area_height;
     // Two colours on CGA: light text on black.
-    FillRows(top, lines, mode == CGAHI ? kBackground : kStatusPaper);
+    const int16_t paper = mode == CGAHI ? kBackground : kStatusPaper;
+    FillRows(top, lines, paper);
     std::vector<std::string> status = ViewStatusLines(path, figures, settings, sheet, travel);
     StatusText(0, font, top, status[0], kStatusInk);
     StatusText(1, font, top, status[1], kStatusKeys);
+    // A terminal shows them as text rows of their own instead of those pixels.
+    pc::SetPictureCaption({{status[0], kStatusInk, static_cast<uint8_t>(paper)},
+                           {status[1], kStatusKeys, static_cast<uint8_t>(paper)}},
+                          lines - top);
     if (!WaitForViewKey()) break;
     travel = !travel;
   }
@@ -255,6 +261,7 @@ int RunView(const Args& args) {
     pc::WriteSnapshot(snapshot);
     ::unsetenv("VD_SNAPSHOT");
   }
+  pc::ClearPictureCaption();
   SetTextMode(3, 1);
   pc::PcExit(0);
 }

@@ -20,6 +20,7 @@
 
 #include "pc/base/png.h"
 #include "pc/host/devices.h"
+#include "pc/host/picture_caption.h"
 #include "pc/host/picture_scale.h"
 #include "pc/host/terminal_image.h"
 #include "pc/host/terminal_keys.h"
@@ -85,6 +86,7 @@ struct Terminal {
   Clock::time_point shift_since;
   bool picture_current = false;
   uint64_t picture_changes = 0;  // pc::ScreenChanges() when the picture was sent
+  uint64_t caption_changes = 0;  // and the caption's changes
   Clock::time_point last_flush;
   KeyBytes input;
   bool input_closed = false;
@@ -236,18 +238,46 @@ void DecideImages() {
 
 bool ShowsImages() { return terminal.images != ImageProtocol::kBlocks; }
 
+// The graphics picture in terminal.colours, without the rows of a caption
+// shown as text (`caption_rows` of them, else 0): width x kept_height of the
+// picture's width x height.
+struct ShownPicture {
+  int width = 0, height = 0, kept_height = 0;
+  int caption_rows = 0;
+};
+
+// The caption's lines go to text rows when the picture holds them and at
+// least one row is left for it.
+bool RenderShownPicture(int rows, ShownPicture* picture) {
+  if (!RenderColours(terminal.colours, &picture->width, &picture->height)) return false;
+  const PictureCaption& caption = CurrentPictureCaption();
+  const int lines = static_cast<int>(caption.lines.size());
+  picture->kept_height = picture->height;
+  picture->caption_rows = 0;
+  if (lines > 0 && caption.pixel_rows < picture->height && lines < rows) {
+    picture->kept_height = picture->height - caption.pixel_rows;
+    picture->caption_rows = lines;
+    terminal.colours.resize(static_cast<std::size_t>(picture->width) * picture->kept_height);
+  }
+  return true;
+}
+
 // The graphics picture as an image in columns x rows cells, to be sent with
-// the cursor at its place. A sixel image is kept off the last row, where
-// the terminal would scroll to make room for the cursor below it.
-std::string PictureImage(int columns, int rows, bool move_cursor, ImagePlace* place) {
+// the cursor at its place, and the rows left under it for its caption. A
+// sixel image is kept off the last row, where the terminal would scroll to
+// make room for the cursor below it.
+std::string PictureImage(int columns, int rows, bool move_cursor, ImagePlace* place, int* caption_rows) {
   const bool sixel = terminal.images == ImageProtocol::kSixel;
-  int width = 0, height = 0;
-  if (!RenderColours(terminal.colours, &width, &height)) return {};
-  *place = PlaceImage(width, height, columns, std::max(1, rows - (sixel ? 1 : 0)), terminal.cell_width,
-                      terminal.cell_height);
+  ShownPicture picture;
+  *caption_rows = 0;
+  if (!RenderShownPicture(rows, &picture)) return {};
+  *caption_rows = picture.caption_rows;
+  const int room = rows - picture.caption_rows - (sixel && picture.caption_rows == 0 ? 1 : 0);
+  *place = PlaceImageTop(picture.width, picture.height, picture.kept_height, columns, std::max(1, room),
+                         terminal.cell_width, terminal.cell_height);
   if (place->width <= 0 || place->height <= 0) return {};
   std::vector<uint8_t> scaled;
-  ScalePicture(terminal.colours, width, height, place->width, place->height, scaled);
+  ScalePicture(terminal.colours, picture.width, picture.kept_height, place->width, place->height, scaled);
   if (sixel) return EncodeSixel(scaled, place->width, place->height);
   std::string png;
   if (!EncodePalettePng(place->width, place->height, scaled, kPalette, &png)) return {};
@@ -261,14 +291,40 @@ void DeleteImages(std::string& out) {
 
 // ---- Screen ----
 
-// The picture of the current graphics mode on a terminal of columns x rows.
-void GraphicsCells(int columns, int rows, const CellArea& area, std::vector<TermCell>& cells) {
-  int width = 0, height = 0;
-  if (!RenderColours(terminal.colours, &width, &height)) {
+// The picture of the current graphics mode on a terminal of columns x rows,
+// black around it, its caption in the rows under it.
+void GraphicsCells(int columns, int rows, std::vector<TermCell>& cells) {
+  ShownPicture picture;
+  if (!RenderShownPicture(rows, &picture)) {
     cells.assign(static_cast<std::size_t>(columns) * rows, TermCell{' ', 0, 0});
     return;
   }
-  PictureCells(terminal.colours, width, height, columns, rows, area, cells);
+  const int room = rows - picture.caption_rows;
+  const CellArea area = FitShape(columns, room, terminal.cell_width, terminal.cell_height,
+                                 4 * int64_t{picture.height}, 3 * int64_t{picture.kept_height});
+  PictureCells(terminal.colours, picture.width, picture.kept_height, columns, rows, area, cells);
+  CaptionCells(CurrentPictureCaption().lines, columns, room, cells);
+}
+
+// The picture alone for the normal screen: as wide as it is, up to rows
+// with its caption; the rows its caption takes in *caption_rows.
+void PrintedPictureCells(int columns, int rows, std::vector<TermCell>& cells, int* width, int* caption_rows) {
+  ShownPicture picture;
+  *width = *caption_rows = 0;
+  if (!RenderShownPicture(rows, &picture)) return;
+  CellArea area = FitShape(columns, rows - picture.caption_rows, terminal.cell_width, terminal.cell_height,
+                           4 * int64_t{picture.height}, 3 * int64_t{picture.kept_height});
+  area.left = area.top = 0;
+  PictureCells(terminal.colours, picture.width, picture.kept_height, area.columns, area.rows, area, cells);
+  *width = area.columns;
+  *caption_rows = picture.caption_rows;
+}
+
+// The caption's rows for the normal screen.
+void PrintCaption(int caption_rows, std::string& out) {
+  std::vector<TermCell> cells(static_cast<std::size_t>(terminal.columns) * caption_rows);
+  CaptionCells(CurrentPictureCaption().lines, terminal.columns, 0, cells);
+  PrintCells(cells, terminal.columns, out, terminal.depth);
 }
 
 int GraphicsFrameMs() {
@@ -277,12 +333,14 @@ int GraphicsFrameMs() {
 
 // The cells cleared to black, then the image over them.
 void DrawImage(std::string& out) {
-  std::vector<TermCell> blank(static_cast<std::size_t>(terminal.columns) * terminal.rows, TermCell{' ', 0, 0});
-  DrawChangedCells(blank, terminal.shown, terminal.columns, out, terminal.depth);
   ImagePlace place;
+  int caption_rows = 0;
   const Clock::time_point start = Clock::now();
-  std::string image = PictureImage(terminal.columns, terminal.rows, false, &place);
+  std::string image = PictureImage(terminal.columns, terminal.rows, false, &place, &caption_rows);
   terminal.image_cost_ms = MsSince(start);
+  std::vector<TermCell> cells(static_cast<std::size_t>(terminal.columns) * terminal.rows, TermCell{' ', 0, 0});
+  CaptionCells(CurrentPictureCaption().lines, terminal.columns, terminal.rows - caption_rows, cells);
+  DrawChangedCells(cells, terminal.shown, terminal.columns, out, terminal.depth);
   if (image.empty()) return;
   out += "\x1B[" + std::to_string(place.row + 1) + ";" + std::to_string(place.column + 1) + "H";
   out += image;
@@ -292,7 +350,10 @@ void DrawImage(std::string& out) {
 void DrawGraphics() {
   DecideImages();
   uint64_t changes = ScreenChanges();
-  if (terminal.picture_current && changes == terminal.picture_changes) return;
+  uint64_t caption_changes = CurrentPictureCaption().changes;
+  if (terminal.picture_current && changes == terminal.picture_changes &&
+      caption_changes == terminal.caption_changes)
+    return;
   if (MsSince(terminal.last_flush) < GraphicsFrameMs()) return;
   // Some terminals show the cursor again after an image: it stays hidden.
   std::string out = "\x1B[?25l";
@@ -300,13 +361,13 @@ void DrawGraphics() {
     DrawImage(out);
   } else {
     std::vector<TermCell> wanted;
-    CellArea area = FitScreen(terminal.columns, terminal.rows, terminal.cell_width, terminal.cell_height);
-    GraphicsCells(terminal.columns, terminal.rows, area, wanted);
+    GraphicsCells(terminal.columns, terminal.rows, wanted);
     DrawChangedCells(wanted, terminal.shown, terminal.columns, out, terminal.depth);
   }
   WriteAll(out);
   terminal.last_flush = Clock::now();
   terminal.picture_changes = changes;
+  terminal.caption_changes = caption_changes;
   terminal.picture_current = true;
 }
 
@@ -383,7 +444,9 @@ void DrawText() {
 int FrameDueInMs() {
   switch (terminal.view) {
     case View::kGraphics:
-      if (terminal.picture_current && ScreenChanges() == terminal.picture_changes && !resized) return -1;
+      if (terminal.picture_current && ScreenChanges() == terminal.picture_changes &&
+          CurrentPictureCaption().changes == terminal.caption_changes && !resized)
+        return -1;
       return std::max(0, GraphicsFrameMs() - MsSince(terminal.last_flush));
     case View::kText:
       if (terminal.text_pending || resized) return std::max(0, kTextFrameMs - MsSince(terminal.last_flush));
@@ -591,16 +654,20 @@ void Close() {
   terminal.view = View::kNormal;
   if (picture) ReadSize();
   ImagePlace place;
-  std::string image = picture && ShowsImages() ? PictureImage(terminal.columns, terminal.rows - 1, true, &place) : "";
+  int caption_rows = 0;
+  std::string image = picture && ShowsImages()
+                          ? PictureImage(terminal.columns, terminal.rows - 1, true, &place, &caption_rows)
+                          : "";
   if (!image.empty()) {
     out += image;
     out += "\r\n";
+    PrintCaption(caption_rows, out);
   } else if (picture) {
-    CellArea area = FitScreen(terminal.columns, std::max(1, terminal.rows - 1), terminal.cell_width,
-                              terminal.cell_height);
     std::vector<TermCell> cells;
-    GraphicsCells(area.columns, area.rows, CellArea{0, 0, area.columns, area.rows}, cells);
-    PrintCells(cells, area.columns, out, terminal.depth);
+    int width = 0;
+    PrintedPictureCells(terminal.columns, std::max(1, terminal.rows - 1), cells, &width, &caption_rows);
+    PrintCells(cells, width, out, terminal.depth);
+    PrintCaption(caption_rows, out);
   }
   WriteAll(out);
   DrainInput();

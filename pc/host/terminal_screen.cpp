@@ -84,13 +84,18 @@ void AppendCellColours(std::string& out, const TermCell& cell, int* fg, int* bg,
 }  // namespace
 
 CellArea FitScreen(int columns, int rows, int cell_width, int cell_height) {
+  return FitShape(columns, rows, cell_width, cell_height, 4, 3);
+}
+
+CellArea FitShape(int columns, int rows, int cell_width, int cell_height, int64_t shape_width,
+                  int64_t shape_height) {
   CellArea a;
-  if (columns <= 0 || rows <= 0) return a;
+  if (columns <= 0 || rows <= 0 || shape_width <= 0 || shape_height <= 0) return a;
   if (cell_width <= 0 || cell_height <= 0) cell_width = 1, cell_height = 2;
-  // columns * cell_width : rows * cell_height = 4 : 3, rounded to whole cells.
-  int64_t w = 3 * int64_t{cell_width}, h = 4 * int64_t{cell_height};
+  // columns * cell_width : rows * cell_height = shape_width : shape_height, rounded to whole cells.
+  int64_t w = shape_height * cell_width, h = shape_width * cell_height;
   a.rows = rows;
-  a.columns = static_cast<int>((a.rows * h + w / 2) / w);
+  a.columns = static_cast<int>(std::min<int64_t>(int64_t{columns} + 1, (a.rows * h + w / 2) / w));
   if (a.columns > columns) {
     a.columns = columns;
     a.rows = static_cast<int>(std::min<int64_t>(rows, (a.columns * w + h / 2) / h));
@@ -100,6 +105,22 @@ CellArea FitScreen(int columns, int rows, int cell_width, int cell_height) {
   a.left = (columns - a.columns) / 2;
   a.top = (rows - a.rows) / 2;
   return a;
+}
+
+void CaptionCells(const std::vector<CaptionLine>& lines, int columns, int first_row,
+                  std::vector<TermCell>& cells) {
+  const int rows = columns > 0 ? static_cast<int>(cells.size()) / columns : 0;
+  for (std::size_t n = 0; n < lines.size() && first_row + static_cast<int>(n) < rows; ++n) {
+    TermCell* row = &cells[static_cast<std::size_t>(first_row + static_cast<int>(n)) * columns];
+    const CaptionLine& line = lines[n];
+    for (int c = 0; c < columns; ++c) row[c] = TermCell{' ', line.ink, line.paper};
+    std::size_t i = 0;
+    for (int c = 0; c < columns && i < line.text.size(); ++c) {
+      const long ch = DecodeUtf8(line.text, i);
+      const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+      row[c].ch = control ? U'?' : static_cast<char32_t>(ch);
+    }
+  }
 }
 
 void PictureCells(const std::vector<uint8_t>& colours, int width, int height, int columns, int rows,

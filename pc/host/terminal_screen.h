@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/picture_caption.h"
 #include "pc/host/textscreen.h"
 
 namespace pc {
@@ -38,6 +39,15 @@ struct CellArea {
   int first_row = 0;  // a text screen: the first of its rows shown
 };
 CellArea FitScreen(int columns, int rows, int cell_width = 1, int cell_height = 2);
+// The same for a picture shown shape_width : shape_height.
+CellArea FitShape(int columns, int rows, int cell_width, int cell_height, int64_t shape_width,
+                  int64_t shape_height);
+
+// The lines of a caption as rows of a terminal columns wide from `first_row`
+// on, each row in its line's paper, the text cut at the edge; a control
+// character shows as "?".
+void CaptionCells(const std::vector<CaptionLine>& lines, int columns, int first_row,
+                  std::vector<TermCell>& cells);
 
 // The cells of a whole terminal (columns x rows) showing the picture in
 // `area` as half blocks, black around it.
