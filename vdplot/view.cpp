@@ -15,6 +15,7 @@
 #include "vdplot/commands.h"
 #include "vdplot/input_options.h"
 #include "vdplot/figures.h"
+#include "vdplot/sheet.h"
 #include "vdplot/view.h"
 
 namespace vdplot {
@@ -73,35 +74,11 @@ double PixelX(const ViewGeometry& g, double x) { return g.origin_x + x * g.scale
 double PixelY(const ViewGeometry& g, double y) { return g.origin_y - y * g.scale_y; }
 
 // Cuts the segment to the drawing area (Liang-Barsky); false when nothing is left.
-bool ClipToArea(const ViewGeometry& g, double* ax, double* ay, double* bx, double* by) {
-  double t0 = 0, t1 = 1;
-  double dx = *bx - *ax, dy = *by - *ay;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {*ax, kWidth - 1 - *ax, *ay, g.area_height - 1 - *ay};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  double x0 = *ax;
-  double y0 = *ay;
-  *ax = x0 + t0 * dx;
-  *ay = y0 + t0 * dy;
-  *bx = x0 + t1 * dx;
-  *by = y0 + t1 * dy;
-  return true;
-}
-
 int16_t Round(double v) { return static_cast<int16_t>(v < 0 ? v - 0.5 : v + 0.5); }
 
 void Segment(const ViewGeometry& g, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t colour) {
   double ax = PixelX(g, x0), ay = PixelY(g, y0), bx = PixelX(g, x1), by = PixelY(g, y1);
-  if (!ClipToArea(g, &ax, &ay, &bx, &by)) return;
+  if (!ClipToRectangle(0, 0, kWidth - 1, g.area_height - 1, &ax, &ay, &bx, &by)) return;
   VideoDriver.DrawLine(Round(ax), Round(ay), Round(bx), Round(by), colour);
 }
 
