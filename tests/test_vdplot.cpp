@@ -592,11 +592,32 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
     EXPECT_EQ(r.status, c.status) << c.args[0];
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
-  for (const char* command : {"stats", "svg", "hpgl", "gcode", "view", "send", "setup"}) {
+  for (const char* command : {"stats", "svg", "hpgl", "gcode", "pdf", "png", "vd", "optimise", "view", "send", "setup"}) {
     auto r = Vdplot({command, "--help"}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.compare(0, 14, "Usage: vdplot "), 0) << command;
   }
+}
+
+// Each command that reads a drawing tells in its help what it reads and how
+// it places it, and the manual page names the same options.
+TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
+  ScratchDir dir;
+  const char* kOptions[] = {"--width MM", "--curve-tolerance MM", "HP-GL or SVG", "--sheet A5|A4", "--landscape",
+                            "--portrait", "--margin MM", "--fit", "--scale F", "--centre", "--rotate 90|180|270",
+                            "--offset X,Y", "--clip", "--only-pens"};
+  for (const char* command : {"view", "stats", "svg", "hpgl", "gcode", "pdf", "png", "vd", "optimise", "send"}) {
+    auto r = Vdplot({command, "--help"}, dir);
+    EXPECT_EQ(r.status, 0) << command;
+    for (const char* option : kOptions) EXPECT_NE(r.out.find(option), std::string::npos) << command << ": " << option;
+  }
+  EXPECT_EQ(Vdplot({"setup", "--help"}, dir).out.find("--sheet"), std::string::npos) << "setup takes no drawing";
+  const std::string man = ReadFile(std::string(VD_SOURCE_DIR) + "/dist/man/vdplot.1");
+  for (const char* option : {"\\-\\-width", "\\-\\-curve\\-tolerance", "\\-\\-sheet", "\\-\\-landscape",
+                             "\\-\\-portrait", "\\-\\-margin", "\\-\\-fit", "\\-\\-scale", "\\-\\-centre",
+                             "\\-\\-rotate", "\\-\\-offset", "\\-\\-clip", "\\-\\-only\\-pens"})
+    EXPECT_NE(man.find(option), std::string::npos) << option;
+  EXPECT_NE(man.find(".B vdplot optimise\n.I file out.plt"), std::string::npos) << "optimise takes any drawing";
 }
 
 // ---- Outputs that lose nothing ----
