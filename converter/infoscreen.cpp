@@ -69,7 +69,8 @@ std::string_view ModeName(int ymax) {
 std::string FileInfoText() {
   const DrawingInfoRecord& d = DrawingInfo;
   std::string text;
-  text.append(pc::Translated(kFileName.view())).append(d.f_file);
+  const std::string_view label = pc::Translated(kFileName.view());
+  text.append(label).append(FitName(d.f_file, kWindowLineRoom - static_cast<int>(label.size())));
   text.append(pc::Translated(kDate.view())).append(std::to_string(d.f_day)).append(MonthName(d.f_month));
   text.append(std::to_string(d.f_year)).append(pc::Translated(kYearEnd.view()));
   text.append(pc::Translated(kTime.view())).append(std::to_string(d.f_hour)).append(":").append(TwoDigits(d.f_minute));

@@ -66,6 +66,22 @@ struct LineRows {
 };
 LineRows line_rows;  // kept to reuse its memory
 
+// The run of each row of the line itself, top row first: the Bresenham points
+// give exactly one run per row.
+struct RowRuns {
+  int32_t top = 0;
+  std::vector<int32_t> first, last;
+};
+RowRuns row_runs;  // kept to reuse its memory
+
+// Whether every row of the stamp spans the same columns (the square brush).
+bool StampIsRectangle() {
+  for (size_t k = 1; k < stamp.left.size(); ++k)
+    if (stamp.left[k] != stamp.left[0] || stamp.right[k] != stamp.right[0]) return false;
+  return true;
+}
+bool stamp_is_rectangle = false;
+
 void AddRun(LineRows& rows, int32_t y, int32_t x_first, int32_t x_last) {
   int32_t count = static_cast<int32_t>(stamp.left.size());
   int32_t k_first = std::max(0, rows.first - y - stamp.first_row);
@@ -77,13 +93,19 @@ void AddRun(LineRows& rows, int32_t y, int32_t x_first, int32_t x_last) {
   }
 }
 
-// Pixels left..right of row y, a display byte at a time.
-void FillSpan(int32_t y, int32_t left, int32_t right, int16_t colour) {
-  for (int32_t column = left >> 3; column <= right >> 3; ++column) {
-    uint8_t mask = 0xFF;
-    if (column == left >> 3) mask &= static_cast<uint8_t>(0xFF >> (left & 7));
-    if (column == right >> 3) mask &= static_cast<uint8_t>(0xFF << (7 - (right & 7)));
-    VideoDriver.PutPixelRow(static_cast<int16_t>(column * 8), static_cast<int16_t>(y), mask, colour);
+// A rectangular stamp widens row r by the runs of the line's rows r - stamp's
+// last row .. r - stamp's first row. Along a line x only grows or only
+// shrinks, so of those runs the outermost are the window's first or last.
+void AddRectangleRuns(LineRows& rows, const RowRuns& runs) {
+  int32_t stamp_last = stamp.first_row + static_cast<int32_t>(stamp.left.size()) - 1;
+  int32_t bottom = runs.top + static_cast<int32_t>(runs.first.size()) - 1;
+  for (int32_t r = rows.first; r <= rows.last; ++r) {
+    int32_t from = std::max(runs.top, r - stamp_last), to = std::min(bottom, r - stamp.first_row);
+    if (from > to) continue;
+    size_t a = static_cast<size_t>(from - runs.top), b = static_cast<size_t>(to - runs.top);
+    size_t i = static_cast<size_t>(r - rows.first);
+    rows.left[i] = std::min(runs.first[a], runs.first[b]) + stamp.left[0];
+    rows.right[i] = std::max(runs.last[a], runs.last[b]) + stamp.right[0];
   }
 }
 
@@ -110,6 +132,7 @@ void ChooseBrush(int16_t width, int32_t lines, bool square) {
   } else {
     EllipseStampRows();
   }
+  stamp_is_rectangle = StampIsRectangle();
 }
 
 // The stamps of one colour overlap, so the line is painted as their union:
@@ -124,6 +147,12 @@ void ThickLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
   if (rows.first > rows.last) return;
   rows.left.assign(static_cast<size_t>(rows.last - rows.first + 1), INT32_MAX);
   rows.right.assign(rows.left.size(), INT32_MIN);
+
+  if (stamp_is_rectangle) {
+    row_runs.top = std::min(y1, y2);
+    row_runs.first.assign(static_cast<size_t>(std::max(y1, y2) - row_runs.top + 1), 0);
+    row_runs.last.assign(row_runs.first.size(), 0);
+  }
 
   int32_t sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
   int32_t dx = x2 < x1 ? x1 - x2 : x2 - x1, dy = y2 < y1 ? y1 - y2 : y2 - y1;
@@ -142,15 +171,23 @@ void ThickLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
     }
     if (steep) y += sy; else x += sx;
     if (next_row || n == major) {
-      AddRun(rows, next_row ? y - sy : y, run_first, run_last);
+      int32_t run_row = next_row ? y - sy : y;
+      if (stamp_is_rectangle) {
+        size_t i = static_cast<size_t>(run_row - row_runs.top);
+        row_runs.first[i] = run_first;
+        row_runs.last[i] = run_last;
+      } else {
+        AddRun(rows, run_row, run_first, run_last);
+      }
       run_first = run_last = x;
     }
   }
+  if (stamp_is_rectangle) AddRectangleRuns(rows, row_runs);
 
   for (int32_t r = rows.first; r <= rows.last; ++r) {
     size_t i = static_cast<size_t>(r - rows.first);
     int32_t left = std::max(rows.left[i], 0), right = std::min(rows.right[i], kScreenWidth - 1);
-    if (left <= right) FillSpan(r, left, right, colour);
+    if (left <= right) VideoDriver.FillSpan(static_cast<int16_t>(left), static_cast<int16_t>(right), static_cast<int16_t>(r), colour);
   }
 }
 

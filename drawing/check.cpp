@@ -152,7 +152,7 @@ constexpr auto kAgainstFormat = CP866("\nна соответствие форм�
 // The bottom row is kept for the progress bar.
 void OpenWaitingWindow(const std::string& name, uint8_t* bottom_row) {
   SaveRect(1, 25, 80, 25, bottom_row);
-  const std::string text = std::string(pc::Translated(kWaitForCheck.view())) + name + std::string(pc::Translated(kAgainstFormat.view()));
+  const std::string text = std::string(pc::Translated(kWaitForCheck.view())) + FitName(name) + std::string(pc::Translated(kAgainstFormat.view()));
   MessageWindow(text.c_str(), kAttrMessage, kWindowSave, nullptr);
 }
 

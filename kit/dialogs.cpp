@@ -23,8 +23,6 @@ int Next(int selected, int count) { return (selected + 1) % count; }
 // A field shows `length` cells of a text that may be longer: it scrolls with
 // the edit position, and a mark in its first or last cell tells that the text
 // goes on beyond that edge.
-constexpr char kMoreBefore = 0x11;  // ◄
-constexpr char kMoreAfter = 0x10;   // ►
 
 struct Field {
   std::string& text;

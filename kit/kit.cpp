@@ -202,6 +202,12 @@ int LongestLine(std::string_view text) {
   return static_cast<int>(longest);
 }
 
+std::string FitName(std::string_view name, int room) {
+  const std::size_t cells = static_cast<std::size_t>(std::max(room, 1));
+  if (name.size() <= cells) return std::string(name);
+  return kMoreBefore + std::string(name.substr(name.size() - (cells - 1)));
+}
+
 void TrimBlanks(std::string& text) {
   std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) {

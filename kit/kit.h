@@ -80,6 +80,16 @@ int CountLines(std::string_view text);
 int LongestLine(std::string_view text);
 void TrimBlanks(std::string& text);
 
+// Marks of a text that goes on past the edge of the cells showing it.
+constexpr char kMoreBefore = 0x11;  // ◄
+constexpr char kMoreAfter = 0x10;   // ►
+
+// The widest line that every centred window and button row keeps inside its frame.
+constexpr int kWindowLineRoom = 72;
+// A name in `room` cells of a window line: a longer one keeps its end, where
+// the file's own name is, with kMoreBefore in the first cell.
+std::string FitName(std::string_view name, int room = kWindowLineRoom);
+
 // ---- Keys ----
 
 // One key byte. An extended key arrives as two calls: 0, then its scan code.

@@ -31,7 +31,7 @@ bool PlotFileExists(const std::string& name) {
 
 // "Нет" is offered first; only "Да" with Enter or Space overwrites.
 bool MayOverwrite(const std::string& name) {
-  const std::string text = std::string(pc::Translated(kFile.view())) + name + std::string(pc::Translated(kExists.view()));
+  const std::string text = std::string(pc::Translated(kFile.view())) + FitName(name) + std::string(pc::Translated(kExists.view()));
   const std::vector<std::string> buttons = {std::string(pc::Translated(kYes.view())), std::string(pc::Translated(kNo.view()))};
   int selected = kNoButton;
   const int key = ChooseButton(text, kAttrMenu, buttons, selected, kAttrSelected, kAttrMenu, kButtonsSaveScreen);
@@ -43,8 +43,8 @@ bool MayOverwrite(const std::string& name) {
 bool plot_open_window(const ConverterSettingsRecord& settings, std::string_view title, uint8_t* screen) {
   if (!Interactive(settings)) return true;
   SaveRect(1, 1, 80, 25, screen);
-  const std::string text = std::string(title) + DrawingInfo.f_file + std::string(pc::Translated(kIntoFile.view())) +
-                           settings.PlotName + std::string(pc::Translated(kScreenSize.view())) +
+  const std::string text = std::string(title) + FitName(DrawingInfo.f_file) + std::string(pc::Translated(kIntoFile.view())) +
+                           FitName(settings.PlotName) + std::string(pc::Translated(kScreenSize.view())) +
                            FormatTenths(settings.ScreenWidth) + "*" +
                            FormatTenths(settings.ScreenHeight) + std::string(pc::Translated(kMillimetres.view()));
   MessageWindow(text.c_str(), kAttrMessage, 0, nullptr);

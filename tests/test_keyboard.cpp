@@ -7,6 +7,8 @@
 #include "pc/machine/frontend.h"
 #include "pc/machine/interrupts.h"
 #include "pc/machine/keyboard.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/timer.h"
 #include "tests/support.h"
 
 namespace {
@@ -257,6 +259,44 @@ TEST_F(KeyboardTest, ScriptTypesWordsAndFilesInOrder) {
   pc::SetScriptedKeys("b");
   pc::PressKey(0x011B);
   EXPECT_EQ(ReadKeys(2), (std::vector<uint16_t>{0x011B, 0x3062}));
+}
+
+// ---- Waiting without a key ----
+
+std::vector<int> waits_asked;
+bool RecordWait(int timeout_ms) {
+  waits_asked.push_back(timeout_ms);
+  return true;
+}
+const pc::Frontend kRecording = {"recording", Nothing, RecordWait, Nothing, false};
+
+// A program that only asks for a key again, with nothing changed on its
+// screen, sleeps until the next tick; one that shows something between its
+// questions gets them answered at once (a moment's wait, as a busy program).
+TEST_F(KeyboardTest, AKeyTestRepeatedWithNothingShownSleepsUntilTheNextTick) {
+  pc::SetFrontend(&kRecording);
+  uint8_t* cell = pc::TextMemory();
+  const struct {
+    const char* what;
+    bool write_between;
+    bool sleeps;
+  } steps[] = {
+      {"the first test", false, false},   {"the same again", false, true},   {"and again", false, true},
+      {"after a character shown", true, false}, {"nothing since", false, true},
+  };
+  for (const auto& step : steps) {
+    if (step.write_between) ++cell[0];
+    waits_asked.clear();
+    const uint32_t next_tick = pc::MsToNextTick();
+    EXPECT_EQ(KeyWaiting(), -1) << step.what;
+    ASSERT_EQ(waits_asked.size(), 1u) << step.what;
+    EXPECT_EQ(waits_asked[0], step.sleeps ? static_cast<int>(next_tick) : 1) << step.what;
+  }
+  // A key that has come is there at once.
+  pc::PressKey(0x1C0D);
+  waits_asked.clear();
+  EXPECT_EQ(KeyWaiting(), 0x1C0D);
+  EXPECT_TRUE(waits_asked.empty());
 }
 
 // With nobody to type, a program waiting for a key ends there, as closed by its user.

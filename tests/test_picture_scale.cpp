@@ -131,20 +131,34 @@ TEST(WindowLayout, ElseThePictureFillsTheLargest4To3Area) {
   ExpectBoxes(cases, std::size(cases), pc::PlacePicture);
 }
 
-// The window opens at the largest scale that leaves room for its title and
-// frame in the display's free area.
+// The window opens for the PC's display (640 x 480) at the largest scale
+// that leaves room for its title and frame in the display's free area, text
+// and graphics alike.
 TEST(WindowLayout, TheWindowOpensAsLargeAsFitsComfortably) {
-  const Placed cases[] = {
-      {640, 400, 1280, 1024, {0, 0, 1280, 800, true}},
-      {640, 480, 1280, 1024, {0, 0, 1280, 960, true}},
-      {640, 480, 1280, 992, {0, 0, 640, 480, true}},  // a panel takes 32 rows
-      {640, 400, 1024, 768, {0, 0, 640, 400, true}},
-      {640, 400, 3840, 2160, {0, 0, 3200, 2000, true}},
-      {640, 350, 1920, 1200, {0, 0, 1280, 1050, true}},
-      {640, 350, 1280, 1024, {0, 0, 1280, 960, false}},
-      {640, 480, 600, 400, {0, 0, 500, 375, false}},
+  const struct {
+    int free_width, free_height;
+    pc::PictureBox box;
+  } cases[] = {
+      {800, 600, {0, 0, 640, 480, true}},  // 1:1 on a small desktop
+      {1024, 768, {0, 0, 640, 480, true}},
+      {1280, 1024, {0, 0, 1280, 960, true}},
+      {1280, 992, {0, 0, 640, 480, true}},  // a panel takes 32 rows
+      {1920, 1200, {0, 0, 1280, 960, true}},
+      {3840, 2160, {0, 0, 2560, 1920, true}},
+      {600, 400, {0, 0, 500, 375, false}},  // too small for 1:1: the largest 4:3 area
   };
-  ExpectBoxes(cases, std::size(cases), pc::OpeningSize);
+  for (const auto& c : cases) {
+    const pc::PictureBox b = pc::OpeningSize(c.free_width, c.free_height);
+    EXPECT_EQ(b.width, c.box.width) << c.free_width << "x" << c.free_height;
+    EXPECT_EQ(b.height, c.box.height) << c.free_width << "x" << c.free_height;
+    EXPECT_EQ(b.whole, c.box.whole) << c.free_width << "x" << c.free_height;
+  }
+  // The text screen and the 200- and 480-line modes stand in that window at
+  // whole factors (350 lines fill its 4:3 area, as on the PC's display).
+  for (const auto& mode : {std::pair<int, int>{640, 400}, {640, 480}, {640, 200}}) {
+    const pc::PictureBox window = pc::OpeningSize(1280, 1024);
+    EXPECT_TRUE(pc::PlacePicture(mode.first, mode.second, window.width, window.height).whole) << mode.second;
+  }
 }
 
 }  // namespace

@@ -195,6 +195,8 @@ TEST_F(Programs, AFailedRunGivesMessage5) {
   } cases[] = {
       {"status 3", [](Programs&) { setenv("VD_TEST_STATUS", "3", 1); }, [] { RunWithPlotFile("RV-17 "); }},
       {"PLOT /I status 3", [](Programs&) { setenv("VD_TEST_STATUS", "3", 1); }, [] { ConfigurePlot(); }},
+      // It ran: an ending of 127 is its own, not a program that was not found.
+      {"status 127", [](Programs&) { setenv("VD_TEST_STATUS", "127", 1); }, [] { RunWithPlotFile("VIEW "); }},
   };
   for (const Case& c : cases) {
     c.prepare(*this);

@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "pc/base/png.h"
 #include "pc/host/terminal_image.h"
+#include "pc/host/terminal_screen.h"
 #include "pc/machine/video.h"
 #include "tests/drawings.h"
 #include "tests/support.h"
@@ -230,6 +232,30 @@ TEST(ImagePlace, AsTheWindowPlacesItCentredToTheCell) {
   }
 }
 
+// The part above a caption, placed as the whole picture would be, keeps its
+// proportions: 640 x 448 of 480 is shown 640 : 448 at whole factors, and
+// 600 : 420 in the largest 4:3 area.
+TEST(ImagePlace, ThePartAboveACaptionKeepsItsShape) {
+  const struct {
+    int kept, columns, rows, cell_width, cell_height;
+    pc::ImagePlace place;
+  } cases[] = {
+      {448, 80, 30, 8, 16, {0, 1, 640, 448}},
+      {448, 100, 39, 6, 13, {0, 3, 600, 420}},
+      {480, 80, 30, 8, 16, {0, 0, 640, 480}},  // all of it
+      {0, 80, 30, 8, 16, {0, 0, 0, 0}},
+      {481, 80, 30, 8, 16, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const pc::ImagePlace p = pc::PlaceImageTop(640, 480, c.kept, c.columns, c.rows, c.cell_width, c.cell_height);
+    const std::string what = std::to_string(c.kept) + " in " + std::to_string(c.columns) + "x" + std::to_string(c.rows);
+    EXPECT_EQ(p.column, c.place.column) << what;
+    EXPECT_EQ(p.row, c.place.row) << what;
+    EXPECT_EQ(p.width, c.place.width) << what;
+    EXPECT_EQ(p.height, c.place.height) << what;
+  }
+}
+
 TEST(ImageChoice, TheSetting) {
   const struct {
     const char* setting;
@@ -256,13 +282,13 @@ struct TerminalRun {
   int status = -1;
 };
 
-// vdpen on a terminal of 80 x 32 cells of 8 x 16 pixels, by default drawing
-// its picture and ending (/D /P): the picture printed at the end fills 80 x 30
-// cells at 640 x 480, pixel for pixel. `answer` is sent once the query has
-// come (nothing: the terminal keeps silent); `env` holds settings "NAME=value".
-TerminalRun VdpenOnTerminal(const std::string& dir, const std::string& answer, const std::string& setting = "",
-                            std::vector<std::string> args = {"house", "/D", "/P"},
-                            const std::vector<std::string>& env = {}) {
+// A program on a terminal of 80 x 32 cells of 8 x 16 pixels. `answer` is
+// sent once the query has come (nothing: the terminal keeps silent); `keys`
+// once `ready` holds for what came; `env` holds settings "NAME=value".
+TerminalRun OnTerminal(std::vector<std::string> args, const std::string& dir, const std::string& answer,
+                       const std::string& setting, const std::vector<std::string>& env = {},
+                       const std::string& keys = "",
+                       const std::function<bool(const std::string&)>& ready = nullptr) {
   TerminalRun run;
   winsize size = {};
   size.ws_col = 80;
@@ -270,7 +296,6 @@ TerminalRun VdpenOnTerminal(const std::string& dir, const std::string& answer, c
   size.ws_xpixel = 640;
   size.ws_ypixel = 512;
   int master = -1;
-  const std::string vdpen = testing_support::BuiltProgram("converter/vdpen");
   const pid_t child = forkpty(&master, nullptr, nullptr, &size);
   if (child < 0) return run;
   if (child == 0) {
@@ -282,14 +307,14 @@ TerminalRun VdpenOnTerminal(const std::string& dir, const std::string& answer, c
     if (setting.empty()) unsetenv("VD_TERMINAL_IMAGES");
     else setenv("VD_TERMINAL_IMAGES", setting.c_str(), 1);
     for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-    args.insert(args.begin(), vdpen);
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
   }
-  bool answered = false;
+  bool answered = false, typed = false;
   char buffer[65536];
   for (;;) {
     pollfd p = {master, POLLIN, 0};
@@ -302,11 +327,24 @@ TerminalRun VdpenOnTerminal(const std::string& dir, const std::string& answer, c
       answered = true;
       if (!answer.empty() && write(master, answer.data(), answer.size()) < 0) break;
     }
+    if (!typed && ready && ready(run.out)) {
+      typed = true;
+      if (write(master, keys.data(), keys.size()) < 0) break;
+    }
   }
   close(master);
   int status = 0;
   if (waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
   return run;
+}
+
+// vdpen, by default drawing its picture and ending (/D /P): the picture
+// printed at the end fills 80 x 30 cells at 640 x 480, pixel for pixel.
+TerminalRun VdpenOnTerminal(const std::string& dir, const std::string& answer, const std::string& setting = "",
+                            std::vector<std::string> args = {"house", "/D", "/P"},
+                            const std::vector<std::string>& env = {}) {
+  args.insert(args.begin(), testing_support::BuiltProgram("converter/vdpen"));
+  return OnTerminal(args, dir, answer, setting, env);
 }
 
 // What was printed after the alternate screen was left.
@@ -395,6 +433,45 @@ TEST_F(ProgramOnTerminal, ASettingForcesSixelOnASilentTerminal) {
   EXPECT_NE(AfterTheAlternateScreen(run.out).find("\x1BP9;1;0q\"1;1;640;480"), std::string::npos);
 }
 
+// The Linux console is not asked about images (it would echo the query):
+// pictures come in half blocks; under TERM=dumb the terminal is refused,
+// saying why, and with no display either a program that needs a screen ends
+// with status 1.
+TEST_F(ProgramOnTerminal, TheLinuxConsoleGetsBlocksUnaskedAndADumbTerminalIsRefused) {
+  const TerminalRun linux_console = VdpenOnTerminal(dir.path(), "\x1B[?63;4c", "", {"house", "/D", "/P"}, {"TERM=linux"});
+  EXPECT_EQ(linux_console.status, 0);
+  EXPECT_EQ(linux_console.out.find("\x1B[c"), std::string::npos) << "no query";
+  EXPECT_EQ(linux_console.out.find("\x1B_G"), std::string::npos);
+  EXPECT_NE(AfterTheAlternateScreen(linux_console.out).find("\u2580"), std::string::npos) << "half blocks";
+
+  const TerminalRun dumb =
+      VdpenOnTerminal(dir.path(), "", "", {"house"}, {"TERM=dumb", "VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(dumb.status, 1);
+  EXPECT_EQ(dumb.out.find("\x1B[?1049h"), std::string::npos) << "the terminal left alone";
+  EXPECT_NE(dumb.out.find("VD_SCREEN: no screen to show: TERM=dumb cannot show the screen, and no display is set "
+                          "(DISPLAY, WAYLAND_DISPLAY); VD_SCREEN=none runs without one"),
+            std::string::npos)
+      << dumb.out;
+}
+
+// With NO_COLOR the text screen has attributes instead of colours (the
+// menus' bright text bold, the selected line reversed); the picture keeps
+// its colours.
+TEST_F(ProgramOnTerminal, NoColorShowsTheTextScreenInAttributes) {
+  const TerminalRun plain = VdpenOnTerminal(dir.path(), "\x1B[?62;c", "", {"house"}, {"NO_COLOR=1", "VD_KEYS=F10"});
+  EXPECT_EQ(plain.status, 0);
+  const std::string text = plain.out.substr(0, plain.out.rfind("\x1B[?1049l"));
+  EXPECT_EQ(text.find("\x1B[38;"), std::string::npos) << "no foreground colour";
+  EXPECT_EQ(text.find("\x1B[48;"), std::string::npos) << "no background colour";
+  EXPECT_NE(text.find("\x1B[0;1m"), std::string::npos) << "bold";
+  EXPECT_NE(text.find("\x1B[0;7m"), std::string::npos) << "reverse";
+  // An empty NO_COLOR is no request, and a picture keeps its colours anyway.
+  const TerminalRun coloured = VdpenOnTerminal(dir.path(), "\x1B[?62;c", "", {"house"}, {"NO_COLOR=", "VD_KEYS=F10"});
+  EXPECT_NE(coloured.out.find("\x1B[38;5;"), std::string::npos);
+  const TerminalRun picture = VdpenOnTerminal(dir.path(), "\x1B[?62;c", "", {"house", "/D", "/P"}, {"NO_COLOR=1"});
+  EXPECT_NE(AfterTheAlternateScreen(picture.out).find("\x1B[38;5;"), std::string::npos) << "half blocks in colour";
+}
+
 // The bell rings once for a signal of many tones (the closing sweep of a
 // drawing), and not at all with the sound off.
 TEST_F(ProgramOnTerminal, TheClosingSignalRingsTheBellOnce) {
@@ -407,6 +484,107 @@ TEST_F(ProgramOnTerminal, TheClosingSignalRingsTheBellOnce) {
     EXPECT_EQ(run.status, 0) << c.sound;
     EXPECT_EQ(static_cast<std::size_t>(std::count(run.out.begin(), run.out.end(), '\a')), c.bells) << c.sound;
   }
+}
+
+// ---- A caption under the picture: vdplot view's status lines ----
+
+const char kViewPlot[] = "SC .03937,.03937\r\nSP 2\r\nMA 10,10\r\nPA 150,10\r\nPA 150,110\r\n";
+
+// The view of a small plot, ended by q once its status has come and then
+// each of `markers` in turn (the image after it).
+TerminalRun ViewOnTerminal(const std::string& dir, const std::string& answer,
+                           const std::vector<std::string>& markers) {
+  WriteFile(dir + "/p.plt", kViewPlot);
+  auto ready = [markers](const std::string& out) {
+    std::size_t at = out.find("q: end");
+    for (const std::string& marker : markers)
+      if (at != std::string::npos) at = out.find(marker, at);
+    return at != std::string::npos;
+  };
+  return OnTerminal({testing_support::BuiltProgram("vdplot/vdplot"), "view", "p.plt"}, dir, answer, "", {}, "q",
+                    ready);
+}
+
+// What the alternate screen got before it was left.
+std::string OnTheAlternateScreen(const std::string& out) {
+  return out.substr(0, out.rfind("\x1B[?1049l"));
+}
+
+// The two status lines as text rows at the terminal's bottom rows, in their
+// colours, 256 of them on this terminal: yellow keys on blue.
+void ExpectStatusRows(const std::string& screen, const std::string& what) {
+  const std::size_t first = screen.rfind("down ");
+  ASSERT_NE(first, std::string::npos) << what;
+  const std::size_t second = screen.find("Space: show pen-up  q: end", first);
+  ASSERT_NE(second, std::string::npos) << what;
+  EXPECT_NE(screen.rfind("\x1B[31;1H", first), std::string::npos) << what << ": the first on row 31";
+  const std::string yellow = "\x1B[38;5;" + std::to_string(pc::Nearest256(14)) + "m";
+  const std::string blue = "48;5;" + std::to_string(pc::Nearest256(1)) + "m";
+  EXPECT_NE(screen.substr(first, second - first).find(yellow), std::string::npos) << what;
+  EXPECT_NE(screen.rfind(blue, first), std::string::npos) << what;
+}
+
+// Within sixel's percent steps.
+bool Near(uint32_t rgb, uint32_t want) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(static_cast<int>((rgb >> shift) & 0xFF) - static_cast<int>((want >> shift) & 0xFF)) > 3) return false;
+  return true;
+}
+
+// No pixel of the picture's own status rows (their blue paper); the sheet's
+// lower edge (grey) in its last rows.
+void ExpectPictureAboveTheStatus(const Picture& p, const std::string& what) {
+  EXPECT_EQ(p.width, 640) << what;
+  EXPECT_EQ(p.height, 448) << what << ": 480 less two rows of 16";
+  int blue = 0, edge = 0;
+  for (int y = 0; y < p.height; ++y)
+    for (int x = 0; x < p.width; ++x) {
+      if (Near(p.At(x, y), 0x0000AA)) ++blue;
+      if (y >= p.height - 16 && Near(p.At(x, y), 0xAAAAAA)) ++edge;
+    }
+  EXPECT_EQ(blue, 0) << what;
+  EXPECT_GT(edge, 400) << what;
+}
+
+TEST_F(ProgramOnTerminal, TheViewsStatusIsTextUnderASixelPicture) {
+  if (!HaveProgram("sixel2png")) GTEST_SKIP() << "sixel2png (Debian's libsixel-bin) is not installed";
+  const TerminalRun run = ViewOnTerminal(dir.path(), "\x1B[?63;1;2;4;6;9;15;22c", {"\x1BP", "\x1B\\"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string screen = OnTheAlternateScreen(run.out);
+  ExpectStatusRows(screen, "sixel");
+  const std::size_t start = screen.rfind("\x1BP");
+  const std::size_t end = screen.find("\x1B\\", start);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(screen.find("\"1;1;640;448", start), screen.find('"', start)) << "the picture without its status";
+  WriteFile(dir / "view.six", screen.substr(start, end + 2 - start));
+  ASSERT_EQ(std::system(("sixel2png -i " + (dir / "view.six") + " -o " + (dir / "view.png")).c_str()), 0);
+  Picture p;
+  ASSERT_TRUE(ReadPng(dir / "view.png", &p));
+  ExpectPictureAboveTheStatus(p, "sixel");
+}
+
+TEST_F(ProgramOnTerminal, TheViewsStatusIsTextUnderAKittyPicture) {
+  const TerminalRun run = ViewOnTerminal(dir.path(), "\x1B_Gi=31;OK\x1B\\\x1B[?62;c", {"\x1B_Ga=T", "m=0;", "\x1B\\"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string screen = OnTheAlternateScreen(run.out);
+  ExpectStatusRows(screen, "kitty");
+  std::vector<std::string> image = KittyPieces(screen.substr(screen.rfind("\x1B_Ga=T")));
+  const auto last = std::find_if(image.begin(), image.end(),
+                                 [](const std::string& piece) { return piece.find("m=0") != std::string::npos; });
+  ASSERT_NE(last, image.end());
+  image.erase(last + 1, image.end());  // the removal of the image as the view ends
+  Picture p;
+  ASSERT_TRUE(KittyPicture(image, dir, &p));
+  ExpectPictureAboveTheStatus(p, "kitty");
+}
+
+TEST_F(ProgramOnTerminal, TheViewsStatusIsTextUnderHalfBlocks) {
+  const TerminalRun run = ViewOnTerminal(dir.path(), "\x1B[?62;1;6c", {});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const std::string screen = OnTheAlternateScreen(run.out);
+  ExpectStatusRows(screen, "blocks");
+  EXPECT_EQ(screen.rfind("\u2580", screen.rfind("\x1B[31;1H")), screen.rfind("\u2580"))
+      << "the picture's last half blocks come before the status rows";
 }
 
 }  // namespace

@@ -232,9 +232,11 @@ struct Arrival {
   const char* bytes;
 };
 
-std::vector<uint16_t> KeysOfArrivals(const std::vector<Arrival>& arrivals, int sequence_wait_ms) {
+std::vector<uint16_t> KeysOfArrivals(const std::vector<Arrival>& arrivals, int sequence_wait_ms,
+                                     int escape_wait_ms = pc::kEscapeDelayMs) {
   pc::KeyBytes input;
   input.sequence_wait_ms = sequence_wait_ms;
+  input.escape_wait_ms = escape_wait_ms;
   std::vector<pc::KeyStroke> keys;
   for (const Arrival& a : arrivals) {
     pc::TakeKeys(input, a.ms, false, keys);  // what was complete before these bytes came
@@ -257,10 +259,17 @@ TEST(TerminalKeys, ASequenceSplitOverASlowLinkIsStillOneKey) {
       {{{0, "\x1B[1"}, {60, "5"}, {120, "~"}}, {0x3F00}},
       {{{0, "\x1BO"}, {140, "P"}}, {0x3B00}},
       {{{0, "\xD0"}, {90, "\xB6"}}, {0x27A6}},
-      // Esc alone is the Esc key 10 ms later, whatever follows afterwards.
-      {{{0, "\x1B"}, {50, "x"}}, {0x011B, 0x2D78}},
-      // Within 10 ms an Esc begins a sequence.
+      // Esc alone is the Esc key 100 ms later, whatever follows afterwards.
+      {{{0, "\x1B"}, {150, "x"}}, {0x011B, 0x2D78}},
+      {{{0, "\x1B"}, {100, "[B"}}, {0x011B, 0x1A5B, 0x3042}},
+      // Within 100 ms an Esc begins a sequence, as ssh splits them after the Esc.
       {{{0, "\x1B"}, {5, "[B"}}, {0x5000}},
+      {{{0, "\x1B"}, {20, "[A"}}, {0x4800}},
+      {{{0, "\x1B"}, {80, "OP"}}, {0x3B00}},
+      {{{0, "\x1B"}, {99, "[1;5C"}}, {0x7400}},
+      {{{0, "\x1B"}, {60, "["}, {180, "15~"}}, {0x3F00}},
+      // ... or Alt with a letter, which no menu takes for the letter itself.
+      {{{0, "\x1B"}, {50, "x"}}, {0x2D00}},
       // Past the wait a sequence cut short is Alt with its second byte.
       {{{0, "\x1B["}, {400, "A"}}, {0x1A00, 0x1E41}},
   };
@@ -269,9 +278,34 @@ TEST(TerminalKeys, ASequenceSplitOverASlowLinkIsStillOneKey) {
 
 TEST(TerminalKeys, TheWaitForTheRestIsASetting) {
   EXPECT_EQ(KeysOfArrivals({{0, "\x1B["}, {400, "A"}}, 500), (std::vector<uint16_t>{0x4800}));
-  EXPECT_EQ(KeysOfArrivals({{0, "\x1B["}, {30, "A"}}, 20), (std::vector<uint16_t>{0x1A00, 0x1E41}));
-  // A lone Esc keeps its short wait whatever the setting.
+  EXPECT_EQ(KeysOfArrivals({{0, "\x1B["}, {30, "A"}}, 20, 10), (std::vector<uint16_t>{0x1A00, 0x1E41}));
+  // A lone Esc keeps its own wait whatever the setting for the rest.
   EXPECT_EQ(KeysOfArrivals({{0, "\x1B"}, {100, "[A"}}, 500), (std::vector<uint16_t>{0x011B, 0x1A5B, 0x1E41}));
+  // ESCDELAY sets that one: the Esc key comes when it is over, and the rest
+  // of a sequence waits at least as long.
+  const struct {
+    int escape_delay_ms;
+    std::vector<Arrival> arrivals;
+    std::vector<uint16_t> codes;
+  } delays[] = {
+      {0, {{0, "\x1B"}, {1, "[A"}}, {0x011B, 0x1A5B, 0x1E41}},
+      {25, {{0, "\x1B"}, {20, "[A"}}, {0x4800}},
+      {25, {{0, "\x1B"}, {30, "[A"}}, {0x011B, 0x1A5B, 0x1E41}},
+      {1000, {{0, "\x1B"}, {900, "[A"}}, {0x4800}},
+      {1000, {{0, "\x1B["}, {900, "A"}}, {0x4800}},
+  };
+  for (const auto& d : delays)
+    EXPECT_EQ(KeysOfArrivals(d.arrivals, pc::kSequenceWaitMs, d.escape_delay_ms), d.codes) << d.escape_delay_ms;
+  // The Esc key waits exactly its delay, then comes alone.
+  pc::KeyBytes input;
+  input.escape_wait_ms = 40;
+  std::vector<pc::KeyStroke> keys;
+  pc::AddKeyBytes(input, "\x1B", 1000);
+  EXPECT_EQ(pc::KeyBytesDueInMs(input, 1000), 40);
+  pc::TakeKeys(input, 1039, false, keys);
+  EXPECT_TRUE(keys.empty());
+  pc::TakeKeys(input, 1040, false, keys);
+  EXPECT_EQ(Codes(keys), (std::vector<uint16_t>{0x011B}));
 
   const struct {
     const char* text;

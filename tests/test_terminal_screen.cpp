@@ -33,6 +33,42 @@ TEST(TerminalScreen, TheScreenFitsAt4To3Centred) {
   }
 }
 
+// A picture shown above a caption keeps the shape it has in the 4:3 screen.
+TEST(TerminalScreen, APartOfTheScreenFitsInItsOwnShape) {
+  const struct {
+    int columns, rows, cell_width, cell_height;
+    int64_t shape_width, shape_height;
+    CellArea area;
+  } cases[] = {
+      {80, 22, 1, 2, 4 * 480, 3 * 448, {8, 0, 63, 22}},   // 480 lines less 32: wider than 4:3
+      {40, 22, 1, 2, 4 * 480, 3 * 448, {0, 4, 40, 14}},   // the width limits
+      {80, 24, 1, 2, 4, 3, {8, 0, 64, 24}},               // 4:3 as the whole screen
+      {80, 24, 1, 2, 0, 3, {0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    CellArea a = pc::FitShape(c.columns, c.rows, c.cell_width, c.cell_height, c.shape_width, c.shape_height);
+    const std::string what = std::to_string(c.columns) + "x" + std::to_string(c.rows) + " " +
+                             std::to_string(c.shape_width) + ":" + std::to_string(c.shape_height);
+    EXPECT_EQ(a.left, c.area.left) << what;
+    EXPECT_EQ(a.top, c.area.top) << what;
+    EXPECT_EQ(a.columns, c.area.columns) << what;
+    EXPECT_EQ(a.rows, c.area.rows) << what;
+  }
+}
+
+// Each line fills its row in its paper, cut at the edge; control characters
+// and broken UTF-8 cannot reach the terminal.
+TEST(TerminalScreen, ACaptionIsTextRowsOfItsOwn) {
+  std::vector<TermCell> cells(4 * 3, TermCell{'x', 2, 3});
+  pc::CaptionCells({{"ab\x1B[c", 15, 1}, {"\xD0\x96\xFF", 14, 1}, {"past the end", 15, 1}}, 4, 1, cells);
+  const std::vector<TermCell> want = {
+      {'x', 2, 3},     {'x', 2, 3},  {'x', 2, 3},  {'x', 2, 3},  //
+      {'a', 15, 1},    {'b', 15, 1}, {'?', 15, 1}, {'[', 15, 1},  //
+      {U'\u0416', 14, 1}, {'?', 14, 1}, {' ', 14, 1}, {' ', 14, 1},
+  };
+  EXPECT_EQ(cells, want);
+}
+
 TEST(TerminalScreen, ThePictureBecomesHalfBlocksInItsArea) {
   std::vector<uint8_t> screen = {
       1, 1, 2, 2,  //

@@ -352,6 +352,41 @@ TEST(TerminalText, ColoursFollowWhatTheTerminalCanShow) {
   }
 }
 
+// Without colours (NO_COLOR) a cell's colours become attributes: reverse
+// where the background is the lighter, bold for a bright foreground,
+// underline for a coloured one; a blank shows only whether it is reversed.
+TEST(TerminalText, WithoutColoursAttributesStandForThem) {
+  const struct {
+    uint8_t ch, attribute;
+    const char* sent;
+  } cases[] = {
+      {'A', 0x07, "\x1B[6;11H\x1B[0mA"},        // grey on black: plain
+      {'A', 0x1F, "\x1B[6;11H\x1B[0;1mA"},      // the menus: bright white on blue
+      {'A', 0x30, "\x1B[6;11H\x1B[0;7mA"},      // the selected line: black on cyan
+      {'A', 0x78, "\x1B[6;11H\x1B[0;7mA"},      // the desktop
+      {'A', 0x1E, "\x1B[6;11H\x1B[0;1;4mA"},    // yellow on blue
+      {'A', 0x04, "\x1B[6;11H\x1B[0;4mA"},      // red on black
+      {'A', 0x74, "\x1B[6;11H\x1B[0;4;7mA"},    // red on grey: the grey is lighter
+      {' ', 0x1E, "\x1B[6;11H\x1B[0m "},
+      {' ', 0x70, "\x1B[6;11H\x1B[0;7m "},
+  };
+  for (const auto& c : cases) {
+    Memory before, after;
+    after.Put(10, 5, c.ch, c.attribute);
+    std::vector<TermCell> shown, wanted;
+    CellArea area{0, 0, 80, 25};
+    pc::TextCells(before.bytes.data(), false, true, 80, 25, area, shown);
+    pc::TextCells(after.bytes.data(), false, true, 80, 25, area, wanted);
+    std::string out;
+    pc::DrawChangedCells(wanted, shown, 80, out, pc::ColourDepth::kNone);
+    EXPECT_EQ(out, c.sent) << std::hex << int(c.ch) << " " << int(c.attribute);
+  }
+  // NO_COLOR counts when set and not empty, whatever the terminal's colours.
+  EXPECT_EQ(pc::TextColourDepthOf("1", "truecolor", "xterm-256color"), pc::ColourDepth::kNone);
+  EXPECT_EQ(pc::TextColourDepthOf("", "truecolor", "xterm"), pc::ColourDepth::kTrue);
+  EXPECT_EQ(pc::TextColourDepthOf(nullptr, nullptr, "xterm-256color"), pc::ColourDepth::k256);
+}
+
 TEST(TerminalText, TheColourDepthComesFromTheTerminalsSettings) {
   const struct {
     const char *colorterm, *term;

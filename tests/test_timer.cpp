@@ -67,6 +67,22 @@ TEST_F(Timer, WaitsAdvanceTheVirtualClockAndTheTicks) {
   EXPECT_LE(Ticks(), 0x10000u + 19);
 }
 
+// The wait for the next tick ends exactly where the count changes, from any
+// point within a tick.
+TEST_F(Timer, TheNextTickIsDueWhereTheCountChanges) {
+  for (int step = 0; step < 60; ++step) {
+    const uint32_t ticks = Ticks();
+    const uint32_t due = pc::MsToNextTick();
+    ASSERT_GE(due, 1u);
+    ASSERT_LE(due, 55u);
+    pc::DelayMs(due - 1);
+    EXPECT_EQ(Ticks(), ticks) << "step " << step;
+    pc::DelayMs(1);
+    EXPECT_EQ(Ticks(), ticks + 1) << "step " << step;
+    pc::DelayMs(static_cast<uint32_t>(step % 7));
+  }
+}
+
 TEST_F(Timer, TonesAreRecordedWithFrequencyAndDuration) {
   pc::Sound(320);
   pc::DelayMs(4);

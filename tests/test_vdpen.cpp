@@ -297,6 +297,39 @@ TEST_F(VdpenAndSdl, BatchAndHeadlessRunsNeverLoadIt) {
   EXPECT_TRUE(LoadsSdl(shown));
 }
 
+// Without a terminal and without a display the menus say what is missing
+// and end with status 1; batch work needs no screen, and a script of keys
+// runs as with VD_SCREEN=none.
+TEST_F(VdpenAndSdl, WithoutAnyScreenTheMenusSayWhatIsMissing) {
+  const std::string missing = "VD_SDL_LIBRARY=/nonexistent/libSDL2-2.0.so.0";
+  const std::string tail = "; VD_SCREEN=none runs without one\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> args, env;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"nothing", {"d"}, {"VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY="}, 1,
+       "VD_SCREEN: no screen to show: the standard input and output are not a terminal, and no display is set "
+       "(DISPLAY, WAYLAND_DISPLAY)" + tail},
+      {"no window", {"d"}, {"VD_SCREEN=", "DISPLAY=:99", missing}, 1,
+       "VD_SCREEN: no screen to show: the standard input and output are not a terminal, and the window cannot be "
+       "opened: SDL2 cannot be loaded"},
+      {"terminal asked for", {"d"}, {"VD_SCREEN=terminal"}, 1,
+       "VD_SCREEN: the terminal cannot be opened: the standard input and output are not a terminal\n"},
+      {"batch", {"d", "/B"}, {"VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY="}, 0, ""},
+      {"keys", {"d"}, {"VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY=", "VD_KEYS=F2"}, 0, ""},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Vd(c.args, c.env);
+    EXPECT_EQ(r.status, c.status) << c.what;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << c.what;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "") << c.what;
+    }
+  }
+}
+
 TEST_F(VdpenAndSdl, AMissingLibraryIsNoWindow) {
   const std::string missing = "VD_SDL_LIBRARY=/nonexistent/libSDL2-2.0.so.0";
   RunResult asked = Vd({"d", "/D", "/P"}, {missing, "VD_SCREEN=window", "VD_SNAPSHOT=asked.png"});

@@ -2,6 +2,8 @@
 // no screen, and the screen as it last stood written as text.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -124,3 +126,46 @@ TEST_F(Session, ThePreviewIsShownInGraphicsAndTheMenuComesBack) {
 }
 
 }  // namespace
+
+// The columns of a line's frame bars.
+std::vector<std::size_t> FrameColumns(const std::string& line) {
+  std::vector<std::size_t> columns;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < line.size(); ++column) {
+    if (line.compare(i, 3, "│") == 0) columns.push_back(column);
+    const unsigned char c = static_cast<unsigned char>(line[i]);
+    i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+  }
+  return columns;
+}
+
+// A name longer than a window line is shown by its end, marked with ◄, and
+// the window keeps its frame: nothing spills into the rows around it.
+TEST_F(Session, ALongNameKeepsItsWindowWhole) {
+  const std::string folder = "a_rather_long_folder_name_to_hold_drawings";
+  const std::string inner = folder + "/another_folder_of_some_length_inside_it";
+  ASSERT_EQ(mkdir((dir / folder).c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / inner).c_str(), 0755), 0);
+  const std::string drawing = inner + "/house.vd";
+  vdwrite::WriteFile(FourCommands(), dir / drawing);
+  // The information screen, and the question over an old plot file.
+  testing_support::WriteFile(dir / (inner + "/house.plt"), std::string("old"));
+  const struct {
+    std::string keys, shown;
+  } cases[] = {
+      {"F2", "Имя файла: ◄"},
+      {"Enter Enter", "◄"},
+  };
+  for (const auto& c : cases) {
+    Vd({drawing}, c.keys);
+    std::size_t row = screen.size();
+    for (std::size_t i = 0; i < screen.size(); ++i)
+      if (screen[i].find(c.shown) != std::string::npos) row = i;
+    ASSERT_LT(row + 1, screen.size()) << ReadFile(dir / "shot.txt");
+    EXPECT_NE(screen[row].find("of_some_length_inside_it/house."), std::string::npos) << screen[row];
+    const std::vector<std::size_t> frame = FrameColumns(screen[row]);
+    EXPECT_EQ(frame.size(), 2u) << screen[row];
+    EXPECT_EQ(frame, FrameColumns(screen[row + 1])) << screen[row] << "\n" << screen[row + 1];
+  }
+  EXPECT_EQ(Read(inner + "/house.plt"), "old");
+}

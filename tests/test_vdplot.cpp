@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -224,6 +225,19 @@ std::vector<Segment> HpglSegments(const std::string& hpgl, const PenTable& inver
   return out;
 }
 
+// The number of points each PD instruction of an HP-GL text holds.
+std::vector<int> PointsOfEachPd(const std::string& hpgl) {
+  std::vector<int> counts;
+  std::stringstream in(hpgl);
+  std::string instruction;
+  while (std::getline(in, instruction, ';')) {
+    const std::size_t start = instruction.find_first_not_of('\n');
+    if (start == std::string::npos || instruction.compare(start, 2, "PD") != 0) continue;
+    counts.push_back(static_cast<int>(std::count(instruction.begin(), instruction.end(), ',') + 1) / 2);
+  }
+  return counts;
+}
+
 TEST(VdplotHpgl, SmallPlotExactly) {
   PenTable pens;
   std::string error;
@@ -244,13 +258,20 @@ TEST(VdplotHpgl, StrokesComeBackWithinHalfAUnit) {
   ExpectSameSegments(HpglSegments(hpgl, inverse), PlotSegments(kMixedPlot), 12.5);
 
   // A long run is cut into PD instructions of 32 points, the path unbroken.
-  std::string spiral = "SP 1\r\nMA 0,0\r\n";
-  for (int i = 1; i <= 100; ++i)
-    spiral += "PA " + std::to_string(i) + "." + std::to_string(i % 10) + "," +
-              std::to_string(i * 7 % 50) + ".33\r\n";
-  std::string long_hpgl = Export(&writer, spiral);
-  EXPECT_EQ(std::count(long_hpgl.begin(), long_hpgl.end(), 'D'), 4);
-  ExpectSameSegments(HpglSegments(long_hpgl, inverse), PlotSegments(spiral), 12.5);
+  const struct {
+    int draws;
+    std::vector<int> points;  // of each PD in turn
+  } runs[] = {{32, {32}}, {33, {32, 1}}, {100, {32, 32, 32, 4}}};
+  for (const auto& run : runs) {
+    std::string spiral = "SP 1\r\nMA 0,0\r\n";
+    for (int i = 1; i <= run.draws; ++i)
+      spiral += "PA " + std::to_string(i) + "." + std::to_string(i % 10) + "," +
+                std::to_string(i * 7 % 50) + ".33\r\n";
+    HpglWriter fresh(pens);
+    std::string long_hpgl = Export(&fresh, spiral);
+    EXPECT_EQ(PointsOfEachPd(long_hpgl), run.points) << run.draws << " draws";
+    ExpectSameSegments(HpglSegments(long_hpgl, inverse), PlotSegments(spiral), 12.5);
+  }
 }
 
 TEST(VdplotHpgl, PenTable) {
@@ -571,11 +592,32 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
     EXPECT_EQ(r.status, c.status) << c.args[0];
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
   }
-  for (const char* command : {"stats", "svg", "hpgl", "gcode", "view", "send", "setup"}) {
+  for (const char* command : {"stats", "svg", "hpgl", "gcode", "pdf", "png", "vd", "optimise", "view", "send", "setup"}) {
     auto r = Vdplot({command, "--help"}, dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out.compare(0, 14, "Usage: vdplot "), 0) << command;
   }
+}
+
+// Each command that reads a drawing tells in its help what it reads and how
+// it places it, and the manual page names the same options.
+TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
+  ScratchDir dir;
+  const char* kOptions[] = {"--width MM", "--curve-tolerance MM", "HP-GL or SVG", "--sheet A5|A4", "--landscape",
+                            "--portrait", "--margin MM", "--fit", "--scale F", "--centre", "--rotate 90|180|270",
+                            "--offset X,Y", "--clip", "--only-pens"};
+  for (const char* command : {"view", "stats", "svg", "hpgl", "gcode", "pdf", "png", "vd", "optimise", "send"}) {
+    auto r = Vdplot({command, "--help"}, dir);
+    EXPECT_EQ(r.status, 0) << command;
+    for (const char* option : kOptions) EXPECT_NE(r.out.find(option), std::string::npos) << command << ": " << option;
+  }
+  EXPECT_EQ(Vdplot({"setup", "--help"}, dir).out.find("--sheet"), std::string::npos) << "setup takes no drawing";
+  const std::string man = ReadFile(std::string(VD_SOURCE_DIR) + "/dist/man/vdplot.1");
+  for (const char* option : {"\\-\\-width", "\\-\\-curve\\-tolerance", "\\-\\-sheet", "\\-\\-landscape",
+                             "\\-\\-portrait", "\\-\\-margin", "\\-\\-fit", "\\-\\-scale", "\\-\\-centre",
+                             "\\-\\-rotate", "\\-\\-offset", "\\-\\-clip", "\\-\\-only\\-pens"})
+    EXPECT_NE(man.find(option), std::string::npos) << option;
+  EXPECT_NE(man.find(".B vdplot optimise\n.I file out.plt"), std::string::npos) << "optimise takes any drawing";
 }
 
 // ---- Outputs that lose nothing ----

@@ -233,6 +233,32 @@ TEST(VdplotSvgIn, InkscapeLayersTransformsAndArcs) {
   EXPECT_EQ(d.warnings, (std::vector<std::string>{"i.svg: fills ignored", "i.svg: text, images and use elements ignored"}));
 }
 
+// With no height and no viewBox the page's bottom is unknown: the drawing is
+// turned upright within its own box, its lowest point at 0, one unit both ways.
+TEST(VdplotSvgIn, NoHeightStandsTheDrawingOnItsOwnBox) {
+  const struct {
+    const char* root;
+    Segment line;
+  } cases[] = {
+      {"<svg xmlns='http://www.w3.org/2000/svg'>", {1, 2646, 10583, 7938, 0}},  // px
+      {"<svg xmlns='http://www.w3.org/2000/svg' width='100mm'>", {1, 10000, 40000, 30000, 0}},
+      {"<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100%'>", {1, 10000, 40000, 30000, 0}},
+  };
+  for (const auto& c : cases) {
+    Drawing d;
+    std::string error;
+    const std::string text = std::string(c.root) + "<path d='M 10,20 L 30,60' stroke='#0000aa'/></svg>";
+    ASSERT_TRUE(ReadSvg("s", text, 0.05, &d, &error)) << error;
+    std::vector<Segment> s = Segments(d.commands);
+    ASSERT_EQ(s.size(), 1u) << c.root;
+    EXPECT_EQ(s[0].pen, c.line.pen) << c.root;
+    EXPECT_EQ(s[0].x0, c.line.x0) << c.root;
+    EXPECT_EQ(s[0].y0, c.line.y0) << c.root;
+    EXPECT_EQ(s[0].x1, c.line.x1) << c.root;
+    EXPECT_EQ(s[0].y1, c.line.y1) << c.root;
+  }
+}
+
 TEST(VdplotSvgIn, BadDocumentsNameTheirPlace) {
   struct {
     const char* text;

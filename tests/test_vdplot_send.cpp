@@ -211,17 +211,19 @@ TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "hpgl", "--baud", "115200",
                               "--flow", "xonxoff"}),
             0);
-  // The plotter's buffer: XOFF after every 700 bytes, a pause, then XON.
-  // While held, what was on its way still comes (the line's buffers are
-  // bounded), then nothing at all until the XON.
+  // The plotter's buffer: XOFF after every 700 bytes, a pause, then XON,
+  // for its first eight fills; then it keeps pace. While held, what was on
+  // its way still comes (the line's buffers are bounded), then nothing at
+  // all until the XON.
+  constexpr int kPauses = 8;
   std::string received;
   int pauses = 0;
   std::size_t next_pause = 700;
   termios during{};
-  for (std::string got; !(got = pty.Take(1500)).empty();) {
+  for (std::string got; received.size() < want.size() && !(got = pty.Take(1500)).empty();) {
     if (received.empty()) during = pty.Settings();
     received += got;
-    if (received.size() >= next_pause) {
+    if (pauses < kPauses && received.size() >= next_pause) {
       pty.Say("\x13");
       auto held = std::chrono::steady_clock::now();
       for (std::string more; !(more = pty.Take(100)).empty();) {
@@ -236,8 +238,10 @@ TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
     }
   }
   EXPECT_EQ(child.Wait(), 0) << child.Err();
+  for (std::string more; !(more = pty.Take(100)).empty();) received += more;  // nothing past the end
   EXPECT_EQ(received, kProbe + want);
-  EXPECT_GE(pauses, 5);
+  EXPECT_EQ(pauses, kPauses) << "the plot ended before the plotter paused " << kPauses << " times";
+  // The line as it was during the send; afterwards the device's own settings are back.
   EXPECT_EQ(cfgetospeed(&during), B115200);
   EXPECT_EQ(during.c_cflag & CRTSCTS, 0u);
   EXPECT_EQ(during.c_iflag & IXON, 0u) << "XOFF watched by vdplot, not the driver";

@@ -82,12 +82,14 @@ void ExpectBlocks(const std::vector<uint8_t>& picture, int width, int height, co
     }
 }
 
-TEST_F(Window, TheWindowOpensAtTheScreensOwnSizeOnASmallDisplay) {
-  // The dummy display is 1024 x 768: twice either picture is too large.
+// Text or graphics, the window opens for the PC's whole display, so that a
+// 480-line picture after the text screen is not shrunk.
+TEST_F(Window, TheWindowOpensForTheWholeDisplayOnASmallDesktop) {
+  // The dummy display is 1024 x 768: twice 640 x 480 is too large.
   const struct {
     uint8_t mode;
     int width, height;
-  } cases[] = {{0x03, 640, 400}, {0x12, 640, 480}};
+  } cases[] = {{0x03, 640, 480}, {0x12, 640, 480}};
   for (const auto& c : cases) {
     SetMode(c.mode);
     pc::kWindowDevice.close();

@@ -45,5 +45,7 @@ bool HasOption(const CommandLine& line, const std::string& name);
 bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings);
 
 void PrintHelp(const char* command);  // nullptr: vdplot's own
+// What every command that reads a drawing tells of its input and the sheet.
+const char* InputHelp();
 
 }  // namespace vdplot

@@ -26,16 +26,16 @@ const HelpText kHelp[] = {
      "PA in mm), VD drawings, HP-GL and SVG, told apart by their content.\n"
      "\n"
      "Commands:\n"
-     "  view FILE.plt               show the plot as the plotter will draw it\n"
-     "  stats FILE.plt [--json]     counts, lengths, extent, estimated time\n"
-     "  svg FILE.plt [OUT.svg]      SVG in millimetres, one layer per pen\n"
-     "  hpgl FILE.plt [OUT.hpgl]    HP-GL for HP and other plotters\n"
-     "  gcode FILE.plt [OUT.gcode]  G-code for GRBL pen plotters\n"
+     "  view FILE                   show the plot as the plotter will draw it\n"
+     "  stats FILE [--json]         counts, lengths, extent, estimated time\n"
+     "  svg FILE [OUT.svg]          SVG in millimetres, one layer per pen\n"
+     "  hpgl FILE [OUT.hpgl]        HP-GL for HP and other plotters\n"
+     "  gcode FILE [OUT.gcode]      G-code for GRBL pen plotters\n"
      "  pdf FILE [OUT.pdf]          a vector PDF of the sheet\n"
      "  png FILE [OUT.png]          a picture of the sheet (150 dpi by default)\n"
      "  vd FILE [OUT.vd]            a VD drawing for vdshow, vdshower and vdpen\n"
-     "  optimise IN.plt OUT.plt     shorten the pen-up travel\n"
-     "  send FILE.plt [DEVICE]      plot on a plotter on a serial port\n"
+     "  optimise FILE OUT.plt       a plot file with shorter pen-up travel\n"
+     "  send FILE [DEVICE]          plot on a plotter on a serial port\n"
      "  setup                       ask for the plotter's settings and keep them\n"
      "Every command but setup takes any drawing and the sheet options\n"
      "(vdplot stats --help lists them).\n"
@@ -92,8 +92,9 @@ const HelpText kHelp[] = {
      "Shows the plot on the sheet as the plotter will draw it, pen n in colour n of\n"
      "the 16-colour palette, y up. Space or m shows the pen-up moves dimmed; q, Esc,\n"
      "F10 or Ctrl+C ends. The status line gives the lengths, the time, the lines and\n"
-     "the pen changes. In a window, the terminal or nowhere as VD_SCREEN says;\n"
-     "VD_SNAPSHOT=x.png keeps the last picture.\n"},
+     "the pen changes; in a terminal they are text rows under the picture. In a\n"
+     "window, the terminal or nowhere as VD_SCREEN says; VD_SNAPSHOT=x.png keeps\n"
+     "the last picture.\n"},
 };
 
 
@@ -109,6 +110,12 @@ const char kInputHelp[] =
     "--clip cuts it at the edge. --only-pens 1,3 keeps those pens.\n";
 
 constexpr std::size_t kWidth = 79;
+
+}  // namespace
+
+const char* InputHelp() { return kInputHelp; }
+
+namespace {
 
 // "--draw-speed MM/S", "--flow none|xonxoff|rtscts".
 std::string OptionWithValue(const Setting& setting) {

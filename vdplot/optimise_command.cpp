@@ -18,20 +18,26 @@ namespace vdplot {
 namespace {
 
 constexpr const char kUsage[] =
-    "Usage: vdplot optimise IN.plt OUT.plt [--no-reverse] [--no-join] [--tolerance MM]\n"
+    "Usage: vdplot optimise FILE OUT.plt [--no-reverse] [--no-join] [--tolerance MM]\n"
     "                       [--time SECONDS] [--report]\n"
-    "Reorders a plot file's strokes for less pen-up travel. Each pen is taken once,\n"
-    "in the order of first use; its strokes whose ends meet are joined, drawn nearest\n"
-    "first, and the order is improved (a fixed amount of work, the same on every\n"
-    "machine, unless --time limits it to so many seconds). The drawn segments\n"
-    "stay the same, and the travel never exceeds that of the input's strokes in\n"
-    "their own order. OUT.plt \"-\" writes to the standard output.\n"
+    "Writes the drawing's strokes as a plot file, reordered for less pen-up travel.\n"
+    "Each pen is taken once, in the order of first use; its strokes whose ends meet\n"
+    "are joined, drawn nearest first, and the order is improved (a fixed amount of\n"
+    "work, the same on every machine, unless --time limits it to so many seconds).\n"
+    "The drawn segments stay the same, and the travel never exceeds that of the\n"
+    "input's strokes in their own order. OUT.plt \"-\" writes to the standard\n"
+    "output.\n"
     "  --no-reverse     draw every stroke in its own direction\n"
     "  --no-join        keep every stroke on its own\n"
     "  --tolerance MM   join ends this close (default 0: only ends that meet exactly);\n"
     "                   the pen draws the gap\n"
     "  --time SECONDS   time for the improving moves instead (0: none)\n"
     "  --report         print strokes, pen changes, travel and times before and after\n";
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(kUsage, out);
+  std::fputs(InputHelp(), out);
+}
 
 // A number of at most `limit`, not negative, from text such as "0.5".
 bool ParseAmount(const std::string& text, double limit, double* out) {
@@ -69,7 +75,7 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
                         WithInputFlags({"--no-reverse", "--no-join", "--report"}), &line))
     return 1;
   if (line.help) {
-    std::fputs(kUsage, stdout);
+    PrintUsage(stdout);
     return 0;
   }
   OptimiseOptions options;
@@ -93,7 +99,7 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
     }
   }
   if (line.files.size() != 2) {
-    std::fputs(kUsage, stderr);
+    PrintUsage(stderr);
     return 1;
   }
 

@@ -82,11 +82,18 @@ bool Transform(const std::string& name, double a, double b, double c, double d, 
   return true;
 }
 
-// Liang-Barsky: the part of (x0,y0)-(x1,y1) inside the box; false when none.
 bool ClipSegment(const Box& b, double* x0, double* y0, double* x1, double* y1) {
+  return ClipToRectangle(b.x0, b.y0, b.x1, b.y1, x0, y0, x1, y1);
+}
+
+}  // namespace
+
+// Liang-Barsky.
+bool ClipToRectangle(double left, double low, double right, double high, double* x0, double* y0,
+                     double* x1, double* y1) {
   double t0 = 0, t1 = 1, dx = *x1 - *x0, dy = *y1 - *y0;
   double p[4] = {-dx, dx, -dy, dy};
-  double q[4] = {*x0 - b.x0, b.x1 - *x0, *y0 - b.y0, b.y1 - *y0};
+  double q[4] = {*x0 - left, right - *x0, *y0 - low, high - *y0};
   for (int i = 0; i < 4; ++i) {
     if (p[i] == 0) {
       if (q[i] < 0) return false;
@@ -102,6 +109,8 @@ bool ClipSegment(const Box& b, double* x0, double* y0, double* x1, double* y1) {
   *x1 = sx + t1 * dx, *y1 = sy + t1 * dy;
   return true;
 }
+
+namespace {
 
 void Clip(const Box& limit, std::vector<PlotCommand>* commands) {
   std::vector<PlotCommand> out;

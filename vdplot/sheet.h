@@ -49,4 +49,9 @@ bool PlaceCommands(const std::string& name, const Placement& p, std::vector<Plot
 bool ParsePenList(const std::string& list, std::vector<bool>* pens, std::string* error);
 void KeepPens(const std::vector<bool>& pens, std::vector<PlotCommand>* commands);
 
+// The part of the segment (x0,y0)-(x1,y1) inside the rectangle from
+// (left, low) to (right, high), in place; false when none of it is.
+bool ClipToRectangle(double left, double low, double right, double high, double* x0, double* y0,
+                     double* x1, double* y1);
+
 }  // namespace vdplot

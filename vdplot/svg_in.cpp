@@ -2,7 +2,9 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -167,6 +169,7 @@ struct Reader {
 
   std::vector<Frame> stack;
   double page_height_mm = 0;
+  bool page_height_known = true;  // else the drawing's own box gives it
   int depth = 0;
   int layers = 0;
   std::map<long, int32_t> colour_pens;
@@ -438,11 +441,13 @@ struct Reader {
       root = {s, 0, 0, s, -vb[0] * s + (wmm - vb[2] * s) / 2, -vb[1] * s + (hmm - vb[3] * s) / 2};
       page_height_mm = hmm;
     } else {
-      root = {kPxMm, 0, 0, kPxMm, 0, 0};
-      if (has_w) root.a = w_unit;
-      if (has_h) root.d = h_unit;
-      // Lengths in mm mean user units of a millimetre.
+      // Lengths in mm mean user units of a millimetre; one length given
+      // gives the unit both ways.
+      double x_unit = has_w ? w_unit : has_h ? h_unit : kPxMm;
+      double y_unit = has_h ? h_unit : x_unit;
+      root = {x_unit, 0, 0, y_unit, 0, 0};
       page_height_mm = has_h ? h * h_unit : 0;
+      page_height_known = has_h;
     }
     return root;
   }
@@ -552,6 +557,30 @@ struct Reader {
   }
 };
 
+// A page of no known height is turned upright within the drawing's own box:
+// its lowest point stands at 0, as it stood at its bottom on the page.
+bool StandOnItsBox(Drawing* drawing, std::size_t first, std::string* error, const std::string& name) {
+  int64_t lowest = 0;
+  bool any = false;
+  for (std::size_t i = first; i < drawing->commands.size(); ++i) {
+    const PlotCommand& c = drawing->commands[i];
+    if (c.op != PlotOp::kMove && c.op != PlotOp::kDraw) continue;
+    lowest = any ? std::min<int64_t>(lowest, c.y) : c.y;
+    any = true;
+  }
+  for (std::size_t i = first; i < drawing->commands.size(); ++i) {
+    PlotCommand& c = drawing->commands[i];
+    if (c.op != PlotOp::kMove && c.op != PlotOp::kDraw) continue;
+    const int64_t y = c.y - lowest;
+    if (y > INT32_MAX) {
+      *error = name + ": coordinate out of range";
+      return false;
+    }
+    c.y = static_cast<int32_t>(y);
+  }
+  return true;
+}
+
 void XMLCALL OnStart(void* data, const char* element, const char** attrs) {
   static_cast<Reader*>(data)->Start(element, attrs);
 }
@@ -562,6 +591,7 @@ void XMLCALL OnEnd(void* data, const char*) { static_cast<Reader*>(data)->End();
 bool ReadSvg(const std::string& name, const std::string& text, double tolerance_mm,
              Drawing* drawing, std::string* error) {
   Reader reader(name, tolerance_mm, drawing, error);
+  const std::size_t first = drawing->commands.size();
   reader.stack.push_back(Frame());
   reader.parser = XML_ParserCreate(nullptr);
   if (reader.parser == nullptr) {
@@ -582,7 +612,8 @@ bool ReadSvg(const std::string& name, const std::string& text, double tolerance_
              XML_ErrorString(XML_GetErrorCode(reader.parser));
   }
   XML_ParserFree(reader.parser);
-  return parsed && !reader.failed;
+  if (!parsed || reader.failed) return false;
+  return reader.page_height_known || StandOnItsBox(drawing, first, error, name);
 }
 
 }  // namespace vdplot

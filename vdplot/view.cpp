@@ -9,11 +9,13 @@
 #include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/video.h"
+#include "pc/host/picture_caption.h"
 #include "pc/host/program.h"
 #include "pc/host/snapshot.h"
 #include "vdplot/commands.h"
 #include "vdplot/input_options.h"
 #include "vdplot/figures.h"
+#include "vdplot/sheet.h"
 #include "vdplot/view.h"
 
 namespace vdplot {
@@ -72,35 +74,11 @@ double PixelX(const ViewGeometry& g, double x) { return g.origin_x + x * g.scale
 double PixelY(const ViewGeometry& g, double y) { return g.origin_y - y * g.scale_y; }
 
 // Cuts the segment to the drawing area (Liang-Barsky); false when nothing is left.
-bool ClipToArea(const ViewGeometry& g, double* ax, double* ay, double* bx, double* by) {
-  double t0 = 0, t1 = 1;
-  double dx = *bx - *ax, dy = *by - *ay;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {*ax, kWidth - 1 - *ax, *ay, g.area_height - 1 - *ay};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0) {
-      if (q[i] < 0) return false;
-      continue;
-    }
-    double t = q[i] / p[i];
-    if (p[i] < 0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  double x0 = *ax;
-  double y0 = *ay;
-  *ax = x0 + t0 * dx;
-  *ay = y0 + t0 * dy;
-  *bx = x0 + t1 * dx;
-  *by = y0 + t1 * dy;
-  return true;
-}
-
 int16_t Round(double v) { return static_cast<int16_t>(v < 0 ? v - 0.5 : v + 0.5); }
 
 void Segment(const ViewGeometry& g, int32_t x0, int32_t y0, int32_t x1, int32_t y1, int16_t colour) {
   double ax = PixelX(g, x0), ay = PixelY(g, y0), bx = PixelX(g, x1), by = PixelY(g, y1);
-  if (!ClipToArea(g, &ax, &ay, &bx, &by)) return;
+  if (!ClipToRectangle(0, 0, kWidth - 1, g.area_height - 1, &ax, &ay, &bx, &by)) return;
   VideoDriver.DrawLine(Round(ax), Round(ay), Round(bx), Round(by), colour);
 }
 
@@ -241,10 +219,15 @@ int RunView(const Args& args) {
     }
     int top = g.area_height;
     // Two colours on CGA: light text on black.
-    FillRows(top, lines, mode == CGAHI ? kBackground : kStatusPaper);
+    const int16_t paper = mode == CGAHI ? kBackground : kStatusPaper;
+    FillRows(top, lines, paper);
     std::vector<std::string> status = ViewStatusLines(path, figures, settings, sheet, travel);
     StatusText(0, font, top, status[0], kStatusInk);
     StatusText(1, font, top, status[1], kStatusKeys);
+    // A terminal shows them as text rows of their own instead of those pixels.
+    pc::SetPictureCaption({{status[0], kStatusInk, static_cast<uint8_t>(paper)},
+                           {status[1], kStatusKeys, static_cast<uint8_t>(paper)}},
+                          lines - top);
     if (!WaitForViewKey()) break;
     travel = !travel;
   }
@@ -255,6 +238,7 @@ int RunView(const Args& args) {
     pc::WriteSnapshot(snapshot);
     ::unsetenv("VD_SNAPSHOT");
   }
+  pc::ClearPictureCaption();
   SetTextMode(3, 1);
   pc::PcExit(0);
 }

@@ -1,5 +1,7 @@
 #include "vdshow/showfile.h"
 
+#include <cstring>
+
 #include "pc/machine/dos.h"
 #include "pc/machine/farheap.h"
 
@@ -71,6 +73,12 @@ int16_t bfile_read(int op, int16_t handle, void* p) {
 
 int16_t bfile_read_n(int16_t handle, void* dest, int n) {
   auto* d = static_cast<uint8_t*>(dest);
+  // Bytes already in the buffer are copied at once; a refill goes byte by byte.
+  if (file.handle >= 0 && handle == file.handle && n >= 0 && file.fill - file.position >= n) {
+    std::memcpy(d, file.buffer + file.position, static_cast<std::size_t>(n));
+    file.position = static_cast<uint16_t>(file.position + n);
+    return 0;
+  }
   for (int i = 0; i < n; ++i)
     if (bfile_read(BF_BYTE, handle, d + i) != 0) return -1;
   return 0;

@@ -21,14 +21,18 @@ using Clock = std::chrono::steady_clock;
 
 // With two devices open, each gets its turn this often while the program waits.
 constexpr int kSliceMs = 10;
-// A wait on one device, between two looks at a pending interrupt signal.
-constexpr int kLongestSliceMs = 50;
+// A wait in the window, between two looks at a pending interrupt signal (a
+// signal ends the terminal's wait itself).
+constexpr int kLongestSliceMs = 250;
 
 struct Routes {
   const Device* text = nullptr;
   const Device* graphics = nullptr;
-  const Device* graphics_fallback = nullptr;  // when the graphics device cannot open
+  // Graphics go to a window unless the terminal shows them as images; decided
+  // at the first graphics mode.
+  bool window_unless_images = false;
   bool explicit_choice = false;
+  bool none_chosen = false;  // VD_SCREEN=none
 };
 
 struct Opened {
@@ -48,6 +52,14 @@ Frontends frontends;
 
 // Set by SIGINT, taken by the main thread.
 volatile std::sig_atomic_t interrupt_pending = 0;
+
+bool HostHasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
 
 Opened& Slot(const Device* d) { return d == &kTerminalDevice ? frontends.devices[0] : frontends.devices[1]; }
 
@@ -108,23 +120,52 @@ bool EnsureOpen(const Device* d) {
   slot.open = d->open(frontends.title.c_str());
   slot.failed = !slot.open;
   if (slot.failed && frontends.routes.explicit_choice) {
-    std::string why = d == &kWindowDevice ? WindowOpenFailure() : std::string();
+    std::string why = d == &kWindowDevice ? WindowOpenFailure() : TerminalMissing();
     std::fprintf(stderr, "VD_SCREEN: the %s cannot be opened%s%s\n", d == &kWindowDevice ? "window" : "terminal",
                  why.empty() ? "" : ": ", why.c_str());
   }
   return slot.open;
 }
 
-// The device for graphics modes, opened; a window that cannot open hands
-// over to the fallback.
+// The device for graphics modes, opened. From a terminal session a picture
+// the terminal cannot show as an image goes to a window where one opens.
 const Device* GraphicsDevice() {
   Routes& r = frontends.routes;
-  if (!EnsureOpen(r.graphics) && r.graphics_fallback) {
-    r.graphics = r.graphics_fallback;
-    r.graphics_fallback = nullptr;
-    EnsureOpen(r.graphics);
+  if (r.window_unless_images) {
+    r.window_unless_images = false;
+    if (!(EnsureOpen(&kTerminalDevice) && TerminalShowsImages()) && EnsureOpen(&kWindowDevice))
+      r.graphics = &kWindowDevice;
   }
+  EnsureOpen(r.graphics);
   return r.graphics && Slot(r.graphics).open ? r.graphics : nullptr;
+}
+
+// A window opened for pictures alone closes when the text screen is back in
+// the terminal.
+void CloseWindowAfterPictures() {
+  Opened& window = Slot(&kWindowDevice);
+  if (!window.open || IsGraphicsMode() || frontends.routes.text == &kWindowDevice) return;
+  window.open = false;
+  kWindowDevice.close();
+  frontends.routes.graphics = &kTerminalDevice;
+  frontends.routes.window_unless_images = true;
+}
+
+// What a program that waits for a key with no screen at all is told, before
+// it ends with status 1. A script of keys (VD_KEYS) needs no screen: its end
+// is the program's, with status 0, as before.
+void EndWithoutScreen() {
+  if (std::getenv("VD_KEYS")) EndProgram(0);
+  if (!frontends.routes.explicit_choice) {
+    std::string why = TerminalMissing();
+    if (!HostHasDisplay()) {
+      why += ", and no display is set (DISPLAY, WAYLAND_DISPLAY)";
+    } else if (!WindowOpenFailure().empty()) {
+      why += ", and the window cannot be opened: " + WindowOpenFailure();
+    }
+    std::fprintf(stderr, "VD_SCREEN: no screen to show: %s; VD_SCREEN=none runs without one\n", why.c_str());
+  }
+  EndProgram(1);
 }
 
 // The device that shows the screen now. A text screen opens its device only
@@ -144,36 +185,46 @@ void TakeInterrupt() {
 
 void ServiceAll() {
   TakeInterrupt();
+  CloseWindowAfterPictures();
   const Device* shown = ShownDevice(false);
   for (Opened& o : frontends.devices)
     if (o.open) o.device->service(o.device == shown);
 }
 
+// How long one device may wait at a time (-1: no limit): with two open,
+// each gets its turn; the window between looks at a pending interrupt
+// signal; the terminal as long as asked, since a signal ends its wait.
+int SliceMs(int devices_open, const Device* d, int left_ms) {
+  const int most = devices_open > 1 ? kSliceMs : d == &kWindowDevice ? kLongestSliceMs : -1;
+  if (most < 0) return left_ms;
+  return left_ms < 0 ? most : std::min(left_ms, most);
+}
+
 bool WaitAll(int timeout_ms) {
   TakeInterrupt();
+  CloseWindowAfterPictures();
   const Device* shown = ShownDevice(true);
   Opened* open[2];
   int n = 0;
   for (Opened& o : frontends.devices)
     if (o.open) open[n++] = &o;
-  if (n == 0) return false;
+  if (n == 0) EndWithoutScreen();
   auto start = Clock::now();
   for (;;) {
-    int left = kLongestSliceMs;
+    int left = -1;
     if (timeout_ms >= 0) {
       auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
       left = static_cast<int>(std::max<long long>(0, timeout_ms - spent));
     }
-    int slice = std::min(left, n > 1 ? kSliceMs : kLongestSliceMs);
     bool alive = false;
     for (int i = 0; i < n; ++i) {
-      WaitResult r = open[i]->device->wait(slice, open[i]->device == shown);
+      WaitResult r = open[i]->device->wait(SliceMs(n, open[i]->device, left), open[i]->device == shown);
       if (r == WaitResult::kInput) return true;
       alive = alive || r != WaitResult::kClosed;
     }
     TakeInterrupt();
     if (!alive) return false;
-    if (timeout_ms >= 0 && left == 0) return true;
+    if (left == 0) return true;
   }
 }
 
@@ -196,36 +247,31 @@ const Frontend kHostFrontend = {"host", ServiceAll, WaitAll, CloseAll, true};
 void ServiceNone() { TakeInterrupt(); }
 bool WaitNone(int) {
   TakeInterrupt();
+  if (!frontends.routes.none_chosen) EndWithoutScreen();
   return false;
 }
 void CloseNone() {}
 const Frontend kScreenlessFrontend = {"none", ServiceNone, WaitNone, CloseNone, false};
 
-bool HostHasDisplay() {
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return true;
-  }
-  return false;
-}
-
+// A terminal when there is one (pictures in a window where it cannot show
+// them as images), else a window when a display is reachable.
 Routes ChooseRoutes(const char* choice) {
   Routes r;
-  const Device* terminal = HostHasTerminal() ? &kTerminalDevice : nullptr;
   std::string screen = choice ? choice : "";
-  if (SameLetters(screen, "none")) return r;
-  if (SameLetters(screen, "terminal")) {
-    if (!terminal) std::fprintf(stderr, "VD_SCREEN: stdin and stdout are not a terminal\n");
-    r.text = r.graphics = terminal;
+  if (SameLetters(screen, "none")) {
+    r.none_chosen = true;
+  } else if (SameLetters(screen, "terminal")) {
+    r.text = r.graphics = &kTerminalDevice;
+    r.explicit_choice = true;
   } else if (SameLetters(screen, "window")) {
     r.text = r.graphics = &kWindowDevice;
-  } else {
-    r.text = terminal;
-    r.graphics = HostHasDisplay() ? &kWindowDevice : terminal;
-    r.graphics_fallback = r.graphics == terminal ? nullptr : terminal;
-    return r;
+    r.explicit_choice = true;
+  } else if (HostHasTerminal()) {
+    r.text = r.graphics = &kTerminalDevice;
+    r.window_unless_images = HostHasDisplay();
+  } else if (HostHasDisplay()) {
+    r.text = r.graphics = &kWindowDevice;
   }
-  r.explicit_choice = true;
   return r;
 }
 

@@ -1,10 +1,14 @@
 // The frontends that present the PC to a person, and the choice among them.
 //
 // VD_SCREEN picks one: `terminal` (everything in the user's terminal),
-// `window` (everything in a window) or `none`. Without it, text mode goes to
-// the terminal when stdin and stdout are terminals, and graphics modes to a
-// window when a display server is reachable (DISPLAY or WAYLAND_DISPLAY, and
-// the window opens), otherwise to the terminal; with neither nothing is shown.
+// `window` (everything in a window) or `none`. Without it, the screen goes to
+// the terminal when stdin and stdout are terminals (and TERM is not dumb),
+// graphics modes there too where it shows them as images, else to a window
+// when a display server is reachable (DISPLAY or WAYLAND_DISPLAY, and the
+// window opens), which closes again when the text screen is back. Without a
+// terminal everything goes to a window. With neither nothing is shown, and a
+// program that waits for a key is told so and ends with status 1 (with
+// VD_KEYS, status 0 as with `none`).
 //
 // Nothing is opened at the start: the terminal is taken over or the window
 // opened only when the program first shows a graphics mode or waits for a
@@ -59,8 +63,13 @@ struct Device {
 extern const Device kTerminalDevice;
 extern const Device kWindowDevice;
 
-// stdin and stdout are terminals.
+// stdin and stdout are terminals that can show the screen (TERM is not dumb).
 bool HostHasTerminal();
+// What keeps the terminal from showing the screen; empty when nothing does.
+std::string TerminalMissing();
+// The open terminal shows graphics modes as images (sixel, kitty), asking it
+// the first time.
+bool TerminalShowsImages();
 
 // Why the window could not be opened last (empty when it could).
 const std::string& WindowOpenFailure();

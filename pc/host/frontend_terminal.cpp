@@ -20,10 +20,12 @@
 
 #include "pc/base/png.h"
 #include "pc/host/devices.h"
+#include "pc/host/picture_caption.h"
 #include "pc/host/picture_scale.h"
 #include "pc/host/terminal_image.h"
 #include "pc/host/terminal_keys.h"
 #include "pc/host/terminal_screen.h"
+#include "pc/host/textscreen.h"
 #include "pc/machine/biosdata.h"
 #include "pc/machine/console.h"
 #include "pc/machine/keyboard.h"
@@ -55,6 +57,20 @@ const char kLeaveAlternate[] = "\x1B[0m\x1B[?7h\x1B[0 q\x1B[?25h\x1B[?1049l";
 // What the terminal shows.
 enum class View { kNormal, kText, kGraphics };
 
+// What the cells of a text screen follow from: the same gives the same cells.
+struct TextSource {
+  uint8_t memory[kTextMemorySize] = {};
+  bool blink_on = false, mono = false, cursor_visible = false;
+  uint16_t cursor_shape = 0;
+  int cursor_column = 0, cursor_row = 0;
+};
+
+bool SameSource(const TextSource& a, const TextSource& b) {
+  return std::memcmp(a.memory, b.memory, sizeof a.memory) == 0 && a.blink_on == b.blink_on && a.mono == b.mono &&
+         a.cursor_visible == b.cursor_visible && a.cursor_shape == b.cursor_shape &&
+         a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row;
+}
+
 struct Terminal {
   bool open = false;
   int columns = 80, rows = 24, cell_width = 1, cell_height = 2;
@@ -62,6 +78,7 @@ struct Terminal {
   View view = View::kNormal;
   std::vector<TermCell> shown;  // the alternate screen as last sent
   std::vector<TermCell> wanted;
+  TextSource text_source;  // of the wanted cells, while `shown` holds any
   TermCursor cursor_shown;
   bool text_pending = false;  // a changed text screen waits for its frame
   Clock::time_point opened;   // the display's clock, for blinking
@@ -69,11 +86,13 @@ struct Terminal {
   Clock::time_point shift_since;
   bool picture_current = false;
   uint64_t picture_changes = 0;  // pc::ScreenChanges() when the picture was sent
+  uint64_t caption_changes = 0;  // and the caption's changes
   Clock::time_point last_flush;
   KeyBytes input;
   bool input_closed = false;
   std::vector<uint8_t> colours;
-  ColourDepth depth = ColourDepth::kTrue;
+  ColourDepth depth = ColourDepth::kTrue;       // of pictures
+  ColourDepth text_depth = ColourDepth::kTrue;  // of the text screen
   uint32_t signals_rung = 0;  // pc::SpeakerSignals() when the bell last rang
   int first_text_row = 0;  // on a terminal of 24 rows
   // Images: asked for once, when a graphics mode is first shown.
@@ -132,9 +151,29 @@ bool Readable(int timeout_ms) {
   return ::poll(&p, 1, timeout_ms) > 0;
 }
 
+enum class Polled { kReadable, kTimedOut, kSignal };
+
+Polled PollInput(int timeout_ms) {
+  pollfd p = {STDIN_FILENO, POLLIN, 0};
+  const int n = ::poll(&p, 1, timeout_ms);
+  if (n > 0) return Polled::kReadable;
+  return n < 0 && errno == EINTR ? Polled::kSignal : Polled::kTimedOut;
+}
+
 int64_t DisplayMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - terminal.opened).count();
 }
+
+// TERM names `name` or a variant of it (linux-16color).
+bool SameTerm(const char* name) {
+  const char* term = std::getenv("TERM");
+  if (!term) return false;
+  const std::size_t n = std::strlen(name);
+  return std::strncmp(term, name, n) == 0 && (term[n] == '\0' || term[n] == '-');
+}
+
+// The Linux console shows no images and answers no image query: it is not asked.
+bool TermWithoutImages() { return SameTerm("linux") || SameTerm("dumb"); }
 
 // ---- Images ----
 
@@ -179,7 +218,12 @@ void DecideImages() {
   }
   ReadSize();
   const bool forced = terminal.image_choice != ImageChoice::kAsk;
-  if (!forced || !terminal.cell_pixels_known) {  // a forced way asks only for the cell's size
+  if (!forced && TermWithoutImages()) {
+    terminal.images = ImageProtocol::kBlocks;
+    return;
+  }
+  // A forced way asks only for the cell's size.
+  if ((!forced || !terminal.cell_pixels_known) && !TermWithoutImages()) {
     AskForImages();
     ReadSize();
   }
@@ -194,18 +238,46 @@ void DecideImages() {
 
 bool ShowsImages() { return terminal.images != ImageProtocol::kBlocks; }
 
+// The graphics picture in terminal.colours, without the rows of a caption
+// shown as text (`caption_rows` of them, else 0): width x kept_height of the
+// picture's width x height.
+struct ShownPicture {
+  int width = 0, height = 0, kept_height = 0;
+  int caption_rows = 0;
+};
+
+// The caption's lines go to text rows when the picture holds them and at
+// least one row is left for it.
+bool RenderShownPicture(int rows, ShownPicture* picture) {
+  if (!RenderColours(terminal.colours, &picture->width, &picture->height)) return false;
+  const PictureCaption& caption = CurrentPictureCaption();
+  const int lines = static_cast<int>(caption.lines.size());
+  picture->kept_height = picture->height;
+  picture->caption_rows = 0;
+  if (lines > 0 && caption.pixel_rows < picture->height && lines < rows) {
+    picture->kept_height = picture->height - caption.pixel_rows;
+    picture->caption_rows = lines;
+    terminal.colours.resize(static_cast<std::size_t>(picture->width) * picture->kept_height);
+  }
+  return true;
+}
+
 // The graphics picture as an image in columns x rows cells, to be sent with
-// the cursor at its place. A sixel image is kept off the last row, where
-// the terminal would scroll to make room for the cursor below it.
-std::string PictureImage(int columns, int rows, bool move_cursor, ImagePlace* place) {
+// the cursor at its place, and the rows left under it for its caption. A
+// sixel image is kept off the last row, where the terminal would scroll to
+// make room for the cursor below it.
+std::string PictureImage(int columns, int rows, bool move_cursor, ImagePlace* place, int* caption_rows) {
   const bool sixel = terminal.images == ImageProtocol::kSixel;
-  int width = 0, height = 0;
-  if (!RenderColours(terminal.colours, &width, &height)) return {};
-  *place = PlaceImage(width, height, columns, std::max(1, rows - (sixel ? 1 : 0)), terminal.cell_width,
-                      terminal.cell_height);
+  ShownPicture picture;
+  *caption_rows = 0;
+  if (!RenderShownPicture(rows, &picture)) return {};
+  *caption_rows = picture.caption_rows;
+  const int room = rows - picture.caption_rows - (sixel && picture.caption_rows == 0 ? 1 : 0);
+  *place = PlaceImageTop(picture.width, picture.height, picture.kept_height, columns, std::max(1, room),
+                         terminal.cell_width, terminal.cell_height);
   if (place->width <= 0 || place->height <= 0) return {};
   std::vector<uint8_t> scaled;
-  ScalePicture(terminal.colours, width, height, place->width, place->height, scaled);
+  ScalePicture(terminal.colours, picture.width, picture.kept_height, place->width, place->height, scaled);
   if (sixel) return EncodeSixel(scaled, place->width, place->height);
   std::string png;
   if (!EncodePalettePng(place->width, place->height, scaled, kPalette, &png)) return {};
@@ -219,14 +291,40 @@ void DeleteImages(std::string& out) {
 
 // ---- Screen ----
 
-// The picture of the current graphics mode on a terminal of columns x rows.
-void GraphicsCells(int columns, int rows, const CellArea& area, std::vector<TermCell>& cells) {
-  int width = 0, height = 0;
-  if (!RenderColours(terminal.colours, &width, &height)) {
+// The picture of the current graphics mode on a terminal of columns x rows,
+// black around it, its caption in the rows under it.
+void GraphicsCells(int columns, int rows, std::vector<TermCell>& cells) {
+  ShownPicture picture;
+  if (!RenderShownPicture(rows, &picture)) {
     cells.assign(static_cast<std::size_t>(columns) * rows, TermCell{' ', 0, 0});
     return;
   }
-  PictureCells(terminal.colours, width, height, columns, rows, area, cells);
+  const int room = rows - picture.caption_rows;
+  const CellArea area = FitShape(columns, room, terminal.cell_width, terminal.cell_height,
+                                 4 * int64_t{picture.height}, 3 * int64_t{picture.kept_height});
+  PictureCells(terminal.colours, picture.width, picture.kept_height, columns, rows, area, cells);
+  CaptionCells(CurrentPictureCaption().lines, columns, room, cells);
+}
+
+// The picture alone for the normal screen: as wide as it is, up to rows
+// with its caption; the rows its caption takes in *caption_rows.
+void PrintedPictureCells(int columns, int rows, std::vector<TermCell>& cells, int* width, int* caption_rows) {
+  ShownPicture picture;
+  *width = *caption_rows = 0;
+  if (!RenderShownPicture(rows, &picture)) return;
+  CellArea area = FitShape(columns, rows - picture.caption_rows, terminal.cell_width, terminal.cell_height,
+                           4 * int64_t{picture.height}, 3 * int64_t{picture.kept_height});
+  area.left = area.top = 0;
+  PictureCells(terminal.colours, picture.width, picture.kept_height, area.columns, area.rows, area, cells);
+  *width = area.columns;
+  *caption_rows = picture.caption_rows;
+}
+
+// The caption's rows for the normal screen.
+void PrintCaption(int caption_rows, std::string& out) {
+  std::vector<TermCell> cells(static_cast<std::size_t>(terminal.columns) * caption_rows);
+  CaptionCells(CurrentPictureCaption().lines, terminal.columns, 0, cells);
+  PrintCells(cells, terminal.columns, out, terminal.depth);
 }
 
 int GraphicsFrameMs() {
@@ -235,12 +333,14 @@ int GraphicsFrameMs() {
 
 // The cells cleared to black, then the image over them.
 void DrawImage(std::string& out) {
-  std::vector<TermCell> blank(static_cast<std::size_t>(terminal.columns) * terminal.rows, TermCell{' ', 0, 0});
-  DrawChangedCells(blank, terminal.shown, terminal.columns, out, terminal.depth);
   ImagePlace place;
+  int caption_rows = 0;
   const Clock::time_point start = Clock::now();
-  std::string image = PictureImage(terminal.columns, terminal.rows, false, &place);
+  std::string image = PictureImage(terminal.columns, terminal.rows, false, &place, &caption_rows);
   terminal.image_cost_ms = MsSince(start);
+  std::vector<TermCell> cells(static_cast<std::size_t>(terminal.columns) * terminal.rows, TermCell{' ', 0, 0});
+  CaptionCells(CurrentPictureCaption().lines, terminal.columns, terminal.rows - caption_rows, cells);
+  DrawChangedCells(cells, terminal.shown, terminal.columns, out, terminal.depth);
   if (image.empty()) return;
   out += "\x1B[" + std::to_string(place.row + 1) + ";" + std::to_string(place.column + 1) + "H";
   out += image;
@@ -250,20 +350,24 @@ void DrawImage(std::string& out) {
 void DrawGraphics() {
   DecideImages();
   uint64_t changes = ScreenChanges();
-  if (terminal.picture_current && changes == terminal.picture_changes) return;
+  uint64_t caption_changes = CurrentPictureCaption().changes;
+  if (terminal.picture_current && changes == terminal.picture_changes &&
+      caption_changes == terminal.caption_changes)
+    return;
   if (MsSince(terminal.last_flush) < GraphicsFrameMs()) return;
-  std::string out;
+  // Some terminals show the cursor again after an image: it stays hidden.
+  std::string out = "\x1B[?25l";
   if (ShowsImages()) {
     DrawImage(out);
   } else {
     std::vector<TermCell> wanted;
-    CellArea area = FitScreen(terminal.columns, terminal.rows, terminal.cell_width, terminal.cell_height);
-    GraphicsCells(terminal.columns, terminal.rows, area, wanted);
+    GraphicsCells(terminal.columns, terminal.rows, wanted);
     DrawChangedCells(wanted, terminal.shown, terminal.columns, out, terminal.depth);
   }
   WriteAll(out);
   terminal.last_flush = Clock::now();
   terminal.picture_changes = changes;
+  terminal.caption_changes = caption_changes;
   terminal.picture_current = true;
 }
 
@@ -297,6 +401,15 @@ int ShownCursorRow() {
 // The text screen as the cells wanted, or the request to enlarge a terminal
 // too small for it. Sends what differs from the shown cells, and the cursor.
 void DrawText() {
+  TextSource source;
+  std::memcpy(source.memory, TextMemory(), kTextMemorySize);
+  source.blink_on = TextBlinkOn(DisplayMs());
+  source.mono = VideoMode() == 7;
+  source.cursor_visible = CursorVisible();
+  source.cursor_shape = CursorShape();
+  CursorPosition(&source.cursor_column, &source.cursor_row);
+  if (!terminal.text_pending && !terminal.shown.empty() && SameSource(source, terminal.text_source)) return;
+  terminal.text_source = source;
   CellArea area;
   TermCursor cursor;
   if (FitText(terminal.columns, terminal.rows, &area)) {
@@ -304,8 +417,7 @@ void DrawText() {
       terminal.first_text_row = FirstShownRow(TextMemory(), ShownCursorRow(), terminal.first_text_row);
       area.first_row = terminal.first_text_row;
     }
-    TextCells(TextMemory(), VideoMode() == 7, TextBlinkOn(DisplayMs()), terminal.columns, terminal.rows, area,
-              terminal.wanted);
+    TextCells(source.memory, source.mono, source.blink_on, terminal.columns, terminal.rows, area, terminal.wanted);
     cursor = TextCursor(area);
   } else {
     TooSmallCells(terminal.columns, terminal.rows, terminal.wanted);
@@ -313,13 +425,14 @@ void DrawText() {
   terminal.text_pending = terminal.wanted != terminal.shown || cursor != terminal.cursor_shown;
   if (!terminal.text_pending || MsSince(terminal.last_flush) < kTextFrameMs) return;
   std::string cells;
-  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells, terminal.depth);
+  DrawChangedCells(terminal.wanted, terminal.shown, terminal.columns, cells, terminal.text_depth);
   std::string out;
   // The cursor is out of the way while cells are drawn.
   bool was_on = terminal.cursor_shown.look != CursorLook::kHidden;
   bool now_on = cursor.look != CursorLook::kHidden;
   if (was_on && (!cells.empty() || !now_on)) AppendCursor(TermCursor{}, out);
   out += cells;
+  if (!now_on && !cells.empty()) AppendCursor(TermCursor{}, out);  // hidden whatever the terminal did
   if (now_on && (cursor != terminal.cursor_shown || !cells.empty())) AppendCursor(cursor, out);
   WriteAll(out);
   terminal.cursor_shown = cursor;
@@ -331,11 +444,13 @@ void DrawText() {
 int FrameDueInMs() {
   switch (terminal.view) {
     case View::kGraphics:
-      if (terminal.picture_current && ScreenChanges() == terminal.picture_changes && !resized) return -1;
+      if (terminal.picture_current && ScreenChanges() == terminal.picture_changes &&
+          CurrentPictureCaption().changes == terminal.caption_changes && !resized)
+        return -1;
       return std::max(0, GraphicsFrameMs() - MsSince(terminal.last_flush));
     case View::kText:
       if (terminal.text_pending || resized) return std::max(0, kTextFrameMs - MsSince(terminal.last_flush));
-      return MsToNextBlink(DisplayMs());
+      return HasBlinkingCells(TextMemory()) ? MsToNextTextBlink(DisplayMs()) : -1;
     default:
       return -1;
   }
@@ -448,11 +563,15 @@ void DrainInput() {
 
 // ---- The device ----
 
-void ReadKeyWait() {
+// ESCDELAY is the user's setting for every curses program, which pass over
+// a value they cannot read; so does this one.
+void ReadKeyWaits() {
   const char* setting = std::getenv("VD_KEY_WAIT");
   if (setting && !ParseKeyWait(setting, &terminal.input.sequence_wait_ms))
     std::fprintf(stderr, "VD_KEY_WAIT: %s is not a number of milliseconds from 0 to %d; %d is used\n", setting,
                  kLongestSequenceWaitMs, kSequenceWaitMs);
+  const char* escape_delay = std::getenv("ESCDELAY");
+  if (escape_delay) ParseKeyWait(escape_delay, &terminal.input.escape_wait_ms);
 }
 
 // VD_TERMINAL_IMAGES's value was checked at the start (pc/host/program.h).
@@ -487,9 +606,10 @@ bool Open(const char*) {
   terminal.open = true;
   terminal.opened = Clock::now();
   terminal.signals_rung = SpeakerSignals();
-  ReadKeyWait();
+  ReadKeyWaits();
   ReadImageChoice();
   terminal.depth = ColourDepthOf(std::getenv("COLORTERM"), std::getenv("TERM"));
+  terminal.text_depth = TextColourDepthOf(std::getenv("NO_COLOR"), std::getenv("COLORTERM"), std::getenv("TERM"));
   ReadSize();
   return true;
 }
@@ -515,7 +635,10 @@ WaitResult Wait(int timeout_ms, bool showing) {
     };
     sooner(KeyBytesDueInMs(terminal.input, DisplayMs()));
     sooner(FrameDueInMs());
-    if (wait != 0) Readable(wait);
+    if (wait == 0) continue;
+    const Polled polled = PollInput(wait);
+    // A signal: the caller looks at it. Nothing within the whole wait: done.
+    if (polled == Polled::kSignal || (polled == Polled::kTimedOut && wait == left)) return WaitResult::kTimeout;
   }
 }
 
@@ -531,16 +654,20 @@ void Close() {
   terminal.view = View::kNormal;
   if (picture) ReadSize();
   ImagePlace place;
-  std::string image = picture && ShowsImages() ? PictureImage(terminal.columns, terminal.rows - 1, true, &place) : "";
+  int caption_rows = 0;
+  std::string image = picture && ShowsImages()
+                          ? PictureImage(terminal.columns, terminal.rows - 1, true, &place, &caption_rows)
+                          : "";
   if (!image.empty()) {
     out += image;
     out += "\r\n";
+    PrintCaption(caption_rows, out);
   } else if (picture) {
-    CellArea area = FitScreen(terminal.columns, std::max(1, terminal.rows - 1), terminal.cell_width,
-                              terminal.cell_height);
     std::vector<TermCell> cells;
-    GraphicsCells(area.columns, area.rows, CellArea{0, 0, area.columns, area.rows}, cells);
-    PrintCells(cells, area.columns, out, terminal.depth);
+    int width = 0;
+    PrintedPictureCells(terminal.columns, std::max(1, terminal.rows - 1), cells, &width, &caption_rows);
+    PrintCells(cells, width, out, terminal.depth);
+    PrintCaption(caption_rows, out);
   }
   WriteAll(out);
   DrainInput();
@@ -562,7 +689,22 @@ void CloseFromSignal() {
 
 }  // namespace
 
-bool HostHasTerminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+std::string TerminalMissing() {
+  const bool in = isatty(STDIN_FILENO), out = isatty(STDOUT_FILENO);
+  if (!in && !out) return "the standard input and output are not a terminal";
+  if (!in) return "the standard input is not a terminal";
+  if (!out) return "the standard output is not a terminal";
+  if (SameTerm("dumb")) return "TERM=dumb cannot show the screen";
+  return {};
+}
+
+bool HostHasTerminal() { return TerminalMissing().empty(); }
+
+bool TerminalShowsImages() {
+  if (!terminal.open) return false;
+  DecideImages();
+  return ShowsImages();
+}
 
 const Device kTerminalDevice = {Open, Service, Wait, Close, CloseFromSignal};
 

@@ -52,6 +52,8 @@ struct Window {
   bool needs_present = false;
   Clock::time_point last_present;
   SDL_AudioDeviceID audio = 0;
+  bool audio_failed = false;       // no sound device: not tried again
+  Clock::time_point last_sound;    // the speaker last sounded
   PictureBox box;                // where the picture stands in the window
   std::vector<uint8_t> colours;  // the screen's picture, palette indices
   std::vector<uint8_t> scaled;   // that picture shrunk, for a box smaller than it
@@ -129,6 +131,35 @@ void OpenAudio() {
   int saved_stderr = MuteStandardError();
   StartAudio();
   RestoreStandardError(saved_stderr);
+  win.audio_failed = win.audio == 0;
+}
+
+void CloseAudio() {
+  if (!win.audio) return;
+  sdl->SDL_CloseAudioDevice(win.audio);
+  sdl->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  win.audio = 0;
+}
+
+// The sound device is open only while the speaker sounds and a while after,
+// so that a silent program keeps no audio thread awake.
+constexpr int kAudioLingerMs = 3000;
+
+void UpdateSound() {
+  const uint32_t hz = AudibleFrequency();
+  tone_hz = hz;
+  if (hz != 0) {
+    if (!win.audio && !win.audio_failed) OpenAudio();
+    win.last_sound = Clock::now();
+  } else if (win.audio && MsSince(win.last_sound) >= kAudioLingerMs) {
+    CloseAudio();
+  }
+}
+
+// Milliseconds until the sound device is due to close; -1: none open.
+int AudioDueInMs() {
+  if (!win.audio || tone_hz != 0) return -1;
+  return std::max(0, kAudioLingerMs - MsSince(win.last_sound));
 }
 
 // ---- Keys ----
@@ -286,14 +317,18 @@ TextLook LookNow() {
   return TextLook{TextBlinkOn(ms), CursorBlinkOn(ms)};
 }
 
+bool CursorShown() { return CursorLookOf(CursorShape(), CursorVisible(), CharacterHeight()) != CursorLook::kHidden; }
+
 // Text memory written straight does not count as a screen change, so a text
-// screen is compared with the one drawn.
+// screen is compared with the one drawn. A phase of the blinking changes
+// the picture only where something blinks: a cell, or the cursor shown.
 bool PictureChanged() {
   if (!win.picture_current || ScreenChanges() != win.picture_changes) return true;
   if (IsGraphicsMode()) return false;
+  if (std::memcmp(win.text_drawn, TextMemory(), kTextMemorySize) != 0) return true;
   TextLook look = LookNow();
-  return look.blink_on != win.look_drawn.blink_on || look.cursor_on != win.look_drawn.cursor_on ||
-         std::memcmp(win.text_drawn, TextMemory(), kTextMemorySize) != 0;
+  return (look.blink_on != win.look_drawn.blink_on && HasBlinkingCells(TextMemory())) ||
+         (look.cursor_on != win.look_drawn.cursor_on && CursorShown());
 }
 
 // The screen as palette indices: a graphics mode pixel for pixel, a text
@@ -374,19 +409,18 @@ void Present(bool showing) {
 int FrameDueInMs() {
   if (!win.visible) return -1;
   if (PictureChanged() || win.needs_present) return std::max(0, kFrameMs - MsSince(win.last_present));
-  return IsGraphicsMode() ? -1 : MsToNextBlink(DisplayMs());
+  if (IsGraphicsMode()) return -1;
+  if (CursorShown()) return MsToNextBlink(DisplayMs());
+  return HasBlinkingCells(TextMemory()) ? MsToNextTextBlink(DisplayMs()) : -1;
 }
 
 // ---- The device ----
 
-// The current screen as large as fits well on the desktop, beside its panels.
+// The PC's display as large as fits well on the desktop, beside its panels.
 void InitialSize(int* width, int* height) {
-  int picture_width = 0, picture_height = 0;
-  RenderPicture(win.colours, &picture_width, &picture_height);
   SDL_Rect usable;
-  PictureBox box = sdl->SDL_GetDisplayUsableBounds(0, &usable) == 0
-                       ? OpeningSize(picture_width, picture_height, usable.w, usable.h)
-                       : PlacePicture(picture_width, picture_height, kAreaWidth, kAreaHeight);
+  PictureBox box = sdl->SDL_GetDisplayUsableBounds(0, &usable) == 0 ? OpeningSize(usable.w, usable.h)
+                                                                      : PictureBox{0, 0, kAreaWidth, kAreaHeight, true};
   *width = std::max(box.width, 1);
   *height = std::max(box.height, 1);
 }
@@ -430,12 +464,11 @@ bool Open(const char* title) {
     return false;
   }
   sdl->SDL_StartTextInput();
-  OpenAudio();
   return true;
 }
 
 void Service(bool showing) {
-  tone_hz = AudibleFrequency();
+  UpdateSound();
   TakeEvents();
   Present(showing);
 }
@@ -443,20 +476,23 @@ void Service(bool showing) {
 WaitResult Wait(int timeout_ms, bool showing) {
   auto start = Clock::now();
   for (;;) {
-    tone_hz = AudibleFrequency();
+    UpdateSound();
     Present(showing);
     if (TakeEvents() > 0) return WaitResult::kInput;
     int left = timeout_ms < 0 ? -1 : std::max(0, timeout_ms - MsSince(start));
     if (left == 0) return WaitResult::kTimeout;
-    int due = FrameDueInMs();
-    int wait = due >= 0 && (left < 0 || due < left) ? due : left;
-    if (wait != 0) sdl->SDL_WaitEventTimeout(nullptr, wait);
+    int wait = left;
+    for (int due : {FrameDueInMs(), AudioDueInMs()})
+      if (due >= 0 && (wait < 0 || due < wait)) wait = due;
+    if (wait == 0) continue;
+    // Nothing within the whole wait: done.
+    if (!sdl->SDL_WaitEventTimeout(nullptr, wait) && wait == left) return WaitResult::kTimeout;
   }
 }
 
 void Close() {
   tone_hz = 0;
-  if (win.audio) sdl->SDL_CloseAudioDevice(win.audio);
+  CloseAudio();
   if (win.texture) sdl->SDL_DestroyTexture(win.texture);
   if (win.renderer) sdl->SDL_DestroyRenderer(win.renderer);
   if (win.window) sdl->SDL_DestroyWindow(win.window);

@@ -135,17 +135,24 @@ ImageProtocol ProtocolOf(const ImageAnswers& answers) {
 
 ImagePlace PlaceImage(int picture_width, int picture_height, int columns, int rows, int cell_width,
                       int cell_height) {
+  return PlaceImageTop(picture_width, picture_height, picture_height, columns, rows, cell_width, cell_height);
+}
+
+ImagePlace PlaceImageTop(int picture_width, int picture_height, int kept_height, int columns, int rows,
+                         int cell_width, int cell_height) {
   ImagePlace place;
   if (columns <= 0 || rows <= 0 || cell_width <= 0 || cell_height <= 0) return place;
+  if (kept_height <= 0 || kept_height > picture_height) return place;
   const int64_t across = int64_t{columns} * cell_width;
   const int64_t down = int64_t{rows} * cell_height;
+  const int64_t room = std::min<int64_t>(down, kLargestImageHeight) * picture_height / kept_height;
   const PictureBox box = PlacePicture(picture_width, picture_height,
                                       static_cast<int>(std::min<int64_t>(across, kLargestImageWidth)),
-                                      static_cast<int>(std::min<int64_t>(down, kLargestImageHeight)));
+                                      static_cast<int>(std::min<int64_t>(room, 2 * int64_t{kLargestImageHeight})));
   place.width = box.width;
-  place.height = box.height;
-  place.column = static_cast<int>((across - box.width) / 2 / cell_width);
-  place.row = static_cast<int>((down - box.height) / 2 / cell_height);
+  place.height = static_cast<int>(int64_t{box.height} * kept_height / picture_height);
+  place.column = static_cast<int>((across - place.width) / 2 / cell_width);
+  place.row = static_cast<int>((down - place.height) / 2 / cell_height);
   return place;
 }
 

@@ -61,6 +61,10 @@ struct ImagePlace {
 constexpr int kLargestImageWidth = 4096, kLargestImageHeight = 3072;
 ImagePlace PlaceImage(int picture_width, int picture_height, int columns, int rows, int cell_width,
                       int cell_height);
+// The same for the picture's top kept_height rows: placed as the whole
+// picture would be in a room that much taller, so they keep its proportions.
+ImagePlace PlaceImageTop(int picture_width, int picture_height, int kept_height, int columns, int rows,
+                         int cell_width, int cell_height);
 
 // A picture of indices of the standard 16 colours (pc::kPalette), width x
 // height, top row first, as a sixel image: every pixel painted, colour

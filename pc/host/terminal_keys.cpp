@@ -241,7 +241,7 @@ namespace {
 
 // A lone Esc may be the Esc key; more of a sequence is surely not a person.
 int RestWaitMs(const KeyBytes& input) {
-  return input.pending == "\x1B" ? kEscapeWaitMs : std::max(kEscapeWaitMs, input.sequence_wait_ms);
+  return input.pending == "\x1B" ? input.escape_wait_ms : std::max(input.escape_wait_ms, input.sequence_wait_ms);
 }
 
 }  // namespace

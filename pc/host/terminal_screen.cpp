@@ -32,9 +32,43 @@ void AppendColour(std::string& out, int layer, uint8_t colour, ColourDepth depth
          std::to_string(rgb[2]);
 }
 
+int Lightness(uint8_t colour) {
+  const uint8_t* rgb = kPalette[colour & (kColours - 1)];
+  return 299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2];
+}
+
+constexpr int kBold = 1, kUnderline = 2, kReverse = 4;
+
+// The attributes standing for a cell's colours (ColourDepth::kNone). A blank
+// shows only whether it is reversed.
+int LookOf(const TermCell& cell) {
+  const uint8_t fg = cell.fg & (kColours - 1);
+  int look = Lightness(cell.bg) > Lightness(fg) ? kReverse : 0;
+  if (cell.ch == ' ') return look;
+  if (fg > 8) look |= kBold;
+  if (fg != 0 && fg != 7 && fg != 8 && fg != 15) look |= kUnderline;
+  return look;
+}
+
+// The attributes a cell needs, given those in force (kept in *fg; -1: unknown).
+void AppendCellLook(std::string& out, const TermCell& cell, int* fg) {
+  const int look = LookOf(cell);
+  if (*fg == look) return;
+  out += "\x1B[0";
+  if (look & kBold) out += ";1";
+  if (look & kUnderline) out += ";4";
+  if (look & kReverse) out += ";7";
+  out += 'm';
+  *fg = look;
+}
+
 // The colours a cell needs, given those in force (-1: unknown). A blank needs
 // only its background.
 void AppendCellColours(std::string& out, const TermCell& cell, int* fg, int* bg, ColourDepth depth) {
+  if (depth == ColourDepth::kNone) {
+    AppendCellLook(out, cell, fg);
+    return;
+  }
   bool set_fg = cell.ch != ' ' && *fg != cell.fg;
   bool set_bg = *bg != cell.bg;
   if (!set_fg && !set_bg) return;
@@ -50,13 +84,18 @@ void AppendCellColours(std::string& out, const TermCell& cell, int* fg, int* bg,
 }  // namespace
 
 CellArea FitScreen(int columns, int rows, int cell_width, int cell_height) {
+  return FitShape(columns, rows, cell_width, cell_height, 4, 3);
+}
+
+CellArea FitShape(int columns, int rows, int cell_width, int cell_height, int64_t shape_width,
+                  int64_t shape_height) {
   CellArea a;
-  if (columns <= 0 || rows <= 0) return a;
+  if (columns <= 0 || rows <= 0 || shape_width <= 0 || shape_height <= 0) return a;
   if (cell_width <= 0 || cell_height <= 0) cell_width = 1, cell_height = 2;
-  // columns * cell_width : rows * cell_height = 4 : 3, rounded to whole cells.
-  int64_t w = 3 * int64_t{cell_width}, h = 4 * int64_t{cell_height};
+  // columns * cell_width : rows * cell_height = shape_width : shape_height, rounded to whole cells.
+  int64_t w = shape_height * cell_width, h = shape_width * cell_height;
   a.rows = rows;
-  a.columns = static_cast<int>((a.rows * h + w / 2) / w);
+  a.columns = static_cast<int>(std::min<int64_t>(int64_t{columns} + 1, (a.rows * h + w / 2) / w));
   if (a.columns > columns) {
     a.columns = columns;
     a.rows = static_cast<int>(std::min<int64_t>(rows, (a.columns * w + h / 2) / h));
@@ -66,6 +105,22 @@ CellArea FitScreen(int columns, int rows, int cell_width, int cell_height) {
   a.left = (columns - a.columns) / 2;
   a.top = (rows - a.rows) / 2;
   return a;
+}
+
+void CaptionCells(const std::vector<CaptionLine>& lines, int columns, int first_row,
+                  std::vector<TermCell>& cells) {
+  const int rows = columns > 0 ? static_cast<int>(cells.size()) / columns : 0;
+  for (std::size_t n = 0; n < lines.size() && first_row + static_cast<int>(n) < rows; ++n) {
+    TermCell* row = &cells[static_cast<std::size_t>(first_row + static_cast<int>(n)) * columns];
+    const CaptionLine& line = lines[n];
+    for (int c = 0; c < columns; ++c) row[c] = TermCell{' ', line.ink, line.paper};
+    std::size_t i = 0;
+    for (int c = 0; c < columns && i < line.text.size(); ++c) {
+      const long ch = DecodeUtf8(line.text, i);
+      const bool control = ch < 0x20 || (ch >= 0x7F && ch < 0xA0);
+      row[c].ch = control ? U'?' : static_cast<char32_t>(ch);
+    }
+  }
 }
 
 void PictureCells(const std::vector<uint8_t>& colours, int width, int height, int columns, int rows,
@@ -206,6 +261,11 @@ ColourDepth ColourDepthOf(const char* colorterm, const char* term) {
   if (ct == "truecolor" || ct == "24bit") return ColourDepth::kTrue;
   if (t.find("256col") != std::string::npos) return ColourDepth::k256;
   return ColourDepth::k16;
+}
+
+ColourDepth TextColourDepthOf(const char* no_color, const char* colorterm, const char* term) {
+  if (no_color && *no_color) return ColourDepth::kNone;
+  return ColourDepthOf(colorterm, term);
 }
 
 uint8_t Nearest256(uint8_t colour) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/host/picture_caption.h"
 #include "pc/host/textscreen.h"
 
 namespace pc {
@@ -38,6 +39,15 @@ struct CellArea {
   int first_row = 0;  // a text screen: the first of its rows shown
 };
 CellArea FitScreen(int columns, int rows, int cell_width = 1, int cell_height = 2);
+// The same for a picture shown shape_width : shape_height.
+CellArea FitShape(int columns, int rows, int cell_width, int cell_height, int64_t shape_width,
+                  int64_t shape_height);
+
+// The lines of a caption as rows of a terminal columns wide from `first_row`
+// on, each row in its line's paper, the text cut at the edge; a control
+// character shows as "?".
+void CaptionCells(const std::vector<CaptionLine>& lines, int columns, int first_row,
+                  std::vector<TermCell>& cells);
 
 // The cells of a whole terminal (columns x rows) showing the picture in
 // `area` as half blocks, black around it.
@@ -84,11 +94,16 @@ struct TermCursor {
 // (DECSCUSR: a blinking block or underline, as a PC's cursor blinks) and shows it.
 void AppendCursor(const TermCursor& cursor, std::string& out);
 
-// The colours a terminal can show.
-enum class ColourDepth { k16, k256, kTrue };
+// The colours a terminal can show. kNone: no colours wanted (NO_COLOR), a
+// cell's colours become attributes: reverse where the background is the
+// lighter, bold where the foreground is bright, underlined where it is a
+// colour rather than a grey.
+enum class ColourDepth { k16, k256, kTrue, kNone };
 // From the terminal's settings: COLORTERM truecolor or 24bit means 24-bit
 // colour; else a TERM naming 256 colours the 256-colour palette; else 16.
 ColourDepth ColourDepthOf(const char* colorterm, const char* term);
+// The text screen's: kNone where NO_COLOR is set and not empty, else as above.
+ColourDepth TextColourDepthOf(const char* no_color, const char* colorterm, const char* term);
 // The entry of the 256-colour palette nearest to a colour of the standard
 // palette (its cube and grey ramp: the first 16 entries are the terminal's own).
 uint8_t Nearest256(uint8_t colour);

@@ -9,11 +9,17 @@ constexpr int kFramesPerSecond = 70;
 constexpr int kTextBlinkFrames = 16;
 constexpr int kCursorBlinkFrames = 8;
 constexpr int kCgaLines = 8;
+constexpr int kTextCells = 80 * 25;
 
 int64_t FrameAt(int64_t ms) { return ms * kFramesPerSecond / 1000; }
 
 // The first millisecond of a frame.
 int64_t MsOfFrame(int64_t frame) { return (frame * 1000 + kFramesPerSecond - 1) / kFramesPerSecond; }
+
+int MsToNextPhase(int64_t ms, int frames) {
+  int64_t next = (FrameAt(ms) / frames + 1) * frames;
+  return static_cast<int>(std::max<int64_t>(1, MsOfFrame(next) - ms));
+}
 
 }  // namespace
 
@@ -36,9 +42,13 @@ bool TextBlinkOn(int64_t ms) { return FrameAt(ms) / kTextBlinkFrames % 2 == 0; }
 bool CursorBlinkOn(int64_t ms) { return FrameAt(ms) / kCursorBlinkFrames % 2 == 0; }
 
 // The cursor's period divides the characters', so its changes are all there is.
-int MsToNextBlink(int64_t ms) {
-  int64_t next = (FrameAt(ms) / kCursorBlinkFrames + 1) * kCursorBlinkFrames;
-  return static_cast<int>(std::max<int64_t>(1, MsOfFrame(next) - ms));
+int MsToNextBlink(int64_t ms) { return MsToNextPhase(ms, kCursorBlinkFrames); }
+int MsToNextTextBlink(int64_t ms) { return MsToNextPhase(ms, kTextBlinkFrames); }
+
+bool HasBlinkingCells(const uint8_t* text_memory) {
+  for (int i = 1; i < kTextCells * 2; i += 2)
+    if (text_memory[i] & 0x80) return true;
+  return false;
 }
 
 bool CursorLines(uint16_t shape, int lines, int* first, int* last) {

@@ -19,8 +19,12 @@ CellColours AttributeColours(uint8_t attribute, bool mono, bool blink_on);
 // and 8.
 bool TextBlinkOn(int64_t ms);
 bool CursorBlinkOn(int64_t ms);
-// Milliseconds from `ms` until either phase changes next.
+// Milliseconds from `ms` until either phase changes next; until the
+// characters' phase changes.
 int MsToNextBlink(int64_t ms);
+int MsToNextTextBlink(int64_t ms);
+// Some cell of the text memory (80 x 25 cells of character and attribute) blinks.
+bool HasBlinkingCells(const uint8_t* text_memory);
 
 // The scan lines the cursor of `shape` (as the BIOS keeps it: start line in
 // the high byte, end line in the low byte, bit 13 hides it) covers in a cell

@@ -48,8 +48,8 @@ PictureBox PlacePicture(int picture_width, int picture_height, int window_width,
   return box;
 }
 
-PictureBox OpeningSize(int picture_width, int picture_height, int free_width, int free_height) {
-  PictureBox box = PlacePicture(picture_width, picture_height, free_width, free_height - free_height / kFrameShare);
+PictureBox OpeningSize(int free_width, int free_height) {
+  PictureBox box = PlacePicture(kDisplayWidth, kDisplayHeight, free_width, free_height - free_height / kFrameShare);
   box.left = box.top = 0;
   return box;
 }

@@ -21,9 +21,11 @@ struct PictureBox {
 // else the largest 4:3 area; centred either way.
 PictureBox PlacePicture(int picture_width, int picture_height, int window_width, int window_height);
 
-// The window's inner size at opening for a picture, on a display whose area
-// free of panels is free_width x free_height: the picture placed in that area
-// less room for the window's title and frame.
-PictureBox OpeningSize(int picture_width, int picture_height, int free_width, int free_height);
+// The window's inner size at opening, on a display whose area free of panels
+// is free_width x free_height: the PC's display (640 x 480, which holds every
+// mode's picture at whole factors) placed in that area less room for the
+// window's title and frame; so text and graphics share one size.
+constexpr int kDisplayWidth = 640, kDisplayHeight = 480;
+PictureBox OpeningSize(int free_width, int free_height);
 
 }  // namespace pc

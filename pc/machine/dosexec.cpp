@@ -1,7 +1,7 @@
 // DOS's "load and execute": a host program run as a child, with its
 // arguments passed one by one, never through a command interpreter's parsing.
 #include <signal.h>
-#include <spawn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,29 +133,52 @@ void ReportNotStarted(std::string_view program, const std::string& host_name, in
                      why + "\r\n");
 }
 
+// The child's side: Ctrl+C and Ctrl+\\ at their default actions, no signal
+// blocked, then the program, searched on the search path. Why it could not
+// be started goes back through the close-on-exec pipe.
+[[noreturn]] void ExecInChild(char** args, char** envp, int report) {
+  signal(SIGINT, SIG_DFL);
+  signal(SIGQUIT, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execvpe(args[0], args, envp);
+  const int failed = errno;
+  [[maybe_unused]] const ssize_t written = ::write(report, &failed, sizeof failed);
+  _exit(127);
+}
+
+// Runs the program and waits for it. A failed start is told by the child
+// itself, never guessed from an exit status: a program may end with 127.
 int Spawn(std::vector<std::string> argv, std::vector<std::string> env, int* error) {
   std::vector<char*> args = Pointers(argv);
   std::vector<char*> envp = Pointers(env);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults, none;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  pid_t child;
-  int failed = posix_spawnp(&child, args[0], nullptr, &attributes, args.data(), envp.data());
-  posix_spawnattr_destroy(&attributes);
-  if (failed) {
-    *error = failed;
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) {
+    *error = errno;
     return kRunNotStarted;
   }
+  const pid_t child = fork();
+  if (child == 0) ExecInChild(args.data(), envp.data(), report[1]);
+  if (child < 0) {
+    *error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    return kRunNotStarted;
+  }
+  ::close(report[1]);
+  int failed = 0;
+  ssize_t got;
+  while ((got = ::read(report[0], &failed, sizeof failed)) < 0 && errno == EINTR) {
+  }
+  ::close(report[0]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return kRunNotStarted;
+  }
+  if (got == static_cast<ssize_t>(sizeof failed)) {
+    *error = failed;
+    return kRunNotStarted;
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
@@ -173,7 +196,7 @@ bool DosProgramFound(std::string_view program) {
   std::string name = HostName(program);
   if (name.find('/') != std::string::npos) return IsExecutableFile(name);
   const char* path = std::getenv("PATH");
-  std::string folders = path ? path : "/bin:/usr/bin";  // as posix_spawnp
+  std::string folders = path ? path : "/bin:/usr/bin";  // as execvpe
   for (std::size_t at = 0;;) {
     std::size_t colon = folders.find(':', at);
     std::string folder = folders.substr(at, colon == std::string::npos ? colon : colon - at);

@@ -1,6 +1,7 @@
 #include "pc/machine/keyboard.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -9,6 +10,9 @@
 #include "pc/machine/frontend.h"
 #include "pc/machine/interrupts.h"
 #include "pc/machine/keyscript.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/timer.h"
+#include "pc/machine/video.h"
 
 namespace pc {
 namespace {
@@ -100,11 +104,36 @@ void WaitForKey() {
   }
 }
 
+// What a program shows: while it stays the same, a program that only tests
+// for keys again is waiting.
+struct ScreenLook {
+  uint64_t changes = 0;
+  uint8_t text[kTextMemorySize] = {};
+};
+ScreenLook last_empty_test;
+bool had_empty_test = false;
+
+// Notes the look at an empty key test; true when it is the one of the last
+// empty test: the program has had its look at the time since, and done nothing.
+bool NothingChangedSinceLastTest() {
+  const uint64_t changes = ScreenChanges();
+  const uint8_t* text = TextMemory();
+  const bool same = had_empty_test && changes == last_empty_test.changes &&
+                    std::memcmp(text, last_empty_test.text, kTextMemorySize) == 0;
+  last_empty_test.changes = changes;
+  if (!same) std::memcpy(last_empty_test.text, text, kTextMemorySize);
+  had_empty_test = true;
+  return same;
+}
+
 // A key test that finds nothing gives the script and the frontend their turn;
-// inside an interrupt handler it is only a look at the buffer.
+// inside an interrupt handler it is only a look at the buffer. A program
+// asking again with nothing changed can see nothing new before the next
+// tick (its only clock): it sleeps until then, or until a key comes.
 void PollForKey() {
   if (!BufferEmpty() || InInterrupt() || TypeScriptedKey()) return;
-  if (!WaitForInput(1)) EndProgram(0);
+  const int wait_ms = NothingChangedSinceLastTest() ? static_cast<int>(MsToNextTick()) : 1;
+  if (!WaitForInput(wait_ms)) EndProgram(0);
 }
 
 }  // namespace
@@ -177,6 +206,7 @@ void ResetKeyboard() {
   SetBdaByte(kBdaShiftFlags2, 0);
   SetBdaByte(kBdaBreak, 0);
   keyboard = Keyboard{};
+  had_empty_test = false;
   SetVector(9, KeyboardInterrupt);
 }
 

@@ -1,5 +1,6 @@
 #include "pc/machine/timer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -108,6 +109,14 @@ uint64_t MachineMs() {
 uint32_t BiosTicks() {
   int64_t ticks = static_cast<int64_t>(MachineMs() * kTimerHz / (65536 * 1000ull));
   return static_cast<uint32_t>(ticks + clock_state.tick_offset);
+}
+
+uint32_t MsToNextTick() {
+  constexpr uint64_t kTickUnits = 65536 * 1000ull;  // a tick in ms is kTickUnits / kTimerHz
+  const uint64_t now = MachineMs();
+  const uint64_t next_tick = now * kTimerHz / kTickUnits + 1;
+  const uint64_t next_ms = (next_tick * kTickUnits + kTimerHz - 1) / kTimerHz;
+  return static_cast<uint32_t>(std::max<uint64_t>(1, next_ms - now));
 }
 
 void Int1A(Registers& r) {

@@ -19,6 +19,8 @@ constexpr uint32_t kTimerHz = 1193182;
 uint64_t MachineMs();
 // About 18.2 a second (kTimerHz / 65536).
 uint32_t BiosTicks();
+// Milliseconds until the tick count next changes (1 at least).
+uint32_t MsToNextTick();
 // AH=00h: CX:DX the tick count, AL the midnight flag; AH=01h sets the count from CX:DX.
 void Int1A(Registers& r);
 

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# vdpen /D /P and vdshow /P /S beside the Bresenham floor, and vdshow's brushes
+# (/C:W round, /R:W square) beside the floor of the same brush, on a generated
+# drawing of N commands (default 1000000). Interleaved pairs, medians of
+# whole-process processor times.
+#   bash bench/brushes.sh            RUNS=3 WIDTHS="8 30 100" N=...
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${BUILD:-$root/build-release}")
+runs=${RUNS:-3}
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target vdpen vdshow gen_drawing bresenham_floor pairs >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+export VD_SCREEN=none
+n=${N:-1000000}
+"$build/bench/gen_drawing" d.vd "$n" >/dev/null
+floor=$build/bench/bresenham_floor
+vdshow=$build/vdshow/vdshow
+pairs=$build/bench/pairs
+
+printf "%-30s %10s %12s %7s %6s\n" task "ours ms" "floor ms" ratio goal
+# row TASK GOAL: the second command's processor time over the first's.
+row() {
+  awk -v t="$1" -v g="$2" 'NR == 2 { f = $4 } NR == 3 { printf "%-30s %10.1f %12.1f %7.2f %6s\n", t, $4, f, $7, g }'
+}
+"$pairs" -n "$runs" -- floor "$floor" d.vd -- D "$build/converter/vdpen" d.vd /D /P | row "vdpen /D /P, $n" 1.3
+"$pairs" -n "$runs" -- floor "$floor" d.vd -- show "$vdshow" d.vd /P /S | row "vdshow /P /S, $n" 1.3
+for w in ${WIDTHS:-8 30 100}; do
+  "$pairs" -n "$runs" -- floor "$floor" d.vd round "$w" -- C "$vdshow" d.vd "/C:$w" /P /S | row "vdshow /C:$w, $n" 1.0
+  "$pairs" -n "$runs" -- floor "$floor" d.vd square "$w" -- R "$vdshow" d.vd "/R:$w" /P /S | row "vdshow /R:$w, $n" 1.0
+done
