@@ -943,13 +943,13 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   EXPECT_NE(r.err.find("nothing saved"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
   // "-" empties the device; HP-GL asks nothing about G-code.
-  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("G-code that raises"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("device = \nlanguage = hpgl\n"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("pens = \n"), std::string::npos);
   // A "#" would turn the rest of the line into a comment: refused.
-  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
 }
