@@ -419,10 +419,10 @@ bool WaitUntil(const std::function<bool()>& state, int ms = 5000) {
   return true;
 }
 
-int Queued(int fd) {
-  int n = 0;
-  ioctl(fd, FIONREAD, &n);
-  return n;
+// The device would take a byte now.
+bool Writable(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
 }
 
 bool SameSettings(const termios& a, const termios& b) {
@@ -457,19 +457,21 @@ struct StallingPlotter {
   std::vector<std::string> Words(const std::string& device) const {
     if (stall == Stall::kStatusNoOk)
       return {"p.plt", device, "--language", "gcode", "--flow", "none", "--pen-change", "continue"};
-    return {"p.plt", device, "--flow", stall == Stall::kXoffNoXon ? "xonxoff" : "none", "--baud", "115200"};
+    if (stall == Stall::kNeverReads)  // the fastest rate fills the line soonest
+      return {"p.plt", device, "--flow", "none", "--baud", "230400"};
+    return {"p.plt", device, "--flow", "xonxoff", "--baud", "115200"};
   }
   // Returns once vdplot waits on the plotter.
   bool Stalled() {
     switch (stall) {
       case Stall::kNeverReads: {
-        int last = -1, same = 0;
+        // The pty's buffers full: the device takes no byte more, so vdplot's
+        // writes block too. Held a while, longer than one of its waits.
+        int full = 0;
         return WaitUntil([&] {
-          int now = Queued(pty.master);
-          same = now > 1000 && now == last ? same + 1 : 0;  // past the first question
-          last = now;
-          return same >= 25;  // 50 ms and nothing more came
-        });
+          full = Writable(pty.slave) ? 0 : full + 1;
+          return full >= 40;
+        }, 10000);
       }
       case Stall::kXoffNoXon:
         while (received.size() < 2000) {
