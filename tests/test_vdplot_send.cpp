@@ -12,7 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <regex>
@@ -148,6 +150,7 @@ struct Grbl {
   std::vector<std::string> lines;
   int cycle_starts = 0;
   bool held = false;
+  std::string pending;  // bytes in its buffer, not yet a whole line
   std::function<void()> on_hold = [] {};
   // Takes the cycle starts out of what came.
   std::string RealTime(std::string got) {
@@ -165,7 +168,6 @@ struct Grbl {
     if (received != "\n") faults.push_back("the first bytes were not one wake-up line");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     pty.Say("\r\nGrbl 1.1h ['$' for help]\r\n");
-    std::string pending;
     for (;;) {
       std::string got = pty.Take(quiet_ms);
       if (got.empty()) return;
@@ -195,6 +197,30 @@ struct Grbl {
       }
     }
   }
+  // After an error it goes on answering "ok"; after an alarm it is locked,
+  // every line "error:9", until a soft reset (Ctrl+X) and "$X".
+  void AfterStop(const Pty& pty, bool alarm) {
+    for (std::string got; !(got = pty.Take(1500)).empty();) {
+      received += got;
+      pending += got;
+      for (std::size_t at; (at = pending.find('\x18')) != std::string::npos;) {
+        pending.erase(0, at + 1);
+        pty.Say("\r\nGrbl 1.1h ['$' for help]\r\n[MSG:'$H'|'$X' to unlock]\r\n");
+        ++resets;
+      }
+      for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+        std::string line = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        lines.push_back(line);
+        if (line == "$X") {
+          alarm = false;
+          pty.Say("[MSG:Caution: Unlocked]\r\n");
+        }
+        pty.Say(alarm ? "error:9\r\n" : "ok\r\n");
+      }
+    }
+  }
+  int resets = 0;
 };
 
 class Send : public ::testing::Test {
@@ -656,6 +682,332 @@ TEST(SendStops, APlotFromAFifoIsSentWhole) {
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_EQ(received, kProbe + want);
   EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
+}
+
+
+// ---- Stand-ins that draw: what reaches the paper is the plot ----
+
+struct Point {
+  double x = 0, y = 0;
+};
+// A pen-down run in mm, and the pen that drew it.
+struct Stroke {
+  int pen = 0;
+  std::vector<Point> points;
+};
+
+double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+double DistanceToSegment(Point p, Point a, Point b) {
+  double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return Distance(p, Point{a.x + t * dx, a.y + t * dy});
+}
+
+// Draws as a plotter does: pen-down moves make strokes, a lift ends one.
+struct Paper {
+  std::vector<Stroke> strokes;
+  Point at;
+  bool down = false, open = false;
+  int pen = 0;
+  void MoveTo(Point p) {
+    if (down && Distance(p, at) > 0) {
+      if (!open) strokes.push_back(Stroke{pen, {at}});
+      open = true;
+      strokes.back().points.push_back(p);
+    }
+    at = p;
+  }
+  void Lift() {
+    down = false;
+    open = false;
+  }
+};
+
+std::vector<double> Numbers(const std::string& list) {
+  std::vector<double> numbers;
+  std::stringstream in(list);
+  for (std::string n; std::getline(in, n, ',');) numbers.push_back(std::stod(n));
+  return numbers;
+}
+
+// The plot file's own strokes: MA moves, PA draws, SP picks the pen.
+std::vector<Stroke> PlotStrokes(const std::string& plot) {
+  Paper paper;
+  std::stringstream in(plot);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string op = line.substr(0, 2), rest = line.size() > 3 ? line.substr(3) : "";
+    if (op == "SP") {
+      paper.Lift();
+      paper.pen = std::stoi(rest);
+    } else if (op == "MA" || op == "PA") {
+      std::vector<double> xy = Numbers(rest);
+      if (op == "MA") paper.Lift();
+      else paper.down = true;
+      paper.MoveTo(Point{xy[0], xy[1]});
+    }
+  }
+  return paper.strokes;
+}
+
+// The first way the drawing differs from the plot, "" when none: the same
+// strokes in the same order, every corner reached within `tolerance` mm and
+// every point between two corners on the line joining them.
+std::string Differences(const std::vector<Stroke>& drawn, const std::vector<Stroke>& plot,
+                        double tolerance, bool pens) {
+  if (drawn.size() != plot.size())
+    return std::to_string(drawn.size()) + " strokes drawn, the plot has " + std::to_string(plot.size());
+  for (std::size_t i = 0; i < plot.size(); ++i) {
+    const auto& d = drawn[i].points;
+    const auto& w = plot[i].points;
+    std::string where = "stroke " + std::to_string(i + 1) + ": ";
+    if (pens && drawn[i].pen != plot[i].pen) return where + "drawn with pen " + std::to_string(drawn[i].pen);
+    if (Distance(d[0], w[0]) > tolerance) return where + "starts elsewhere";
+    std::size_t corner = 0;
+    for (std::size_t k = 1; k < d.size(); ++k) {
+      if (corner + 1 < w.size() && Distance(d[k], w[corner + 1]) <= tolerance) ++corner;
+      else if (corner + 1 >= w.size() || DistanceToSegment(d[k], w[corner], w[corner + 1]) > tolerance)
+        return where + "point " + std::to_string(k) + " off the plot's line";
+    }
+    if (corner + 1 != w.size()) return where + "ends before its last corner";
+  }
+  return "";
+}
+
+// An HP-GL plotter: bytes enter a buffer of `size` bytes, which it draws
+// from at `draws` bytes a second, slower than the line brings them. With
+// XON/XOFF it sends XOFF at three quarters full and XON once down to a
+// quarter; where it `answers`, ESC . B gets its free space. A byte that
+// finds the buffer full is lost and counted.
+struct HpglPlotter {
+  std::size_t size = 256;
+  double draws = 5000;
+  bool xon_xoff = true;
+  bool answers = false;
+  std::size_t overrun = 0, xoffs = 0, questions = 0;
+  std::string kept;  // what entered its buffer, in order
+
+  // Until `sender_done` and its buffer drawn.
+  void Run(const Pty& pty, const std::atomic<bool>& sender_done) {
+    double fill = 0;
+    bool held = false;
+    std::string escape;  // a device-control instruction begun
+    auto last = std::chrono::steady_clock::now();
+    for (;;) {
+      std::string got = pty.Take(2);
+      auto now = std::chrono::steady_clock::now();
+      fill = std::max(0.0, fill - std::chrono::duration<double>(now - last).count() * draws);
+      last = now;
+      for (char c : got) {
+        if (!escape.empty() || c == '\x1b') {
+          escape += c;
+          if (escape.size() < 3) continue;
+          if (escape == "\x1b.B") {
+            ++questions;
+            if (answers) pty.Say(std::to_string(size - static_cast<std::size_t>(std::ceil(fill))) + "\r");
+          }
+          escape.clear();
+          continue;
+        }
+        if (fill + 1 > static_cast<double>(size)) {
+          ++overrun;
+          continue;
+        }
+        fill += 1;
+        kept += c;
+      }
+      if (xon_xoff && !held && fill >= size * 0.75) {
+        pty.Say("\x13");
+        held = true;
+        ++xoffs;
+      } else if (xon_xoff && held && fill <= size * 0.25) {
+        pty.Say("\x11");
+        held = false;
+      }
+      if (got.empty() && sender_done && fill == 0) return;
+    }
+  }
+
+  // What it drew, in mm (40 plotter units a millimetre).
+  std::vector<Stroke> Drawn() const {
+    Paper paper;
+    std::stringstream in(kept);
+    for (std::string part; std::getline(in, part, ';');) {
+      while (!part.empty() && (part[0] == '\n' || part[0] == '\r')) part.erase(0, 1);
+      std::string op = part.substr(0, 2);
+      std::vector<double> xy = part.size() > 2 ? Numbers(part.substr(2)) : std::vector<double>{};
+      if (op == "IN" || op == "SP") {
+        paper.Lift();
+        paper.pen = xy.empty() ? 0 : static_cast<int>(xy[0]);
+        continue;
+      }
+      if (op == "PU") paper.Lift();
+      else if (op == "PD") paper.down = true;
+      for (std::size_t i = 0; i + 1 < xy.size(); i += 2) paper.MoveTo(Point{xy[i] / 40, xy[i + 1] / 40});
+    }
+    return paper.strokes;
+  }
+};
+
+// An EBB board on a CoreXY machine: each command answered "OK" (V with its
+// version), SM's steps added up per motor, 80 steps a millimetre, and the
+// pen's path drawn while SP has it down.
+struct EbbBoard {
+  int64_t motor1 = 0, motor2 = 0;
+  bool enabled = false;
+  Paper paper;
+  std::vector<std::string> faults;
+  std::string commands;  // the names, in order, for a glance
+
+  Point At() const {
+    return Point{static_cast<double>(motor1 + motor2) / 2 / 80, static_cast<double>(motor1 - motor2) / 2 / 80};
+  }
+  void Do(const std::string& command, const Pty& pty) {
+    std::string name = command.substr(0, command.find(','));
+    std::vector<double> v = command.size() > name.size() ? Numbers(command.substr(name.size() + 1)) : std::vector<double>{};
+    commands += name + " ";
+    if (name == "V") {
+      pty.Say("EBBv13_and_above EB Firmware Version 2.8.1\r\n");
+      return;
+    }
+    if (name == "EM") {
+      enabled = v.at(0) != 0;
+    } else if (name == "SP") {
+      if (v.at(0) == 1) paper.Lift();
+      else paper.down = true;
+    } else if (name == "SM") {
+      if (!enabled) faults.push_back("a move with the motors off");
+      if (v.at(0) < 1) faults.push_back("a move of no time: " + command);
+      if (std::max(std::abs(v.at(1)), std::abs(v.at(2))) / v[0] * 1000 > 25000)
+        faults.push_back("faster than 25000 steps a second: " + command);
+      motor1 += static_cast<int64_t>(v.at(1));
+      motor2 += static_cast<int64_t>(v.at(2));
+      paper.MoveTo(At());
+    } else if (name == "HM") {
+      if (paper.down) faults.push_back("home with the pen down");
+      motor1 = motor2 = 0;
+      paper.MoveTo(At());
+    } else if (name != "SC") {
+      faults.push_back("an unknown command: " + command);
+    }
+    pty.Say("OK\r\n");
+  }
+  void Run(const Pty& pty, const std::atomic<bool>& sender_done) {
+    std::string pending;
+    for (;;) {
+      std::string got = pty.Take(20);
+      if (got.empty() && sender_done) return;
+      pending += got;
+      for (std::size_t cr; (cr = pending.find('\r')) != std::string::npos;) {
+        std::string command = pending.substr(0, cr);
+        pending.erase(0, cr + 1);
+        if (!command.empty()) Do(command, pty);
+      }
+    }
+  }
+};
+
+// Half a plotter unit, or of a motor step: what the output's rounding allows.
+constexpr double kTolerance = 0.0126;
+
+class Draws : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plot = SamplePlot(150);
+    WriteFile(dir / "p.plt", plot);
+  }
+  // Runs vdplot send with `words` while `stand_in` plays the plotter.
+  int SendTo(const std::vector<std::string>& words, const std::function<void(const std::atomic<bool>&)>& stand_in) {
+    std::vector<std::string> all = {"p.plt", pty.device};
+    all.insert(all.end(), words.begin(), words.end());
+    EXPECT_EQ(child.Start(dir, all), 0);
+    std::atomic<bool> done{false};
+    std::thread plotter([&] { stand_in(done); });
+    int status = child.Wait();
+    done = true;
+    plotter.join();
+    return status;
+  }
+  std::string plot;
+  ScratchDir dir;
+  Pty pty;
+  Child child;
+};
+
+TEST_F(Draws, HpglPlotterHeldByXoffLosesNothing) {
+  HpglPlotter plotter;
+  int status = SendTo({"--flow", "xonxoff", "--baud", "115200"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u);
+  EXPECT_GT(plotter.xoffs, 5u) << "the plotter's buffer filled, again and again";
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+}
+
+TEST_F(Draws, HpglPlotterAskedForItsFreeSpaceLosesNothing) {
+  HpglPlotter plotter;
+  plotter.xon_xoff = false;
+  plotter.answers = true;
+  int status = SendTo({"--flow", "none", "--baud", "115200"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u);
+  EXPECT_GT(plotter.questions, 5u) << "asked again as the buffer filled";
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+}
+
+TEST_F(Draws, EbbBoardDrawsThePlotAndComesHome) {
+  EbbBoard board;
+  int status = SendTo({"--language", "ebb", "--baud", "115200", "--flow", "none", "--pen-change", "continue"},
+                      [&](const std::atomic<bool>& done) { board.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_TRUE(board.faults.empty()) << board.faults.front();
+  EXPECT_EQ(board.commands.compare(0, 17, "V EM SC SC SP SM "), 0) << board.commands.substr(0, 80);
+  EXPECT_EQ(Differences(board.paper.strokes, PlotStrokes(plot), kTolerance, false), "");
+  EXPECT_EQ(board.motor1, 0) << "back where it started, to the step";
+  EXPECT_EQ(board.motor2, 0);
+  EXPECT_FALSE(board.paper.down) << "the pen raised at the end";
+  EXPECT_FALSE(board.enabled) << "the motors off";
+}
+
+// GRBL's refusal or alarm stops the plot: the pen raised (after an alarm,
+// once GRBL is reset and unlocked) and the line named, as the export numbers it.
+TEST(GrblStops, AtAnErrorOrAlarmWithTheLineAndThePenRaised) {
+  for (std::string answer : {"error:20", "ALARM:1"}) {
+    SCOPED_TRACE(answer);
+    ScratchDir dir;
+    WriteFile(dir / "p.plt", SamplePlot(100));
+    std::string want = Exported(dir, "gcode");
+    Pty pty;
+    Child child;
+    ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
+                                "--pen-change", "continue"}),
+              0);
+    Grbl grbl;
+    bool alarm = answer[0] == 'A';
+    std::thread plotter([&] {
+      grbl.Run(pty, [&](std::size_t n) {
+        if (n == 12) pty.Say(answer + "\r\n");
+        return n != 12;
+      });
+      grbl.AfterStop(pty, alarm);
+    });
+    int status = child.Wait();
+    plotter.join();
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(child.Err().find("refused line 12 (" + answer + "); the pen is raised"), std::string::npos) << child.Err();
+    std::stringstream lines(want);
+    std::string line12;
+    for (int i = 0; i < 12; ++i) std::getline(lines, line12);
+    EXPECT_EQ(grbl.lines.at(12), line12) << "the line named is the export's line 12";
+    EXPECT_EQ(grbl.lines.back(), "G0 Z5");
+    EXPECT_EQ(grbl.resets, alarm ? 1 : 0);
+    if (alarm) {
+      EXPECT_EQ(grbl.lines.at(grbl.lines.size() - 2), "$X") << "unlocked, then the pen raised";
+    }
+  }
 }
 
 }  // namespace
