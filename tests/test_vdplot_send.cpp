@@ -100,7 +100,8 @@ struct Child {
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path(), "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.path(),
+                                    "PATH=/usr/bin:/bin"};
     std::vector<char*> cenv;
     for (auto& e : env) cenv.push_back(const_cast<char*>(e.c_str()));
     cenv.push_back(nullptr);
@@ -1008,6 +1009,154 @@ TEST(GrblStops, AtAnErrorOrAlarmWithTheLineAndThePenRaised) {
       EXPECT_EQ(grbl.lines.at(grbl.lines.size() - 2), "$X") << "unlocked, then the pen raised";
     }
   }
+}
+
+
+// ---- Pauses, stops and going on ----
+
+// What GRBL drew from the G-code lines it took: "G0 Z5" lifts, "G1 Z0"
+// lowers, X and Y move.
+std::vector<Stroke> GcodeDrawn(const std::vector<std::string>& lines) {
+  Paper paper;
+  Point to;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 5, "G0 Z5") == 0) paper.Lift();
+    if (line.compare(0, 5, "G1 Z0") == 0) paper.down = true;
+    std::stringstream words(line);
+    bool moves = false;
+    for (std::string w; words >> w;) {
+      if (w[0] == 'X') to.x = std::stod(w.substr(1));
+      if (w[0] == 'Y') to.y = std::stod(w.substr(1));
+      moves = moves || w[0] == 'X' || w[0] == 'Y';
+    }
+    if (moves) paper.MoveTo(to);
+  }
+  return paper.strokes;
+}
+
+// Each segment a stroke of its own: strokes cut by a stop still compare.
+std::vector<Stroke> Segments(const std::vector<Stroke>& strokes) {
+  std::vector<Stroke> segments;
+  for (const Stroke& s : strokes)
+    for (std::size_t i = 1; i < s.points.size(); ++i) segments.push_back(Stroke{s.pen, {s.points[i - 1], s.points[i]}});
+  return segments;
+}
+
+std::vector<Stroke> Joined(std::vector<Stroke> a, const std::vector<Stroke>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// G-code's tolerance: its numbers have three decimals at most.
+constexpr double kGcodeTolerance = 0.0006;
+
+class GoesOn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plot = SamplePlot(100);  // pen 1 for strokes 1 to 50, pen 2 after
+    WriteFile(dir / "p.plt", plot);
+  }
+  // One send to a GRBL that answers every line; `answered(n)` sees each.
+  // It takes `quiet_ms` of silence for the end.
+  int Send(const std::vector<std::string>& words, Grbl* grbl,
+           const std::function<void(std::size_t)>& answered = [](std::size_t) {}, int quiet_ms = 400) {
+    Pty pty;
+    std::vector<std::string> all = {"p.plt", pty.device, "--language", "gcode", "--baud", "115200"};
+    all.insert(all.end(), words.begin(), words.end());
+    EXPECT_EQ(child.Start(dir, all), 0);
+    std::thread plotter([&] {
+      grbl->Run(pty, [&](std::size_t n) {
+        answered(n);
+        return true;
+      }, quiet_ms);
+    });
+    int status = child.Wait();
+    plotter.join();
+    EXPECT_TRUE(grbl->faults.empty()) << grbl->faults.front();
+    return status;
+  }
+  std::vector<Stroke> Plot(std::size_t from_stroke = 0) const {
+    std::vector<Stroke> strokes = PlotStrokes(plot);
+    strokes.erase(strokes.begin(), strokes.begin() + static_cast<std::ptrdiff_t>(from_stroke));
+    return Segments(strokes);
+  }
+  std::string plot;
+  ScratchDir dir;
+  Child child;
+};
+
+// A stop by a signal keeps the place: --resume draws the rest, and the two
+// sends together draw the plot, each segment once.
+TEST_F(GoesOn, ResumeAfterASignalDrawsTheRest) {
+  Grbl first, second;
+  EXPECT_EQ(Send({"--pen-change", "continue"}, &first, [&](std::size_t n) {
+              if (n == 150) kill(child.pid, SIGINT);
+            }),
+            130);
+  EXPECT_NE(child.Err().find("--resume goes on"), std::string::npos) << child.Err();
+  EXPECT_EQ(Send({"--pen-change", "continue", "--resume"}, &second), 0) << child.Err();
+  EXPECT_NE(child.Err().find("going on from stroke "), std::string::npos) << child.Err();
+  std::vector<Stroke> drawn = Joined(Segments(GcodeDrawn(first.lines)), Segments(GcodeDrawn(second.lines)));
+  EXPECT_EQ(Differences(drawn, Plot(), kGcodeTolerance, false), "");
+  // Sent to its end: nothing more to resume.
+  Grbl third;
+  Pty pty;
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--resume", "--pen-change", "continue"}), 0);
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_NE(child.Err().find("nothing to resume"), std::string::npos) << child.Err();
+}
+
+// With the stop policy a pen change ends the send, the pen raised; --resume
+// goes on with the next pen and does not stop for it again.
+TEST_F(GoesOn, StopAtAPenChangeThenResume) {
+  Grbl first, second;
+  EXPECT_EQ(Send({"--pen-change", "stop"}, &first), 0) << child.Err();
+  EXPECT_NE(child.Err().find("stopped for the change to pen 2"), std::string::npos) << child.Err();
+  EXPECT_NE(child.Err().find("then vdplot send p.plt --resume"), std::string::npos) << child.Err();
+  EXPECT_EQ(first.lines.back(), "G0 Z5");
+  EXPECT_EQ(GcodeDrawn(first.lines).size(), 50u) << "pen 1's strokes";
+  EXPECT_EQ(Send({"--pen-change", "stop", "--resume"}, &second), 0) << child.Err();
+  EXPECT_NE(child.Err().find("going on from stroke 51 of 100"), std::string::npos) << child.Err();
+  EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
+  std::vector<Stroke> drawn = Joined(Segments(GcodeDrawn(first.lines)), Segments(GcodeDrawn(second.lines)));
+  EXPECT_EQ(Differences(drawn, Plot(), kGcodeTolerance, false), "");
+}
+
+TEST_F(GoesOn, FromAStroke) {
+  Grbl grbl;
+  EXPECT_EQ(Send({"--pen-change", "continue", "--from", "37"}, &grbl), 0) << child.Err();
+  EXPECT_NE(child.Err().find("going on from stroke 37 of 100"), std::string::npos) << child.Err();
+  EXPECT_EQ(Differences(Segments(GcodeDrawn(grbl.lines)), Plot(36), kGcodeTolerance, false), "");
+  for (const char* bad : {"0", "x", "-3", "101"}) {
+    Pty pty;
+    ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--pen-change", "continue", "--from", bad}), 0);
+    EXPECT_EQ(child.Wait(), 1) << bad;
+    EXPECT_EQ(pty.Take(50), "") << bad;
+  }
+}
+
+// Space in the terminal pauses once the stroke is done, the pen up and
+// nothing sent; Space again goes on.
+TEST_F(GoesOn, SpacePausesWithThePenUp) {
+  Pty terminal(false);
+  child.input = terminal.slave;
+  Grbl grbl;
+  std::atomic<std::size_t> answered{0};
+  std::atomic<std::size_t> at_pause{0};
+  std::thread user([&] {
+    ASSERT_TRUE(WaitUntil([&] { return answered >= 40; }));
+    terminal.Say(" ");
+    ASSERT_TRUE(WaitUntil([&] { return child.Err().find("paused with the pen up") != std::string::npos; }));
+    at_pause = answered.load();
+    terminal.Take(300);  // a while paused
+    EXPECT_EQ(answered.load(), at_pause.load()) << "sent on while paused";
+    terminal.Say(" ");
+  });
+  EXPECT_EQ(Send({"--pen-change", "continue"}, &grbl, [&](std::size_t n) { answered = n; }, 1500), 0) << child.Err();
+  user.join();
+  ASSERT_GT(at_pause.load(), 40u);
+  EXPECT_EQ(grbl.lines.at(at_pause), "G0 Z5") << "the pen up at the pause";
+  EXPECT_EQ(Differences(Segments(GcodeDrawn(grbl.lines)), Plot(), kGcodeTolerance, false), "");
 }
 
 }  // namespace

@@ -184,6 +184,8 @@ class Sender {
     if (r == SerialPort::kOk && alarm_) r = Unlock(deadline);
     bool inside = last_ != '\n' && last_ != '\r';
     due_.clear();
+    // The stop's own lines confirm nothing of the plot.
+    const uint64_t confirmed = done_lines_;
     std::string stop = writer.StopText(inside);
     if (r == SerialPort::kOk) r = WriteRest(stop, deadline);
     if (r != SerialPort::kOk || (stuck && language_ == Language::kHpgl))
@@ -195,6 +197,7 @@ class Sender {
     } else {
       r = port_->Drain(deadline, SerialPort::kUnstoppable);
     }
+    done_lines_ = confirmed;
     return r == SerialPort::kOk ? "the pen is raised" : "the pen-up command was sent, unanswered";
   }
 
@@ -663,7 +666,7 @@ int RunSend(const Args& args) {
       if (change && hand_changes && !first_selection && settings.pen_change == PenChange::kStop) {
         result = halt();
         pen_stop = result == SerialPort::kOk;
-        journal.command = index;
+        journal.command = index + 1;  // the change is done by hand: --resume starts with the new pen
         if (pen_stop) std::fprintf(stderr, "\nvdplot send: stopped for the change to pen %d\n", next);
         break;
       }
@@ -734,7 +737,7 @@ int RunSend(const Args& args) {
     } else {
       std::fprintf(stderr, "vdplot send: %s\n", pen.c_str());
     }
-    keeper.Keep(journal, true);
+    note_done(true);  // with the answers that came during the stop
   } else {
     journal.done = true;
     keeper.Keep(journal, true);
