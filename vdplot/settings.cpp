@@ -167,6 +167,9 @@ constexpr Setting kSettings[] = {
     {"pen_down_height", &PlotSettings::pen_down_height,
      Range(1, 65535, "a servo position, 1 to 65535"), "12000", "N",
      "EBB: the servo's pen-down position.", "send", "Servo position, pen down", false, "ebb"},
+    {"simplify", &PlotSettings::simplify, Range(0, 10, "millimetres, 0 to 10"), "0", "MM",
+     "Drops points closer than this to the line through their neighbours; 0: none.",
+     "stats view svg hpgl gcode pdf png vd send optimise", nullptr, false, nullptr},
 };
 
 int NameIndex(const char* const* names, const std::string& word) {

@@ -47,6 +47,7 @@ struct PlotSettings {
   int x_sign, y_sign;       // EBB: 1 or -1, the axes' directions
   int pen_up_height;        // EBB: the servo's pen-up position (SC,4)
   int pen_down_height;      // EBB: its pen-down position (SC,5)
+  double simplify;          // mm: points this close to their neighbours' line dropped; 0 none
 };
 
 // Where a setting's value is kept.
