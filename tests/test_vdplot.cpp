@@ -620,6 +620,26 @@ TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
   EXPECT_NE(man.find(".B vdplot optimise\n.I file out.plt"), std::string::npos) << "optimise takes any drawing";
 }
 
+// send's help and the manual page tell the languages, the pen-change policy,
+// pausing and going on.
+TEST(VdplotCommandLine, SendHelpAndManualPageDescribeLanguagesPausesAndResuming) {
+  ScratchDir dir;
+  auto r = Vdplot({"send", "--help"}, dir);
+  ASSERT_EQ(r.status, 0);
+  const std::string man = ReadFile(std::string(VD_SOURCE_DIR) + "/dist/man/vdplot.1");
+  for (const char* word : {"hpgl", "gcode", "ebb", "ESC . B", "ALARM:N", "Space", "journal"}) {
+    EXPECT_NE(r.out.find(word), std::string::npos) << "help: " << word;
+    EXPECT_NE(man.find(word), std::string::npos) << "manual: " << word;
+  }
+  for (const char* option : {"resume", "from", "pen-change", "only-pens", "steps-per-mm", "pen-up-height",
+                             "simplify", "progress"}) {
+    EXPECT_NE(r.out.find(std::string("--") + option), std::string::npos) << "help: " << option;
+    std::string roff = "\\-\\-";
+    for (const char* c = option; *c; ++c) roff += *c == '-' ? std::string("\\-") : std::string(1, *c);
+    EXPECT_NE(man.find(roff), std::string::npos) << "manual: " << roff;
+  }
+}
+
 // ---- Outputs that lose nothing ----
 
 // Every spelling of the input as the output is refused before a byte is
@@ -930,7 +950,7 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
       "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
       "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\npen_colours = \npen_widths = \n"
       "palette = paper\ntravel = \npen_count = 8\npen_change = wait\nacceleration = 1000\n"
-      "steps_per_mm = 80\nx_sign = 1\ny_sign = 1\npen_up_height = 16000\npen_down_height = 12000\n";
+      "steps_per_mm = 80\nx_sign = 1\ny_sign = 1\npen_up_height = 16000\npen_down_height = 12000\nsimplify = 0\n";
   EXPECT_EQ(SettingsKept(dir), want);
   // Enter keeps each value read back from the file.
   r = RunSetupWith(dir, std::string(15, '\n'));
