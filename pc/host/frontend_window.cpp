@@ -245,9 +245,7 @@ void UpdateShiftState(SDL_Keymod mod) {
 
 bool Press(const std::string& word) {
   KeyStroke key;
-  if (!KeyFromName(word, &key)) return false;
-  PressKey(key);
-  return true;
+  return KeyFromName(word, &key) && TypeKey(key);
 }
 
 // A key going down; plain character keys wait for their text.
