@@ -78,6 +78,11 @@ const std::string& WindowOpenFailure();
 // the current screen into it; false when no window is open. For tests.
 bool ReadWindowPixels(std::vector<uint8_t>& rgb, int* width, int* height);
 
+// Types `utf8` into the open window as text input comes, a character an
+// event, as a person types it or a tool pastes it; false when no window is
+// open. For tests.
+bool TypeIntoWindow(const std::string& utf8);
+
 // Gives the open window another inner size, as its user would; false when
 // no window is open. For tests.
 bool ResizeWindow(int width, int height);
