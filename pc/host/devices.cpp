@@ -321,6 +321,14 @@ void SuspendFrontends() {
   std::fflush(stdout);
 }
 
+void KeyOnLentTerminal(std::string_view prompt) {
+  if (!terminal_lent) return;
+  const std::string shown = Cp866ToStandardOutput(prompt);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::fflush(stderr);
+  WaitForKeyInTerminal();
+}
+
 void ResumeFrontends() {
   if (!terminal_lent) return;
   terminal_lent = false;

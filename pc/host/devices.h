@@ -22,6 +22,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -40,8 +41,15 @@ void ShowTextScreenAlways();
 // and redraws every cell. Without an open terminal they do nothing.
 void SuspendFrontends();
 void ResumeFrontends();
+// While the terminal is lent: `prompt` (CP866) on it, under what the other
+// program left there, then a key. Nothing when no terminal was lent.
+void KeyOnLentTerminal(std::string_view prompt);
 
 // ---- The devices behind the frontend ----
+
+// A key from the user's terminal as it was found, the terminal in raw mode
+// only meanwhile; nothing when none can come.
+void WaitForKeyInTerminal();
 
 enum class WaitResult { kInput, kTimeout, kClosed };
 

@@ -696,6 +696,31 @@ void CloseFromSignal() {
 
 }  // namespace
 
+void WaitForKeyInTerminal() {
+  termios modes;
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  termios raw = modes;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+  // A key's whole sequence, so that none of it is left for the next reader.
+  KeyBytes input;
+  std::vector<KeyStroke> keys;
+  const Clock::time_point start = Clock::now();
+  char buffer[64];
+  for (;;) {
+    TakeKeys(input, MsSince(start), false, keys);
+    if (!keys.empty()) break;
+    if (!Readable(KeyBytesDueInMs(input, MsSince(start)))) continue;
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    AddKeyBytes(input, std::string_view(buffer, static_cast<std::size_t>(n)), MsSince(start));
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
+
 std::string TerminalMissing() {
   const bool in = isatty(STDIN_FILENO), out = isatty(STDOUT_FILENO);
   if (!in && !out) return "the standard input and output are not a terminal";
