@@ -109,16 +109,6 @@ void AddRectangleRuns(LineRows& rows, const RowRuns& runs) {
   }
 }
 
-// Pixels left..right of row y, a display byte at a time.
-void FillSpan(int32_t y, int32_t left, int32_t right, int16_t colour) {
-  for (int32_t column = left >> 3; column <= right >> 3; ++column) {
-    uint8_t mask = 0xFF;
-    if (column == left >> 3) mask &= static_cast<uint8_t>(0xFF >> (left & 7));
-    if (column == right >> 3) mask &= static_cast<uint8_t>(0xFF << (7 - (right & 7)));
-    VideoDriver.PutPixelRow(static_cast<int16_t>(column * 8), static_cast<int16_t>(y), mask, colour);
-  }
-}
-
 }  // namespace
 
 int16_t BrushHeightFor(int16_t width, int32_t lines) {
@@ -197,7 +187,7 @@ void ThickLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
   for (int32_t r = rows.first; r <= rows.last; ++r) {
     size_t i = static_cast<size_t>(r - rows.first);
     int32_t left = std::max(rows.left[i], 0), right = std::min(rows.right[i], kScreenWidth - 1);
-    if (left <= right) FillSpan(r, left, right, colour);
+    if (left <= right) VideoDriver.FillSpan(static_cast<int16_t>(left), static_cast<int16_t>(right), static_cast<int16_t>(r), colour);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "dosgraphics/video.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 
@@ -7,7 +8,7 @@
 #include "pc/machine/registers.h"
 #include "pc/machine/video.h"
 
-VideoDriverTable VideoDriver = {nullptr, nullptr, nullptr};
+VideoDriverTable VideoDriver = {nullptr, nullptr, nullptr, nullptr};
 uint8_t CurrentVideoMode = 3;
 
 namespace {
@@ -161,6 +162,25 @@ void EgaPutByteBits(int32_t column, int32_t y, uint8_t mask) {
   LatchAndWrite(static_cast<uint16_t>(y * kBytesPerRow + column));
 }
 
+// A span cut to the screen's columns: bytes first..last, the end bytes'
+// masks, and the whole bytes between them (first + 1 .. last - 1).
+struct SpanBytes {
+  int32_t first, last;
+  uint8_t first_mask, last_mask;
+};
+
+bool PlaceSpan(int32_t left, int32_t right, SpanBytes* span) {
+  left = std::max(left, 0);
+  right = std::min(right, kScreenWidth - 1);
+  if (left > right) return false;
+  span->first = left >> 3;
+  span->last = right >> 3;
+  span->first_mask = static_cast<uint8_t>(0xFF >> (left & 7));
+  span->last_mask = static_cast<uint8_t>(0xFF << (7 - (right & 7)));
+  if (span->first == span->last) span->first_mask = span->last_mask &= span->first_mask;
+  return true;
+}
+
 }  // namespace
 
 void SetTextMode(int mode, int force) {
@@ -198,11 +218,11 @@ int SetGraphicsMode(int mode) {
     case VGAHI:
       BiosSetMode(mode);
       WriteGraphicsRegister(kEnableSetReset, 0x0F);
-      VideoDriver = {EgaPutPixel, EgaDrawLine, EgaPutPixelRow};
+      VideoDriver = {EgaPutPixel, EgaDrawLine, EgaPutPixelRow, EgaFillSpan};
       break;
     case CGAHI:
       BiosSetMode(mode);
-      VideoDriver = {CgaPutPixel, CgaDrawLine, CgaPutPixelRow};
+      VideoDriver = {CgaPutPixel, CgaDrawLine, CgaPutPixelRow, CgaFillSpan};
       break;
     case 3:
       SetTextMode(3, 1);
@@ -289,4 +309,29 @@ void CgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour) {
   RowBytes row = PlaceRow(x, bits);
   CgaPutByteBits(row.column, y, row.first, colour);
   CgaPutByteBits(row.column + 1, y, row.second, colour);
+}
+
+void EgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
+  SpanBytes span;
+  if (y < 0 || y >= EgaLines() || !PlaceSpan(left, right, &span)) return;
+  WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
+  EgaPutByteBits(span.first, y, span.first_mask);
+  if (span.last == span.first) return;
+  if (span.last > span.first + 1) {
+    WriteGraphicsRegister(kBitMask, 0xFF);
+    pc::FillMemory(kEgaSegment, static_cast<uint16_t>(y * kBytesPerRow + span.first + 1),
+                   static_cast<uint16_t>(span.last - span.first - 1), 0xFF);
+  }
+  EgaPutByteBits(span.last, y, span.last_mask);
+}
+
+void CgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
+  SpanBytes span;
+  if (y < 0 || y >= kCgaLines || !PlaceSpan(left, right, &span)) return;
+  CgaPutByteBits(span.first, y, span.first_mask, colour);
+  if (span.last == span.first) return;
+  if (span.last > span.first + 1)
+    pc::FillMemory(kCgaSegment, CgaOffset(span.first + 1, y), static_cast<uint16_t>(span.last - span.first - 1),
+                   (colour & 0xFF) ? 0xFF : 0);
+  CgaPutByteBits(span.last, y, span.last_mask, colour);
 }

@@ -20,6 +20,9 @@ struct VideoDriverTable {
   // The pixels of row y for the set bits of `bits`, bit 7 at x; the others
   // keep their colours. One display byte access per byte the row touches.
   void (*PutPixelRow)(int16_t x, int16_t y, uint8_t bits, int16_t colour);
+  // Pixels left..right of row y, the screen's part of them: the bytes between
+  // the two ends written whole, in one string store.
+  void (*FillSpan)(int16_t left, int16_t right, int16_t y, int16_t colour);
 };
 
 // The lines of a graphics mode: 200, 350 or 480; 0 for any other mode.
@@ -49,3 +52,5 @@ void CgaPutPixel(int16_t x, int16_t y, int16_t colour);
 void CgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour);
 void EgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour);
 void CgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour);
+void EgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour);
+void CgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour);

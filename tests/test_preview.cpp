@@ -224,7 +224,8 @@ TEST(Brush, AThickLineWritesEachDisplayByteOnce) {
     pc::ResetDisplayMemoryCounters();
     ThickLine(0, 0, 300, 200, 9);
     EXPECT_EQ(pc::DisplayMemoryWrites(), 80u * 480);
-    EXPECT_EQ(pc::DisplayMemoryReads(), 80u * 480);
+    // Only each row's two end bytes are latched; the bytes between are stored whole.
+    EXPECT_EQ(pc::DisplayMemoryReads(), 2u * 480);
   }
   // A level line of a 3-pixel square brush from x = 6 to 17: rows of x = 4..19, three bytes each.
   Graphics(pc::Adapter::kVga, VGAHI);

@@ -71,7 +71,7 @@ class Video : public ::testing::Test {
   void Install(Adapter adapter) {
     pc::SetAdapter(adapter);
     CurrentVideoMode = 3;
-    VideoDriver = {nullptr, nullptr, nullptr};
+    VideoDriver = {nullptr, nullptr, nullptr, nullptr};
     pc::ResetDisplayMemoryCounters();
   }
 
@@ -220,6 +220,49 @@ TEST_F(Video, FlatLineWritesEachByteOnce) {
     VideoDriver.PutPixel(100, 100, 3);
     EXPECT_EQ(pc::DisplayMemoryReads(), 1u);
     EXPECT_EQ(pc::DisplayMemoryWrites(), 1u);
+  }
+}
+
+// A span fill leaves display memory exactly as the same pixels set one by one,
+// over a screen already drawn on, and writes each whole byte once.
+TEST_F(Video, SpanFillIsTheSameAsItsPixels) {
+  struct Span { int16_t left, right, y; uint64_t end_bytes, whole_bytes; };
+  const Span spans[] = {
+      {3, 5, 10, 1, 0},      // inside one byte
+      {8, 15, 11, 1, 0},     // one whole byte, as an end
+      {6, 9, 12, 2, 0},      // across two bytes
+      {5, 30, 13, 2, 2},     // partial ends, whole bytes between
+      {0, 639, 14, 2, 78},   // the whole row
+      {-50, 20, 15, 2, 1},   // cut at the left edge
+      {600, 900, 16, 2, 3},  // cut at the right edge
+      {-9, -1, 17, 0, 0},    // off the screen
+      {10, 20, -1, 0, 0},    // above it
+  };
+  for (int mode : {VGAHI, EGAHI, CGAHI}) {
+    auto draw_background = [&] {
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 640; x += 3) VideoDriver.PutPixel(x, y, (x / 3 + y) % 16);
+    };
+    auto memory = [&] {
+      if (mode == CGAHI) return std::vector<uint32_t>(pc::TextMemory(), pc::TextMemory() + 0x8000);
+      return std::vector<uint32_t>(pc::vga::planes, pc::vga::planes + pc::kPlaneBytes);
+    };
+    for (int16_t colour : {0, 6, 15}) {
+      for (const Span& span : spans) {
+        Graphics(mode);
+        draw_background();
+        for (int x = span.left; x <= span.right; ++x) VideoDriver.PutPixel(x, span.y, colour);
+        std::vector<uint32_t> expected = memory();
+        Graphics(mode);
+        draw_background();
+        pc::ResetDisplayMemoryCounters();
+        VideoDriver.FillSpan(span.left, span.right, span.y, colour);
+        EXPECT_TRUE(memory() == expected) << mode << " " << span.left << ".." << span.right << " colour " << colour;
+        // The two end bytes are read and written, the bytes between only written.
+        EXPECT_EQ(pc::DisplayMemoryWrites(), span.end_bytes + span.whole_bytes) << mode << " " << span.left;
+        EXPECT_EQ(pc::DisplayMemoryReads(), span.end_bytes) << mode << " " << span.left;
+      }
+    }
   }
 }
 

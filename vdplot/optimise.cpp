@@ -13,46 +13,71 @@
 
 namespace vdplot {
 
-void StrokeSet::Add(int pen, const OptPoint* p, uint32_t n) {
-  strokes.push_back(Stroke{pen, static_cast<uint32_t>(points.size()), n});
-  points.insert(points.end(), p, p + n);
-}
-
 namespace {
 
 // The improving moves' work without a time limit: ends tried per stroke.
 // Most tours run out of moves well before it; it bounds the rest.
 constexpr uint64_t kImproveStepsPerStroke = 64;
 
-struct PenGroup {
-  int pen;
+// The strokes of each pen, pens in the order of their first stroke: group g
+// is strokes[first[g] .. first[g + 1]), in the strokes' own order.
+struct PenGroups {
+  std::vector<int> pens;
+  std::vector<uint32_t> first;
   std::vector<uint32_t> strokes;
+  std::size_t size() const { return pens.size(); }
+  const uint32_t* begin(std::size_t g) const { return strokes.data() + first[g]; }
+  std::size_t count(std::size_t g) const { return first[g + 1] - first[g]; }
 };
 
-std::vector<PenGroup> GroupByPen(const StrokeSet& set) {
-  std::vector<PenGroup> groups;
-  std::unordered_map<int, std::size_t> index;
+PenGroups GroupByPen(const StrokeSet& set) {
+  PenGroups groups;
+  std::unordered_map<int, uint32_t> index;
+  std::vector<uint32_t> group_of(set.strokes.size());
+  groups.first.push_back(0);
   for (uint32_t s = 0; s < set.strokes.size(); ++s) {
-    int pen = set.strokes[s].pen;
-    auto it = index.find(pen);
-    if (it == index.end()) {
-      it = index.emplace(pen, groups.size()).first;
-      groups.push_back(PenGroup{pen, {}});
+    auto it = index.emplace(set.strokes[s].pen, static_cast<uint32_t>(groups.pens.size())).first;
+    if (it->second == groups.pens.size()) {
+      groups.pens.push_back(set.strokes[s].pen);
+      groups.first.push_back(0);
     }
-    groups[it->second].strokes.push_back(s);
+    group_of[s] = it->second;
+    ++groups.first[it->second + 1];
   }
+  for (std::size_t g = 0; g < groups.size(); ++g) groups.first[g + 1] += groups.first[g];
+  std::vector<uint32_t> fill(groups.first.begin(), groups.first.end() - 1);
+  groups.strokes.resize(set.strokes.size());
+  for (uint32_t s = 0; s < set.strokes.size(); ++s) groups.strokes[fill[group_of[s]]++] = s;
   return groups;
 }
 
-void AppendTrail(const Trail& trail, bool backwards, int pen, PlotOrder* order) {
-  PlotPath path{pen, static_cast<uint32_t>(order->pieces.size()), static_cast<uint32_t>(trail.size()), 0};
+void AppendTrail(const Trails& trails, uint32_t t, bool backwards, int pen, PlotOrder* order) {
+  const uint32_t first = trails.first[t], last = trails.first[t + 1];
+  order->paths.push_back(PlotPath{pen, static_cast<uint32_t>(order->pieces.size()), last - first, 0});
   if (backwards) {
-    for (auto it = trail.rbegin(); it != trail.rend(); ++it)
-      order->pieces.push_back(PathPiece{it->stroke, !it->reversed});
+    for (uint32_t k = last; k-- > first;)
+      order->pieces.push_back(PathPiece{trails.pieces[k].stroke, !trails.pieces[k].reversed});
   } else {
-    order->pieces.insert(order->pieces.end(), trail.begin(), trail.end());
+    order->pieces.insert(order->pieces.end(), trails.pieces.begin() + first, trails.pieces.begin() + last);
   }
-  order->paths.push_back(path);
+}
+
+// Group g's strokes as they came, one path each.
+void AppendInputPaths(const PenGroups& groups, std::size_t g, PlotOrder* order) {
+  for (std::size_t i = 0; i < groups.count(g); ++i) {
+    order->paths.push_back(PlotPath{groups.pens[g], static_cast<uint32_t>(order->pieces.size()), 1, 0});
+    order->pieces.push_back(PathPiece{groups.begin(g)[i], false});
+  }
+}
+
+// Adds to *sum the travel through the strokes as they came, from *at, and
+// leaves *at where the last ends: the same sums as TravelFrom over their paths.
+void AddInputTravel(const StrokeSet& set, const uint32_t* strokes, std::size_t count, double* sum,
+                    OptPoint* at) {
+  for (std::size_t i = 0; i < count; ++i) {
+    *sum += Distance(*at, FirstPoint(set, PathPiece{strokes[i], false}));
+    *at = LastPoint(set, PathPiece{strokes[i], false});
+  }
 }
 
 // A path's first and last point; only a turned closed path needs its points.
@@ -133,13 +158,11 @@ void PathPoints(const StrokeSet& set, const PlotOrder& order, const PlotPath& pa
 }
 
 PlotOrder InputOrder(const StrokeSet& set) {
+  PenGroups groups = GroupByPen(set);
   PlotOrder order;
   order.pieces.reserve(set.strokes.size());
-  for (const PenGroup& group : GroupByPen(set))
-    for (uint32_t s : group.strokes) {
-      order.paths.push_back(PlotPath{group.pen, static_cast<uint32_t>(order.pieces.size()), 1, 0});
-      order.pieces.push_back(PathPiece{s, false});
-    }
+  order.paths.reserve(set.strokes.size());
+  for (std::size_t g = 0; g < groups.size(); ++g) AppendInputPaths(groups, g, &order);
   return order;
 }
 
@@ -150,71 +173,71 @@ double PenUpTravel(const StrokeSet& set, const PlotOrder& order) {
 }
 
 PlotOrder OptimiseOrder(const StrokeSet& set, const OptimiseOptions& options) {
-  std::vector<PenGroup> groups = GroupByPen(set);
-  // Every pen's first tour and neighbour lists, then the time for the moves
-  // that improve them, shared by size.
-  // A pen's tour starts where the previous pen's first tour ended.
-  std::vector<std::vector<Trail>> trails(groups.size());
-  std::vector<Tour> tours;
-  tours.reserve(groups.size());
-  OptPoint tour_start{};
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    trails[g] = JoinStrokes(set, groups[g].strokes, options);
-    std::vector<OptPoint> ends(trails[g].size() * 2);
-    for (std::size_t i = 0; i < trails[g].size(); ++i) {
-      ends[2 * i] = FirstPoint(set, trails[g][i].front());
-      ends[2 * i + 1] = LastPoint(set, trails[g][i].back());
-    }
-    tours.emplace_back(std::move(ends), tour_start, options);
-    tours.back().NearestFirst();
-    if (options.time_limit != 0) tours.back().Neighbours();
-    tour_start = tours.back().Finish();
-  }
-  const Clock::time_point began = Clock::now();
-  std::size_t done = 0;
-  for (std::size_t g = 0; g < groups.size() && options.time_limit != 0; ++g) {
-    done += groups[g].strokes.size();
-    if (options.time_limit < 0) {
-      tours[g].Improve(Clock::time_point::max(), kImproveStepsPerStroke * (groups[g].strokes.size() + 1));
-      continue;
-    }
-    tours[g].Improve(began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                                 options.time_limit * static_cast<double>(done) / set.strokes.size())),
-                     UINT64_MAX);
-  }
-
+  const PenGroups groups = GroupByPen(set);
   PlotOrder order;
-  OptPoint at{};
+  order.pieces.reserve(set.strokes.size());
+  order.paths.reserve(set.strokes.size());
+  // Pen by pen: its strokes joined, its first tour, then the moves that
+  // improve it, their time shared by size. A pen's tour starts where the
+  // previous pen's first tour ended.
+  OptPoint tour_start{}, at{};
+  std::size_t done = 0;
+  double improving = 0;  // seconds spent on the moves so far
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    const PenGroup& group = groups[g];
-    const std::size_t from = order.paths.size(), from_piece = order.pieces.size();
-    for (auto [item, flipped] : tours[g].Paths()) AppendTrail(trails[g][item], flipped, group.pen, &order);
-    TurnClosedPaths(set, from, &order, at);
-    OptPoint tour_end, input_end;
-    double tour_travel = TravelFrom(set, order, from, at, &tour_end);
-
-    // The pen's strokes as they came, if that is shorter.
-    PlotOrder plain;
-    for (uint32_t s : group.strokes) {
-      plain.paths.push_back(PlotPath{group.pen, static_cast<uint32_t>(plain.pieces.size()), 1, 0});
-      plain.pieces.push_back(PathPiece{s, false});
+    const int pen = groups.pens[g];
+    const std::size_t count = groups.count(g);
+    Trails trails = JoinStrokes(set, groups.begin(g), count, options);
+    std::vector<OptPoint> ends;
+    ends.reserve(trails.size() * 2 + 2);  // the tour adds its own two
+    ends.resize(trails.size() * 2);
+    for (std::size_t i = 0; i < trails.size(); ++i) {
+      ends[2 * i] = FirstPoint(set, trails.front(i));
+      ends[2 * i + 1] = LastPoint(set, trails.back(i));
     }
-    double plain_travel = TravelFrom(set, plain, 0, at, &input_end);
-    if (plain_travel < tour_travel) {
+    Tour tour(std::move(ends), tour_start, options);
+    tour.NearestFirst();
+    if (options.time_limit != 0) tour.Neighbours();
+    tour_start = tour.Finish();
+    done += count;
+    if (options.time_limit < 0) {
+      tour.Improve(Clock::time_point::max(), kImproveStepsPerStroke * (count + 1));
+    } else if (options.time_limit > 0) {
+      const Clock::time_point began = Clock::now();
+      const double budget = options.time_limit * static_cast<double>(done) / set.strokes.size() - improving;
+      tour.Improve(began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budget)),
+                   UINT64_MAX);
+      improving += std::chrono::duration<double>(Clock::now() - began).count();
+    }
+
+    const std::size_t from = order.paths.size(), from_piece = order.pieces.size();
+    for (auto [item, flipped] : tour.Paths()) AppendTrail(trails, item, flipped, pen, &order);
+    TurnClosedPaths(set, from, &order, at);
+    OptPoint tour_end, input_end = at;
+    double tour_travel = TravelFrom(set, order, from, at, &tour_end);
+    // The pen's strokes as they came, if that is shorter.
+    double input_travel = 0;
+    AddInputTravel(set, groups.begin(g), count, &input_travel, &input_end);
+    if (input_travel < tour_travel) {
       order.paths.resize(from);
       order.pieces.resize(from_piece);
-      for (PlotPath path : plain.paths) {
-        path.first_piece += static_cast<uint32_t>(from_piece);
-        order.paths.push_back(path);
-      }
-      order.pieces.insert(order.pieces.end(), plain.pieces.begin(), plain.pieces.end());
+      AppendInputPaths(groups, g, &order);
       at = input_end;
     } else {
       at = tour_end;
     }
   }
-  PlotOrder input = InputOrder(set);
-  if (PenUpTravel(set, order) > PenUpTravel(set, input)) return input;
+  // The whole input as it came, if that is shorter.
+  double input_travel = 0;
+  OptPoint input_end{};
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    AddInputTravel(set, groups.begin(g), groups.count(g), &input_travel, &input_end);
+  if (set.end.moves) input_travel += Distance(input_end, set.end.at);
+  if (PenUpTravel(set, order) > input_travel) {
+    order = PlotOrder{};
+    order.pieces.reserve(set.strokes.size());
+    order.paths.reserve(set.strokes.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) AppendInputPaths(groups, g, &order);
+  }
   return order;
 }
 

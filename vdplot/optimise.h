@@ -37,8 +37,6 @@ struct StrokeSet {
   std::vector<OptPoint> points;
   std::vector<Stroke> strokes;
   PlotEnd end;
-  // Appends a stroke of n >= 2 points.
-  void Add(int pen, const OptPoint* p, uint32_t n);
 };
 
 // One piece of an output path: an input stroke, forwards or backwards.

@@ -1,5 +1,7 @@
 #include "vdplot/optimise_io.h"
 
+#include <algorithm>
+
 #include "vdplot/output.h"
 #include "vdplot/plotfile.h"
 
@@ -16,16 +18,25 @@ bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, 
   *figures = Figures{};
   PlotReader reader;
   if (!OpenInput(path, input, &reader, error)) return false;
+  // Room for what the size promises, taken once: pages never filled are
+  // never touched, and the lists are not regrown and copied.
+  const uint64_t expected = std::min<uint64_t>(reader.ExpectedCommands(), kMaxPoints);
+  set->points.reserve(expected);
+  set->strokes.reserve(expected / 2);
   PenState state;
-  std::vector<OptPoint> run;  // the pen-down run in progress
+  // The pen-down run in progress: points[run_first ..).
+  std::size_t run_first = 0;
+  bool in_run = false;
   auto end_run = [&]() {
-    if (run.size() >= 2) set->Add(state.pen, run.data(), static_cast<uint32_t>(run.size()));
-    run.clear();
+    if (!in_run) return;
+    set->strokes.push_back(Stroke{state.pen, static_cast<uint32_t>(run_first),
+                                  static_cast<uint32_t>(set->points.size() - run_first)});
+    in_run = false;
   };
   PlotCommand c;
   int r;
   while ((r = reader.Next(&c)) == 1) {
-    if (set->points.size() + run.size() >= kMaxPoints) {
+    if (set->points.size() >= kMaxPoints) {
       *error = reader.Name() + ":" + std::to_string(reader.Line()) + ": more points than the optimiser holds";
       return false;
     }
@@ -39,8 +50,12 @@ bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, 
       set->end.pen_last = false;
     } else if (c.op == PlotOp::kDraw) {
       set->end = PlotEnd{};
-      if (run.empty()) run.push_back(OptPoint{state.x, state.y});
-      run.push_back(OptPoint{c.x, c.y});
+      if (!in_run) {
+        run_first = set->points.size();
+        in_run = true;
+        set->points.push_back(OptPoint{state.x, state.y});
+      }
+      set->points.push_back(OptPoint{c.x, c.y});
     }
     Measure(c, &state, figures);
   }

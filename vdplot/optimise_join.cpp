@@ -14,10 +14,10 @@ namespace {
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // Vertex numbers of the stroke ends (2 per stroke: first, last).
-std::vector<uint32_t> EndVertices(const StrokeSet& set, const std::vector<uint32_t>& strokes,
+std::vector<uint32_t> EndVertices(const StrokeSet& set, const uint32_t* strokes, std::size_t stroke_count,
                                   int32_t tolerance, uint32_t* vertex_count) {
-  std::vector<OptPoint> ends(strokes.size() * 2);
-  for (std::size_t i = 0; i < strokes.size(); ++i) {
+  std::vector<OptPoint> ends(stroke_count * 2);
+  for (std::size_t i = 0; i < stroke_count; ++i) {
     ends[2 * i] = FirstPoint(set, {strokes[i], false});
     ends[2 * i + 1] = LastPoint(set, {strokes[i], false});
   }
@@ -93,20 +93,25 @@ constexpr uint32_t kVirtual = std::numeric_limits<uint32_t>::max();
 
 }  // namespace
 
-std::vector<Trail> JoinStrokes(const StrokeSet& set, const std::vector<uint32_t>& strokes,
-                               const OptimiseOptions& options) {
-  std::vector<Trail> trails;
+Trails JoinStrokes(const StrokeSet& set, const uint32_t* strokes, std::size_t count,
+                   const OptimiseOptions& options) {
+  Trails trails;
+  trails.pieces.reserve(count);
   if (!options.join) {
-    for (uint32_t s : strokes) trails.push_back(Trail{PathPiece{s, false}});
+    trails.first.reserve(count + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      trails.pieces.push_back(PathPiece{strokes[i], false});
+      trails.Close();
+    }
     return trails;
   }
   uint32_t vertex_count = 0;
-  std::vector<uint32_t> end_vertex = EndVertices(set, strokes, options.tolerance, &vertex_count);
-  std::vector<Edge> edges(strokes.size());
+  std::vector<uint32_t> end_vertex = EndVertices(set, strokes, count, options.tolerance, &vertex_count);
+  std::vector<Edge> edges(count);
   std::vector<uint32_t> parent(vertex_count);
   std::iota(parent.begin(), parent.end(), 0u);
   std::vector<int64_t> balance(vertex_count, 0);  // out - in, or the degree
-  for (uint32_t i = 0; i < strokes.size(); ++i) {
+  for (uint32_t i = 0; i < count; ++i) {
     edges[i] = Edge{end_vertex[2 * i], end_vertex[2 * i + 1], i};
     parent[FindRoot(parent, edges[i].from)] = FindRoot(parent, edges[i].to);
     if (options.reverse) {
@@ -165,7 +170,7 @@ std::vector<Trail> JoinStrokes(const StrokeSet& set, const std::vector<uint32_t>
   std::vector<Step> stack;
   std::vector<Step> circuit;
   // Start at stroke ends in the strokes' order, so that isolated strokes keep theirs.
-  for (uint32_t start_edge = 0; start_edge < strokes.size(); ++start_edge) {
+  for (uint32_t start_edge = 0; start_edge < count; ++start_edge) {
     if (used[start_edge]) continue;
     circuit.clear();
     stack.assign(1, Step{edges[start_edge].from, kVirtual, false});
@@ -192,18 +197,15 @@ std::vector<Trail> JoinStrokes(const StrokeSet& set, const std::vector<uint32_t>
         cut = i + 1;
         break;
       }
-    Trail trail;
     for (std::size_t j = 0; j + 1 < n; ++j) {
       std::size_t i = 1 + (cut - 1 + j) % (n - 1);
       const Edge& e = edges[circuit[i].edge];
-      if (e.stroke == kVirtual) {
-        if (!trail.empty()) trails.push_back(std::move(trail));
-        trail.clear();
-        continue;
-      }
-      trail.push_back(PathPiece{strokes[e.stroke], circuit[i].reversed});
+      if (e.stroke == kVirtual)
+        trails.Close();
+      else
+        trails.pieces.push_back(PathPiece{strokes[e.stroke], circuit[i].reversed});
     }
-    if (!trail.empty()) trails.push_back(std::move(trail));
+    trails.Close();
   }
   return trails;
 }

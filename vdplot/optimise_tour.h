@@ -48,7 +48,10 @@ class Tour {
   std::vector<std::pair<uint32_t, bool>> Paths() const;
   // Where the last path ends.
   OptPoint Finish() const {
-    auto [item, flipped] = Paths().back();
+    const uint32_t tour_ends = static_cast<uint32_t>(n_ - 1);
+    const bool mirrored = flip_[tour_ends] != 0;
+    const uint32_t item = order_[Wrap(static_cast<int64_t>(pos_[tour_ends]) + (mirrored ? 1 : -1))];
+    const bool flipped = (flip_[item] != 0) != mirrored;
     return ends_[2 * item + (flipped ? 0 : 1)];
   }
 

@@ -55,6 +55,10 @@ class PlotReader {
   // Bytes of the file consumed so far, and its size when known (else 0).
   uint64_t Offset() const { return offset_; }
   uint64_t Size() const { return size_; }
+  // About how many commands there are: exact for commands already read, else
+  // from the size at vdpen's shortest line ("PA 0,0\r\n", 8 bytes); 0 when
+  // the size is unknown.
+  uint64_t ExpectedCommands() const { return from_commands_ ? commands_.size() : size_ / 8; }
 
  private:
   bool Start(const std::string& path, int fd, bool own);

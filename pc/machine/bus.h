@@ -72,6 +72,17 @@ inline void WriteMemory(uint16_t segment, uint16_t offset, uint8_t value) {
   bus::WriteOther(segment, offset, value);
 }
 
+// A string store (REP STOSB): `count` writes of `value` from `offset` upwards.
+inline void FillMemory(uint16_t segment, uint16_t offset, uint16_t count, uint8_t value) {
+  if (segment == 0xA000 && bus::state.planar) {
+    bus::CountAccesses(count);
+    bus::state.display_writes += count;
+    vga::Fill(offset, count, value);
+    return;
+  }
+  for (uint16_t i = 0; i < count; ++i) WriteMemory(segment, static_cast<uint16_t>(offset + i), value);
+}
+
 // A read and a write of the same byte by one instruction (OR, AND, XCHG on
 // memory): the byte read, passed through `change`, is written back.
 template <typename Change>

@@ -73,6 +73,13 @@ inline uint32_t WrittenCell(uint8_t data, uint32_t latches) {
 
 inline void Write(uint16_t offset, uint8_t data) { planes[offset] = WrittenCell(data, gc.latches); }
 
+// `count` writes of `data` from `offset` on, as a string store does them: the
+// latches stay as they are, so every byte takes the same cell.
+inline void Fill(uint16_t offset, uint16_t count, uint8_t data) {
+  const uint32_t cell = WrittenCell(data, gc.latches);
+  for (uint16_t i = 0; i < count; ++i) planes[static_cast<uint16_t>(offset + i)] = cell;
+}
+
 // A read and a write of the same byte, as one instruction that changes memory
 // does them: the byte read, passed through `change`, is written back.
 template <typename Change>
