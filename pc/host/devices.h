@@ -42,7 +42,8 @@ void ShowTextScreenAlways();
 void SuspendFrontends();
 void ResumeFrontends();
 // While the terminal is lent: `prompt` (CP866) on it, under what the other
-// program left there, then a key. Nothing when no terminal was lent.
+// program left there, then a key. Nothing when no terminal was lent, nor
+// under a script of keys (VD_KEYS).
 void KeyOnLentTerminal(std::string_view prompt);
 
 // ---- The devices behind the frontend ----
