@@ -428,7 +428,6 @@ Start StrokeStart(PlotReader* reader, uint64_t from) {
 
 // The place after command `done` (counted from 1).
 Start AfterCommand(PlotReader* reader, uint64_t done) {
-  Start start;
   PenState state;
   Figures f;
   PlotCommand c;
