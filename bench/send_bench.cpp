@@ -6,7 +6,9 @@
 //   grbl   a controller that plans each move with junction-deviation corners
 //          and full look-ahead; Z-only lines are pen lifts, M0 a hand change.
 //   hpgl   a plotter with a buffer, the bytes arriving at --line-baud, each
-//          move from a stop to a stop at its speed and acceleration.
+//          move from a stop to a stop at its speed and acceleration. It reads
+//          `vdplot hpgl`, the bytes send puts on the line: send paces them
+//          by the clock, and a big plot would take hours.
 //   lines  the G-code export sent one line at a time to the grbl stand-in.
 // GRBL answers each line after --reply-ms. Prints "simulated_s wall_s".
 // The options after PLOT go to vdplot send as well as to the stand-in.
@@ -382,10 +384,8 @@ int main(int argc, char** argv) {
   double start = Now();
   pid_t pid;
   int gcode = -1;
-  if (kind == "lines") {
-    std::vector<std::string> words = {vdplot, "gcode", plot, "-"};
-    words.insert(words.end(), send_options.begin(), send_options.end());
-    pid = Spawn(words, "send.err", true, &gcode);
+  if (kind == "lines" || kind == "hpgl") {
+    pid = Spawn({vdplot, kind == "hpgl" ? "hpgl" : "gcode", plot, "-"}, "send.err", true, &gcode);
   } else {
     std::vector<std::string> words = {vdplot, "send", plot, line.device, "--language", language,
                                       "--flow", "none", "--pen-change", "continue"};
@@ -414,7 +414,14 @@ int main(int argc, char** argv) {
     }
     close(gcode);
   }
-  for (;;) {
+  if (kind == "hpgl") {
+    char buf[65536];
+    for (ssize_t n; (n = read(gcode, buf, sizeof buf)) > 0;)
+      for (ssize_t i = 0; i < n; ++i) hpgl.Byte(buf[i]);
+    close(gcode);
+    waitpid(pid, &status, 0);
+  }
+  while (kind != "hpgl") {
     int wait = kind == "grbl" || kind == "lines" ? std::min(replies.WaitMs(), 50) : 50;
     std::string got = line.Take(wait);
     if (got.empty() && replies.due.empty()) {
@@ -425,9 +432,7 @@ int main(int argc, char** argv) {
       if (exited && sender_done) break;
       continue;
     }
-    if (kind == "hpgl") {
-      for (char c : got) hpgl.Byte(c);
-    } else if (kind == "ebb") {
+    if (kind == "ebb") {
       pending += got;
       std::string answers;
       for (std::size_t cr; (cr = pending.find('\r')) != std::string::npos;) {
