@@ -528,8 +528,11 @@ bool LineTo(HDC dc, int x, int y) {
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
   if (!dc->surface) return 0;
   Surface& s = *dc->surface;
-  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return static_cast<COLORREF>(-1);
-  Draw(dc, {DrawOp::kFill, x, y, x + 1, y + 1, 0, colour});
+  if (!Inside(s, x, y)) return static_cast<COLORREF>(-1);
+  if (Kept(dc, false))
+    dc->recording->push_back({DrawOp::kFill, x, y, x + 1, y + 1, 0, colour});
+  else
+    Direct{s, Split(colour)}.PixelWriter()(static_cast<size_t>(y) * s.width + x);
   return colour;
 }
 
