@@ -103,7 +103,7 @@ constexpr Setting kSettings[] = {
      "What the plotter speaks: hpgl, gcode (GRBL) or ebb (EBB boards, AxiDraw-type).", "stats send",
      "Language: hpgl, gcode (GRBL) or ebb (EBB board)", false, nullptr},
     {"baud", &PlotSettings::baud, {"a baud rate such as 9600 or 115200", 0, 1e7, kBaudRates}, "9600",
-     "N", "Serial speed in baud.", "send", "Speed in baud", false, nullptr},
+     "N", "Serial speed in baud.", "stats send", "Speed in baud", false, nullptr},
     {"flow", &PlotSettings::flow, OneOf(kFlowNames, "none, xonxoff or rtscts"), "xonxoff", nullptr,
      "Flow control: none, xonxoff or rtscts. G-code also waits for GRBL's \"ok\".", "send",
      "Flow control: none, xonxoff or rtscts", false, nullptr},
