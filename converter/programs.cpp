@@ -35,16 +35,18 @@ void ClearScreenForChild() {
 
 // Runs the child and repairs what it may have changed: the text mode, the
 // character set, the cursor. A failure shows over what the child left; a
-// program that could not be started has said why on the screen, and that
-// stays until a key is pressed. A shell's status is that of the last command
-// the user typed, so only a shell that could not be started is a failure.
+// program that could not be started has said why on the screen, and one
+// that failed leaves what it said on the user's terminal: either stays
+// until a key is pressed. A shell's status is that of the last command the
+// user typed, so only a shell that could not be started is a failure.
 void RunChild(std::string_view program, const std::vector<std::string>& arguments) {
-  const int status = pc::DosRunProgram(program, arguments);
+  const std::string_view press_a_key = pc::Translated(kPressAKey.view());
+  const int status = pc::DosRunProgram(program, arguments, program.empty() ? std::string_view() : press_a_key);
   SetTextMode(kColourText, 0);
   ReloadScreenFont();
   HideCursor();
   if (status == pc::kRunNotStarted) {
-    pc::WriteStandardError(pc::Translated(kPressAKey.view()));
+    pc::WriteStandardError(press_a_key);
     if (GetKey() == 0) GetKey();
   }
   const bool failed = program.empty() ? status == pc::kRunNotStarted : status != 0;

@@ -91,7 +91,7 @@ check_has "--help|gcode|hpgl|optimise|send|setup|stats|svg|view" vdplot ""
 check_has "send|setup|stats|svg" vdplot s
 check_has "--baud|--flow|--help|--language|--pens|--timeout" vdplot send house.plt --
 check "--json" vdplot stats house.plt --j
-check "gcode|hpgl" vdplot send house.plt --language ""
+check "ebb|gcode|hpgl" vdplot send house.plt --language ""
 check "none|rtscts|xonxoff" vdplot send --flow ""
 check "" vdplot send --baud ""
 check "OLD.VD|house.plt|house.vd|my plans|plots|roof.hpgl|roof.svg" vdplot svg ""

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,81 @@ TEST_F(KeyboardTest, CtrlBreakEmptiesTheBufferAndRaisesInterrupt1B) {
   EXPECT_EQ(ReadKey(), 0x0000);
   EXPECT_EQ(KeyWaiting(), -1);
   pc::SetVector(0x1B, nullptr);
+}
+
+// ---- Keys typed on the host ----
+
+pc::KeyStroke Letter(int i) {
+  const auto c = static_cast<uint16_t>('a' + i % 26);
+  return pc::KeyStroke{static_cast<uint16_t>(0x1E00 | c), 0x1E, 0};
+}
+
+// The keys the BIOS buffer holds, from its head and tail.
+int KeysInBuffer() {
+  const int head = pc::ReadMemory(0x40, 0x1A) | pc::ReadMemory(0x40, 0x1B) << 8;
+  const int tail = pc::ReadMemory(0x40, 0x1C) | pc::ReadMemory(0x40, 0x1D) << 8;
+  const int start = pc::ReadMemory(0x40, 0x80) | pc::ReadMemory(0x40, 0x81) << 8;
+  const int end = pc::ReadMemory(0x40, 0x82) | pc::ReadMemory(0x40, 0x83) << 8;
+  return ((tail - head + end - start) % (end - start)) / 2;
+}
+
+// More keys than the buffer holds wait in the host and come in order as it
+// frees; the buffer itself holds fifteen, as a program reading it sees.
+TEST_F(KeyboardTest, TypedKeysWaitForRoomInTheBuffer) {
+  for (int count : {1, 15, 16, 70, static_cast<int>(pc::kTypedKeysHeld) + 15}) {
+    for (int i = 0; i < count; ++i) ASSERT_TRUE(pc::TypeKey(Letter(i))) << count << ": key " << i;
+    EXPECT_EQ(KeysInBuffer(), std::min(count, 15)) << count;
+    EXPECT_EQ(pc::TypedKeyRoom(), pc::kTypedKeysHeld - static_cast<std::size_t>(std::max(0, count - 15))) << count;
+    for (int i = 0; i < count; ++i) ASSERT_EQ(ReadKey(), Letter(i).code) << count << ": key " << i;
+    EXPECT_EQ(KeyWaiting(), -1) << count;
+  }
+  // Beyond what the host holds, a key is lost, and says so.
+  for (std::size_t i = 0; i < pc::kTypedKeysHeld + 15; ++i) ASSERT_TRUE(pc::TypeKey(Letter(0)));
+  EXPECT_FALSE(pc::TypeKey(Letter(1)));
+  EXPECT_EQ(pc::TypedKeyRoom(), 0u);
+}
+
+// Each key read frees a place that the next waiting key takes at once.
+TEST_F(KeyboardTest, AReadRefillsTheBufferFromTheWaitingKeys) {
+  for (int i = 0; i < 20; ++i) pc::TypeKey(Letter(i));
+  ASSERT_EQ(KeysInBuffer(), 15);
+  for (int i = 0; i < 3; ++i) ReadKey();
+  EXPECT_EQ(KeysInBuffer(), 15);
+  EXPECT_EQ(KeyWaiting(), Letter(3).code);
+}
+
+int breaks_seen = 0;
+void CountBreakSeen() { ++breaks_seen; }
+
+// Ctrl+C goes ahead of a paste that waits; Ctrl+Break acts at once and
+// empties what was typed ahead, as the BIOS empties its buffer.
+TEST_F(KeyboardTest, CtrlCAndCtrlBreakAreNotQueuedBehindAPaste) {
+  pc::KeyStroke ctrl_c, ctrl_break;
+  ASSERT_TRUE(pc::KeyFromName("Ctrl+C", &ctrl_c));
+  ASSERT_TRUE(pc::KeyFromName("Ctrl+Break", &ctrl_break));
+  for (int i = 0; i < 100; ++i) pc::TypeKey(Letter(i));
+  ASSERT_TRUE(pc::TypeKey(ctrl_c));
+  for (int i = 0; i < 15; ++i) ASSERT_EQ(ReadKey(), Letter(i).code);
+  EXPECT_EQ(ReadKey(), 0x2E03);
+  EXPECT_EQ(ReadKey(), Letter(15).code) << "the rest of the paste follows";
+
+  breaks_seen = 0;
+  pc::SetVector(0x1B, CountBreakSeen);
+  ASSERT_TRUE(pc::TypeKey(ctrl_break));
+  EXPECT_EQ(breaks_seen, 1);
+  EXPECT_EQ(ReadKey(), 0x0000);
+  EXPECT_EQ(KeyWaiting(), -1);
+  EXPECT_EQ(pc::TypedKeyRoom(), pc::kTypedKeysHeld);
+  pc::SetVector(0x1B, nullptr);
+}
+
+// A hook that keeps keys from the buffer gets every typed key at once.
+TEST_F(KeyboardTest, AHookThatTakesTheKeysGetsThemAll) {
+  hook = {};
+  pc::SetVector(9, SwallowingHook);
+  for (int i = 0; i < 40; ++i) pc::TypeKey(Letter(i));
+  EXPECT_EQ(hook.port60.size(), 80u);
+  EXPECT_EQ(pc::TypedKeyRoom(), pc::kTypedKeysHeld);
 }
 
 // ---- Key names ----

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include <cstdlib>
@@ -24,6 +25,8 @@
 #include "pc/base/codepage.h"
 #include "pc/machine/dos.h"
 #include "pc/machine/frontend.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/registers.h"
 #include "pc/host/devices.h"
 #include "pc/host/program.h"
 #include "pc/machine/video.h"
@@ -446,6 +449,28 @@ namespace handover {
   std::_Exit(0);
 }
 
+// In a pseudo-terminal: the converter's screen shown, then `script` run
+// with a prompt for a failure; prints the status it gave and whether a key
+// was left for the converter.
+[[noreturn]] void FailingProgramInTerminal(const char* script, bool scripted) {
+  setenv("VD_SCREEN", "terminal", 1);
+  if (scripted) setenv("VD_KEYS", "", 1);
+  else unsetenv("VD_KEYS");
+  pc::SetAdapter(pc::Adapter::kVga);
+  pc::ConnectHost();
+  pc::StartFrontends("vdpen");
+  PutText("MENU", 1, 1, 0x1F);
+  pc::WaitForInput(0);
+  const int status = pc::DosRunProgram("sh", {"-c", script}, "PRESS-A-KEY\r\n");
+  pc::WaitForInput(0);
+  pc::Registers r;
+  r.ax = 0x0100;
+  pc::Int16(r);
+  std::printf("STATUS=%d KEY-LEFT=%d\n", status, r.zero_flag ? 0 : 1);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
 // Everything the terminal is sent until the converter ends; `answer` goes
 // to its keyboard once `cue` has been sent.
 std::string Transcript(int master, const std::string& cue, const std::string& answer) {
@@ -564,4 +589,48 @@ TEST(TerminalHandOver, TheProgramHasTheTerminalWhileItRuns) {
   EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
   EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
   EXPECT_EQ(modes.find("MENU"), std::string::npos) << "the console shows the screen up to the cursor only";
+}
+
+// A program that ran and failed leaves what it said in view on the normal
+// screen, the prompt under it, until a key (its whole sequence taken); one
+// that succeeds gives the screen back at once, and so does a failure in a
+// session a script of keys drives, which has nobody to answer.
+TEST(TerminalHandOver, AFailedProgramsWordsStayUntilAKey) {
+  const struct {
+    const char* script;
+    bool scripted;
+    int status;
+    bool prompted;
+  } cases[] = {
+      {"echo WHY-IT-FAILED >&2; exit 1", false, 1, true},
+      {"echo WHY-IT-FAILED; kill -TERM $$", false, 128 + SIGTERM, true},
+      {"echo WHY-IT-FAILED; exit 0", false, 0, false},
+      {"echo WHY-IT-FAILED >&2; exit 1", true, 1, false},
+  };
+  for (const auto& c : cases) {
+    int master = -1;
+    winsize size = {};
+    size.ws_col = 80;
+    size.ws_row = 25;
+    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) handover::FailingProgramInTerminal(c.script, c.scripted);
+    const std::string out = handover::Transcript(master, "PRESS-A-KEY", "\x1BOP");  // F1
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    SCOPED_TRACE(std::string(c.script) + (c.scripted ? ", scripted" : ""));
+    const std::size_t left = out.find("\x1B[?1049l");
+    const std::size_t said = out.find("WHY-IT-FAILED", left);
+    const std::size_t prompt = out.find("PRESS-A-KEY", said);
+    const std::size_t back = out.find("\x1B[?1049h", said);
+    const std::size_t report = out.find("STATUS=" + std::to_string(c.status) + " KEY-LEFT=0", back);
+    for (std::size_t at : {left, said, back, report}) ASSERT_NE(at, std::string::npos) << out;
+    if (!c.prompted) {
+      EXPECT_EQ(prompt, std::string::npos) << out;
+    } else {
+      ASSERT_NE(prompt, std::string::npos) << out;
+      EXPECT_LT(prompt, back) << "the prompt stands on the normal screen";
+    }
+  }
 }

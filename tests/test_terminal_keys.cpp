@@ -1,9 +1,26 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "pc/base/codepage.h"
+#include "pc/host/devices.h"
+#include "pc/host/program.h"
 #include "pc/host/terminal_keys.h"
+#include "pc/machine/frontend.h"
+#include "pc/machine/keyboard.h"
+#include "pc/machine/memory.h"
+#include "pc/machine/registers.h"
+#include "pc/machine/video.h"
+#include "tests/support.h"
 
 namespace {
 
@@ -321,3 +338,126 @@ TEST(TerminalKeys, TheWaitForTheRestIsASetting) {
 }
 
 }  // namespace
+
+// ---- A paste through the user's terminal ----
+
+namespace paste {
+
+// In a pseudo-terminal: the screen shown with READY, then the keys read one
+// by one until Enter; their characters go to `out`.
+[[noreturn]] void ReadLineInTerminal(const std::string& out) {
+  setenv("VD_SCREEN", "terminal", 1);
+  pc::SetAdapter(pc::Adapter::kVga);
+  pc::ConnectHost();
+  pc::StartFrontends("paste");
+  uint8_t* cells = pc::TextMemory();
+  for (char c : std::string("READY")) *cells++ = static_cast<uint8_t>(c), cells++;
+  pc::WaitForInput(0);
+  std::string line;
+  for (;;) {
+    pc::Registers r;
+    r.ax = 0x0000;
+    pc::Int16(r);
+    if (r.ax == 0x1C0D) break;
+    line += static_cast<char>(r.al());
+  }
+  pc::CloseFrontend();
+  testing_support::WriteFile(out, line);
+  std::_Exit(0);
+}
+
+// Long enough for a slow machine; a reader that waits this long for Enter
+// has lost it.
+constexpr int kSilenceMs = 10000;
+
+// Runs the reader and types `input` into its terminal at once, as a paste
+// comes, once READY is shown; answers its request for the cursor's place.
+void TypeIntoReader(const std::string& input, const std::string& out) {
+  int master = -1;
+  winsize size = {};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  ASSERT_GE(child, 0);
+  if (child == 0) ReadLineInTerminal(out);
+  fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+  std::string shown;
+  std::string to_send;
+  bool ready = false;
+  for (;;) {
+    pollfd p = {master, static_cast<short>(POLLIN | (to_send.empty() ? 0 : POLLOUT)), 0};
+    const int polled = poll(&p, 1, kSilenceMs);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled == 0) {
+      ADD_FAILURE() << "the reader still waits: a key was lost";
+      kill(child, SIGKILL);
+      break;
+    }
+    if (polled < 0) break;
+    if (p.revents & POLLOUT) {
+      const ssize_t n = write(master, to_send.data(), to_send.size());
+      if (n > 0) to_send.erase(0, static_cast<std::size_t>(n));
+    }
+    if (p.revents & (POLLIN | POLLHUP)) {
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0 && errno == EAGAIN) continue;
+      if (n <= 0) break;
+      shown.append(buffer, static_cast<std::size_t>(n));
+      if (!ready && shown.find("READY") != std::string::npos) {
+        ready = true;
+        to_send = input;
+      }
+      if (shown.size() >= 4 && shown.find("\x1B[6n") != std::string::npos) {
+        shown.erase(0, shown.find("\x1B[6n") + 4);
+        to_send += "\x1B[1;1R";
+      }
+    }
+  }
+  close(master);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace paste
+
+// A paste reaches the program whole and in order, however much faster it
+// comes than the program takes it: the BIOS buffer's fifteen keys and the
+// keys that wait in the host beyond them, and a paste longer than those,
+// which waits in the terminal meanwhile. Bracketed, its brackets are no keys.
+TEST(TerminalPaste, EveryKeyOfAPasteArrivesInOrder) {
+  const struct {
+    std::size_t length;
+    bool bracketed;
+    const char* text;  // repeated to the length
+  } cases[] = {
+      {1, false, "a"},     {15, false, "abc/"},         {16, false, "abc/"},  {70, false, "/home/user/drawing"},
+      {70, true, "name"},  {40, false, "путь/Файл-"},   {1000, false, "0123456789"},
+      {pc::kTypedKeysHeld + 2000, false, "xyz"},
+  };
+  for (const auto& c : cases) {
+    // The text's characters, each one key: as sent, and as the program reads it.
+    const std::string text(c.text);
+    std::vector<std::string> characters;
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t from = at;
+      pc::DecodeUtf8(text, at);
+      characters.push_back(text.substr(from, at - from));
+    }
+    std::string cp866;
+    ASSERT_TRUE(pc::Utf8ToCp866(text, cp866));
+    std::string utf8, expected;
+    for (std::size_t i = 0; i < c.length; ++i) {
+      utf8 += characters[i % characters.size()];
+      expected += cp866[i % cp866.size()];
+    }
+    const std::string input = (c.bracketed ? "\x1B[200~" + utf8 + "\x1B[201~" : utf8) + "\r";
+    testing_support::ScratchDir scratch;
+    const std::string out = scratch / "line";
+    paste::TypeIntoReader(input, out);
+    const std::string got = testing_support::ReadFile(out);
+    EXPECT_EQ(got.size(), expected.size()) << c.length << " " << c.text;
+    EXPECT_EQ(got, expected) << c.length << " " << c.text;
+  }
+}

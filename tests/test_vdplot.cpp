@@ -620,6 +620,26 @@ TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
   EXPECT_NE(man.find(".B vdplot optimise\n.I file out.plt"), std::string::npos) << "optimise takes any drawing";
 }
 
+// send's help and the manual page tell the languages, the pen-change policy,
+// pausing and going on.
+TEST(VdplotCommandLine, SendHelpAndManualPageDescribeLanguagesPausesAndResuming) {
+  ScratchDir dir;
+  auto r = Vdplot({"send", "--help"}, dir);
+  ASSERT_EQ(r.status, 0);
+  const std::string man = ReadFile(std::string(VD_SOURCE_DIR) + "/dist/man/vdplot.1");
+  for (const char* word : {"hpgl", "gcode", "ebb", "ESC . B", "ALARM:N", "Space", "journal"}) {
+    EXPECT_NE(r.out.find(word), std::string::npos) << "help: " << word;
+    EXPECT_NE(man.find(word), std::string::npos) << "manual: " << word;
+  }
+  for (const char* option : {"resume", "from", "pen-change", "only-pens", "steps-per-mm", "pen-up-height",
+                             "simplify", "progress"}) {
+    EXPECT_NE(r.out.find(std::string("--") + option), std::string::npos) << "help: " << option;
+    std::string roff = "\\-\\-";
+    for (const char* c = option; *c; ++c) roff += *c == '-' ? std::string("\\-") : std::string(1, *c);
+    EXPECT_NE(man.find(roff), std::string::npos) << "manual: " << roff;
+  }
+}
+
 // ---- Outputs that lose nothing ----
 
 // Every spelling of the input as the output is refused before a byte is
@@ -844,7 +864,7 @@ TEST(VdplotSettings, WrongValuesAreRefusedAndLeaveTheSetting) {
     const char* error;
   } cases[] = {
       {"device", "/dev/tty#1", "device: a device path without \"#\" or control characters"},
-      {"language", "ps", "language: hpgl or gcode"},
+      {"language", "ps", "language: hpgl, gcode or ebb"},
       {"baud", "fast", "baud: a baud rate such as 9600 or 115200"},
       {"baud", "9601", "baud: one of 1200 2400 4800 9600 19200 38400 57600 115200 230400"},
       {"flow", "XONXOFF", "flow: none, xonxoff or rtscts"},
@@ -919,8 +939,9 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   ScratchDir dir;
   // Device, language, baud (wrong, then right), flow (wrong, then right),
   // pens, drawing speed kept, travel speed, the G-code lines, feed, the
-  // pens' colours and widths and the travel kept.
-  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n\n\n\n");
+  // pens' colours and widths and the travel, the pen-change policy and the
+  // acceleration kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("baud: one of 1200"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
@@ -928,10 +949,11 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
       "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
       "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
       "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\npen_colours = \npen_widths = \n"
-      "palette = paper\ntravel = \n";
+      "palette = paper\ntravel = \npen_count = 8\npen_change = wait\nacceleration = 1000\n"
+      "steps_per_mm = 80\nx_sign = 1\ny_sign = 1\npen_up_height = 16000\npen_down_height = 12000\nsimplify = 0\n";
   EXPECT_EQ(SettingsKept(dir), want);
   // Enter keeps each value read back from the file.
-  r = RunSetupWith(dir, std::string(13, '\n'));
+  r = RunSetupWith(dir, std::string(15, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("[/dev/ttyUSB7]"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
@@ -941,13 +963,13 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   EXPECT_NE(r.err.find("nothing saved"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
   // "-" empties the device; HP-GL asks nothing about G-code.
-  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("G-code that raises"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("device = \nlanguage = hpgl\n"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("pens = \n"), std::string::npos);
   // A "#" would turn the rest of the line into a comment: refused.
-  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
 }

@@ -12,7 +12,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <functional>
 #include <regex>
@@ -98,7 +100,8 @@ struct Child {
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
-    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path(), "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.path(),
+                                    "PATH=/usr/bin:/bin"};
     std::vector<char*> cenv;
     for (auto& e : env) cenv.push_back(const_cast<char*>(e.c_str()));
     cenv.push_back(nullptr);
@@ -129,9 +132,16 @@ std::string Exported(const ScratchDir& dir, const char* command) {
   return r.out;
 }
 
+// HP-GL's question for the free buffer, sent first where flow control is
+// not the driver's.
+const std::string kProbe = "\x1b.B";
+std::string WithoutProbe(const std::string& got) {
+  return got.compare(0, kProbe.size(), kProbe) == 0 ? got.substr(kProbe.size()) : got;
+}
+
 // A GRBL stand-in: opening the line resets it, so the first bytes are lost
-// and the banner comes; then one "ok" for each line, and a check that no
-// byte comes before the previous line was answered. After an M0 it holds:
+// and the banner comes; then one "ok" for each line, in order, and a check
+// that the unanswered bytes never pass its 128-byte input buffer. After an M0 it holds:
 // the next byte must be the cycle start "~" (kept out of `received`).
 // `answer(n)` for the n-th line (0 the wake-up): false stops answering;
 // `on_hold` runs when it holds.
@@ -141,6 +151,7 @@ struct Grbl {
   std::vector<std::string> lines;
   int cycle_starts = 0;
   bool held = false;
+  std::string pending;  // bytes in its buffer, not yet a whole line
   std::function<void()> on_hold = [] {};
   // Takes the cycle starts out of what came.
   std::string RealTime(std::string got) {
@@ -158,7 +169,6 @@ struct Grbl {
     if (received != "\n") faults.push_back("the first bytes were not one wake-up line");
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     pty.Say("\r\nGrbl 1.1h ['$' for help]\r\n");
-    std::string pending;
     for (;;) {
       std::string got = pty.Take(quiet_ms);
       if (got.empty()) return;
@@ -169,19 +179,16 @@ struct Grbl {
       while ((nl = pending.find('\n')) != std::string::npos) {
         std::string line = pending.substr(0, nl);
         pending.erase(0, nl + 1);
-        if (!pending.empty()) faults.push_back("a line came before the answer to: " + line);
+        if (pending.size() + line.size() + 1 > 128) faults.push_back("its input buffer overrun at: " + line);
         lines.push_back(line);
         if (lines.size() == 1) {
           termios t = pty.Settings();
           if (cfgetospeed(&t) != B115200) faults.push_back("not 115200 baud");
         }
-        // A moment to see whether anything comes unasked.
-        std::string early = RealTime(pty.Take(2));
-        if (!early.empty()) {
-          faults.push_back("bytes before the answer: " + early);
-          received += early;
-          pending += early;
-        }
+        // What came meanwhile waits in its buffer.
+        std::string more = RealTime(pty.Take(0));
+        received += more;
+        pending += more;
         if (!answer(lines.size() - 1)) return;
         pty.Say("ok\r\n");
         if (line.compare(0, 3, "M0 ") == 0) {
@@ -191,6 +198,30 @@ struct Grbl {
       }
     }
   }
+  // After an error it goes on answering "ok"; after an alarm it is locked,
+  // every line "error:9", until a soft reset (Ctrl+X) and "$X".
+  void AfterStop(const Pty& pty, bool alarm) {
+    for (std::string got; !(got = pty.Take(1500)).empty();) {
+      received += got;
+      pending += got;
+      for (std::size_t at; (at = pending.find('\x18')) != std::string::npos;) {
+        pending.erase(0, at + 1);
+        pty.Say("\r\nGrbl 1.1h ['$' for help]\r\n[MSG:'$H'|'$X' to unlock]\r\n");
+        ++resets;
+      }
+      for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos;) {
+        std::string line = pending.substr(0, nl);
+        pending.erase(0, nl + 1);
+        lines.push_back(line);
+        if (line == "$X") {
+          alarm = false;
+          pty.Say("[MSG:Caution: Unlocked]\r\n");
+        }
+        pty.Say(alarm ? "error:9\r\n" : "ok\r\n");
+      }
+    }
+  }
+  int resets = 0;
 };
 
 class Send : public ::testing::Test {
@@ -202,9 +233,9 @@ class Send : public ::testing::Test {
 };
 
 TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
-  WriteFile(dir / "p.plt", SamplePlot(4000));
+  WriteFile(dir / "p.plt", SamplePlot(800));
   std::string want = Exported(dir, "hpgl");
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "hpgl", "--baud", "9600",
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "hpgl", "--baud", "115200",
                               "--flow", "xonxoff"}),
             0);
   // The plotter's buffer: XOFF after every 700 bytes, a pause, then XON,
@@ -235,63 +266,69 @@ TEST_F(Send, HpglWithXonXoffEveryByteAndThePauses) {
   }
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   for (std::string more; !(more = pty.Take(100)).empty();) received += more;  // nothing past the end
-  EXPECT_EQ(received, want);
+  EXPECT_EQ(received, kProbe + want);
   EXPECT_EQ(pauses, kPauses) << "the plot ended before the plotter paused " << kPauses << " times";
   // The line as it was during the send; afterwards the device's own settings are back.
-  EXPECT_EQ(cfgetospeed(&during), B9600);
+  EXPECT_EQ(cfgetospeed(&during), B115200);
   EXPECT_EQ(during.c_cflag & CRTSCTS, 0u);
-  EXPECT_NE(during.c_iflag & IXON, 0u);
+  EXPECT_EQ(during.c_iflag & IXON, 0u) << "XOFF watched by vdplot, not the driver";
   EXPECT_EQ(during.c_cflag & CSIZE, tcflag_t{CS8});
 }
 
 TEST_F(Send, HpglWithRtsCtsSetsTheLine) {
   std::string want = Exported(dir, "hpgl");
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--baud", "19200", "--flow", "rtscts"}), 0);
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--baud", "57600", "--flow", "rtscts"}), 0);
   std::string received;
   for (std::string got; !(got = pty.Take(1500)).empty();) {
     received += got;
     if (received.size() > 100 && received.size() < 400) {
       termios t = pty.Settings();
       EXPECT_NE(t.c_cflag & CRTSCTS, 0u);
-      EXPECT_EQ(cfgetospeed(&t), B19200);
+      EXPECT_EQ(cfgetospeed(&t), B57600);
     }
   }
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_EQ(received, want);
 }
 
-TEST_F(Send, GrblLineByLineOnOk) {
+TEST_F(Send, GrblStreamsWithinItsBuffer) {
   std::string want = Exported(dir, "gcode");
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
-                              "--flow", "none"}),
+                              "--flow", "none", "--pen-change", "continue"}),
             0);
   Grbl grbl;
   grbl.Run(pty, [](std::size_t) { return true; });
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
   EXPECT_EQ(grbl.received, "\n\n" + want) << "the wake-up line lost, again, then the G-code";
-  EXPECT_EQ(grbl.cycle_starts, 6) << "one at each pen change, at once with no one to ask";
-  EXPECT_NE(child.Err().find("put in pen 2, then press Enter"), std::string::npos) << child.Err();
+  EXPECT_EQ(grbl.cycle_starts, 6) << "one at each pen change, at once: continue";
+  EXPECT_EQ(child.Err().find("put in pen 2"), std::string::npos) << child.Err();
+}
+
+// Without a terminal to answer, a plot that waits for pen changes is
+// refused before anything is sent.
+TEST_F(Send, PenChangesByHandNeedATerminalOrAPolicy) {
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--flow", "none"}), 0);
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_NE(child.Err().find("--pen-change continue"), std::string::npos) << child.Err();
+  EXPECT_EQ(pty.Take(100), "");
 }
 
 // At each pen change the plotter holds until Enter is pressed.
 TEST_F(Send, GrblHoldsAtAPenChangeUntilEnter) {
-  int keys[2];
-  ASSERT_EQ(pipe(keys), 0);
-  child.input = keys[0];
+  Pty terminal(false);
+  child.input = terminal.slave;
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
                               "--flow", "none"}),
             0);
-  close(keys[0]);
   Grbl grbl;
   int holds = 0;
   grbl.on_hold = [&] {
     ++holds;
     EXPECT_EQ(pty.Take(300), "") << "sent on before Enter";
-    ASSERT_EQ(write(keys[1], "\n", 1), 1);
+    terminal.Say("\r");
   };
   grbl.Run(pty, [](std::size_t) { return true; });
-  close(keys[1]);
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
   EXPECT_EQ(holds, 6);
@@ -300,7 +337,7 @@ TEST_F(Send, GrblHoldsAtAPenChangeUntilEnter) {
 }
 
 TEST_F(Send, GrblErrorStopsWithThePenRaised) {
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200"}),
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200", "--pen-change", "continue"}),
             0);
   Grbl grbl;
   std::thread plotter([&] {
@@ -324,7 +361,7 @@ TEST_F(Send, GrblErrorStopsWithThePenRaised) {
 
 TEST_F(Send, CtrlCStopsAtAnInstructionWithThePenRaised) {
   std::string want = Exported(dir, "gcode");
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200"}),
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200", "--pen-change", "continue"}),
             0);
   Grbl grbl;
   grbl.Run(pty, [&](std::size_t n) {
@@ -345,7 +382,7 @@ TEST_F(Send, CtrlCStopsAtAnInstructionWithThePenRaised) {
 
 TEST_F(Send, SilentPlotterTimesOut) {
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
-                              "--timeout", "0.5"}),
+                              "--timeout", "0.5", "--pen-change", "continue"}),
             0);
   Grbl grbl;
   auto start = std::chrono::steady_clock::now();
@@ -409,10 +446,10 @@ bool WaitUntil(const std::function<bool()>& state, int ms = 5000) {
   return true;
 }
 
-int Queued(int fd) {
-  int n = 0;
-  ioctl(fd, FIONREAD, &n);
-  return n;
+// The device would take a byte now.
+bool Writable(int fd) {
+  pollfd p{fd, POLLOUT, 0};
+  return poll(&p, 1, 0) == 1 && (p.revents & POLLOUT);
 }
 
 bool SameSettings(const termios& a, const termios& b) {
@@ -445,20 +482,23 @@ struct StallingPlotter {
 
   // vdplot send's words for the stall.
   std::vector<std::string> Words(const std::string& device) const {
-    if (stall == Stall::kStatusNoOk) return {"p.plt", device, "--language", "gcode", "--flow", "none"};
-    return {"p.plt", device, "--flow", stall == Stall::kXoffNoXon ? "xonxoff" : "none"};
+    if (stall == Stall::kStatusNoOk)
+      return {"p.plt", device, "--language", "gcode", "--flow", "none", "--pen-change", "continue"};
+    if (stall == Stall::kNeverReads)  // the fastest rate fills the line soonest
+      return {"p.plt", device, "--flow", "none", "--baud", "230400"};
+    return {"p.plt", device, "--flow", "xonxoff", "--baud", "115200"};
   }
   // Returns once vdplot waits on the plotter.
   bool Stalled() {
     switch (stall) {
       case Stall::kNeverReads: {
-        int last = -1, same = 0;
+        // The pty's buffers full: the device takes no byte more, so vdplot's
+        // writes block too. Held a while, longer than one of its waits.
+        int full = 0;
         return WaitUntil([&] {
-          int now = Queued(pty.master);
-          same = now > 0 && now == last ? same + 1 : 0;
-          last = now;
-          return same >= 25;  // 50 ms and nothing more came
-        });
+          full = Writable(pty.slave) ? 0 : full + 1;
+          return full >= 40;
+        }, 10000);
       }
       case Stall::kXoffNoXon:
         while (received.size() < 2000) {
@@ -577,7 +617,7 @@ TEST(SendStops, AStopInsideAStrokeEndsItFirst) {
     SCOPED_TRACE(cut);
     Pty pty;
     Child child;
-    ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--flow", "xonxoff"}), 0);
+    ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--flow", "xonxoff", "--baud", "115200"}), 0);
     std::string received;
     while (received.size() < cut) received += pty.Take(3000);
     pty.Say("\x13");
@@ -590,12 +630,12 @@ TEST(SendStops, AStopInsideAStrokeEndsItFirst) {
     const std::string tail = "PU;\nSP0;\n";
     ASSERT_GE(received.size(), tail.size());
     ASSERT_EQ(received.substr(received.size() - tail.size()), tail);
-    std::string body = received.substr(0, received.size() - tail.size());
+    std::string body = WithoutProbe(received.substr(0, received.size() - tail.size()));
     if (body.size() >= 2 && body.compare(body.size() - 2, 2, ";\n") == 0 &&
         want.compare(0, body.size(), body) != 0)
       body.resize(body.size() - 2);  // the ";" that ended the cut stroke
     EXPECT_EQ(want.compare(0, body.size(), body), 0) << "a prefix of the export";
-    std::stringstream in(received);
+    std::stringstream in(WithoutProbe(received));
     for (std::string part; std::getline(in, part, ';');) {
       if (part != "\n") {
         EXPECT_TRUE(std::regex_match(part, instruction)) << "[" << part << "]";
@@ -610,7 +650,9 @@ TEST(SendStops, DoneOnlyWhenThePlotterHasTakenTheLastLine) {
   WriteFile(dir / "p.plt", SamplePlot(5));
   Pty pty;
   Child child;
-  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--timeout", "0.3"}), 0);
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--timeout", "0.3",
+                              "--pen-change", "continue"}),
+            0);
   std::string pending;
   for (std::string got; !(got = pty.Take(1500)).empty();) {
     pending += got;
@@ -634,13 +676,487 @@ TEST(SendStops, APlotFromAFifoIsSentWhole) {
   std::thread writer([&] { WriteFile(dir / "fifo.plt", ReadFile(dir / "p.plt")); });
   Pty pty;
   Child child;
-  ASSERT_EQ(child.Start(dir, {"fifo.plt", pty.device, "--flow", "none"}), 0);
+  ASSERT_EQ(child.Start(dir, {"fifo.plt", pty.device, "--flow", "none", "--baud", "115200"}), 0);
   std::string received;
   for (std::string got; !(got = pty.Take(1500)).empty();) received += got;
   writer.join();
   EXPECT_EQ(child.Wait(), 0) << child.Err();
-  EXPECT_EQ(received, want);
+  EXPECT_EQ(received, kProbe + want);
   EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
+}
+
+
+// ---- Stand-ins that draw: what reaches the paper is the plot ----
+
+struct Point {
+  double x = 0, y = 0;
+};
+// A pen-down run in mm, and the pen that drew it.
+struct Stroke {
+  int pen = 0;
+  std::vector<Point> points;
+};
+
+double Distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
+
+double DistanceToSegment(Point p, Point a, Point b) {
+  double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+  double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return Distance(p, Point{a.x + t * dx, a.y + t * dy});
+}
+
+// Draws as a plotter does: pen-down moves make strokes, a lift ends one.
+struct Paper {
+  std::vector<Stroke> strokes;
+  Point at;
+  bool down = false, open = false;
+  int pen = 0;
+  void MoveTo(Point p) {
+    if (down && Distance(p, at) > 0) {
+      if (!open) strokes.push_back(Stroke{pen, {at}});
+      open = true;
+      strokes.back().points.push_back(p);
+    }
+    at = p;
+  }
+  void Lift() {
+    down = false;
+    open = false;
+  }
+};
+
+std::vector<double> Numbers(const std::string& list) {
+  std::vector<double> numbers;
+  std::stringstream in(list);
+  for (std::string n; std::getline(in, n, ',');) numbers.push_back(std::stod(n));
+  return numbers;
+}
+
+// The plot file's own strokes: MA moves, PA draws, SP picks the pen.
+std::vector<Stroke> PlotStrokes(const std::string& plot) {
+  Paper paper;
+  std::stringstream in(plot);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string op = line.substr(0, 2), rest = line.size() > 3 ? line.substr(3) : "";
+    if (op == "SP") {
+      paper.Lift();
+      paper.pen = std::stoi(rest);
+    } else if (op == "MA" || op == "PA") {
+      std::vector<double> xy = Numbers(rest);
+      if (op == "MA") paper.Lift();
+      else paper.down = true;
+      paper.MoveTo(Point{xy[0], xy[1]});
+    }
+  }
+  return paper.strokes;
+}
+
+// The first way the drawing differs from the plot, "" when none: the same
+// strokes in the same order, every corner reached within `tolerance` mm and
+// every point between two corners on the line joining them.
+std::string Differences(const std::vector<Stroke>& drawn, const std::vector<Stroke>& plot,
+                        double tolerance, bool pens) {
+  if (drawn.size() != plot.size())
+    return std::to_string(drawn.size()) + " strokes drawn, the plot has " + std::to_string(plot.size());
+  for (std::size_t i = 0; i < plot.size(); ++i) {
+    const auto& d = drawn[i].points;
+    const auto& w = plot[i].points;
+    std::string where = "stroke " + std::to_string(i + 1) + ": ";
+    if (pens && drawn[i].pen != plot[i].pen) return where + "drawn with pen " + std::to_string(drawn[i].pen);
+    if (Distance(d[0], w[0]) > tolerance) return where + "starts elsewhere";
+    std::size_t corner = 0;
+    for (std::size_t k = 1; k < d.size(); ++k) {
+      if (corner + 1 < w.size() && Distance(d[k], w[corner + 1]) <= tolerance) ++corner;
+      else if (corner + 1 >= w.size() || DistanceToSegment(d[k], w[corner], w[corner + 1]) > tolerance)
+        return where + "point " + std::to_string(k) + " off the plot's line";
+    }
+    if (corner + 1 != w.size()) return where + "ends before its last corner";
+  }
+  return "";
+}
+
+// An HP-GL plotter: bytes enter a buffer of `size` bytes, which it draws
+// from at `draws` bytes a second, slower than the line brings them. With
+// XON/XOFF it sends XOFF at three quarters full and XON once down to a
+// quarter; where it `answers`, ESC . B gets its free space. A byte that
+// finds the buffer full is lost and counted.
+struct HpglPlotter {
+  std::size_t size = 256;
+  double draws = 5000;
+  bool xon_xoff = true;
+  bool answers = false;
+  std::size_t overrun = 0, xoffs = 0, questions = 0;
+  std::string kept;  // what entered its buffer, in order
+
+  // Until `sender_done` and its buffer drawn.
+  void Run(const Pty& pty, const std::atomic<bool>& sender_done) {
+    double fill = 0;
+    bool held = false;
+    std::string escape;  // a device-control instruction begun
+    auto last = std::chrono::steady_clock::now();
+    for (;;) {
+      std::string got = pty.Take(2);
+      auto now = std::chrono::steady_clock::now();
+      fill = std::max(0.0, fill - std::chrono::duration<double>(now - last).count() * draws);
+      last = now;
+      for (char c : got) {
+        if (!escape.empty() || c == '\x1b') {
+          escape += c;
+          if (escape.size() < 3) continue;
+          if (escape == "\x1b.B") {
+            ++questions;
+            if (answers) pty.Say(std::to_string(size - static_cast<std::size_t>(std::ceil(fill))) + "\r");
+          }
+          escape.clear();
+          continue;
+        }
+        if (fill + 1 > static_cast<double>(size)) {
+          ++overrun;
+          continue;
+        }
+        fill += 1;
+        kept += c;
+      }
+      if (xon_xoff && !held && fill >= size * 0.75) {
+        pty.Say("\x13");
+        held = true;
+        ++xoffs;
+      } else if (xon_xoff && held && fill <= size * 0.25) {
+        pty.Say("\x11");
+        held = false;
+      }
+      if (got.empty() && sender_done && fill == 0) return;
+    }
+  }
+
+  // What it drew, in mm (40 plotter units a millimetre).
+  std::vector<Stroke> Drawn() const {
+    Paper paper;
+    std::stringstream in(kept);
+    for (std::string part; std::getline(in, part, ';');) {
+      while (!part.empty() && (part[0] == '\n' || part[0] == '\r')) part.erase(0, 1);
+      std::string op = part.substr(0, 2);
+      std::vector<double> xy = part.size() > 2 ? Numbers(part.substr(2)) : std::vector<double>{};
+      if (op == "IN" || op == "SP") {
+        paper.Lift();
+        paper.pen = xy.empty() ? 0 : static_cast<int>(xy[0]);
+        continue;
+      }
+      if (op == "PU") paper.Lift();
+      else if (op == "PD") paper.down = true;
+      for (std::size_t i = 0; i + 1 < xy.size(); i += 2) paper.MoveTo(Point{xy[i] / 40, xy[i + 1] / 40});
+    }
+    return paper.strokes;
+  }
+};
+
+// An EBB board on a CoreXY machine: each command answered "OK" (V with its
+// version), SM's steps added up per motor, 80 steps a millimetre, and the
+// pen's path drawn while SP has it down.
+struct EbbBoard {
+  int64_t motor1 = 0, motor2 = 0;
+  bool enabled = false;
+  Paper paper;
+  std::vector<std::string> faults;
+  std::string commands;  // the names, in order, for a glance
+
+  Point At() const {
+    return Point{static_cast<double>(motor1 + motor2) / 2 / 80, static_cast<double>(motor1 - motor2) / 2 / 80};
+  }
+  void Do(const std::string& command, const Pty& pty) {
+    std::string name = command.substr(0, command.find(','));
+    std::vector<double> v = command.size() > name.size() ? Numbers(command.substr(name.size() + 1)) : std::vector<double>{};
+    commands += name + " ";
+    if (name == "V") {
+      pty.Say("EBBv13_and_above EB Firmware Version 2.8.1\r\n");
+      return;
+    }
+    if (name == "EM") {
+      enabled = v.at(0) != 0;
+    } else if (name == "SP") {
+      if (v.at(0) == 1) paper.Lift();
+      else paper.down = true;
+    } else if (name == "SM") {
+      if (!enabled) faults.push_back("a move with the motors off");
+      if (v.at(0) < 1) faults.push_back("a move of no time: " + command);
+      if (std::max(std::abs(v.at(1)), std::abs(v.at(2))) / v[0] * 1000 > 25000)
+        faults.push_back("faster than 25000 steps a second: " + command);
+      motor1 += static_cast<int64_t>(v.at(1));
+      motor2 += static_cast<int64_t>(v.at(2));
+      paper.MoveTo(At());
+    } else if (name == "HM") {
+      if (paper.down) faults.push_back("home with the pen down");
+      motor1 = motor2 = 0;
+      paper.MoveTo(At());
+    } else if (name != "SC") {
+      faults.push_back("an unknown command: " + command);
+    }
+    pty.Say("OK\r\n");
+  }
+  void Run(const Pty& pty, const std::atomic<bool>& sender_done) {
+    std::string pending;
+    for (;;) {
+      std::string got = pty.Take(20);
+      if (got.empty() && sender_done) return;
+      pending += got;
+      for (std::size_t cr; (cr = pending.find('\r')) != std::string::npos;) {
+        std::string command = pending.substr(0, cr);
+        pending.erase(0, cr + 1);
+        if (!command.empty()) Do(command, pty);
+      }
+    }
+  }
+};
+
+// Half a plotter unit, or of a motor step: what the output's rounding allows.
+constexpr double kTolerance = 0.0126;
+
+class Draws : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plot = SamplePlot(150);
+    WriteFile(dir / "p.plt", plot);
+  }
+  // Runs vdplot send with `words` while `stand_in` plays the plotter.
+  int SendTo(const std::vector<std::string>& words, const std::function<void(const std::atomic<bool>&)>& stand_in) {
+    std::vector<std::string> all = {"p.plt", pty.device};
+    all.insert(all.end(), words.begin(), words.end());
+    EXPECT_EQ(child.Start(dir, all), 0);
+    std::atomic<bool> done{false};
+    std::thread plotter([&] { stand_in(done); });
+    int status = child.Wait();
+    done = true;
+    plotter.join();
+    return status;
+  }
+  std::string plot;
+  ScratchDir dir;
+  Pty pty;
+  Child child;
+};
+
+TEST_F(Draws, HpglPlotterHeldByXoffLosesNothing) {
+  HpglPlotter plotter;
+  int status = SendTo({"--flow", "xonxoff", "--baud", "115200"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u);
+  EXPECT_GT(plotter.xoffs, 5u) << "the plotter's buffer filled, again and again";
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+}
+
+TEST_F(Draws, HpglPlotterAskedForItsFreeSpaceLosesNothing) {
+  HpglPlotter plotter;
+  plotter.xon_xoff = false;
+  plotter.answers = true;
+  int status = SendTo({"--flow", "none", "--baud", "115200"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u);
+  EXPECT_GT(plotter.questions, 5u) << "asked again as the buffer filled";
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+}
+
+TEST_F(Draws, EbbBoardDrawsThePlotAndComesHome) {
+  EbbBoard board;
+  int status = SendTo({"--language", "ebb", "--baud", "115200", "--flow", "none", "--pen-change", "continue"},
+                      [&](const std::atomic<bool>& done) { board.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_TRUE(board.faults.empty()) << board.faults.front();
+  EXPECT_EQ(board.commands.compare(0, 17, "V EM SC SC SP SM "), 0) << board.commands.substr(0, 80);
+  EXPECT_EQ(Differences(board.paper.strokes, PlotStrokes(plot), kTolerance, false), "");
+  EXPECT_EQ(board.motor1, 0) << "back where it started, to the step";
+  EXPECT_EQ(board.motor2, 0);
+  EXPECT_FALSE(board.paper.down) << "the pen raised at the end";
+  EXPECT_FALSE(board.enabled) << "the motors off";
+}
+
+// GRBL's refusal or alarm stops the plot: the pen raised (after an alarm,
+// once GRBL is reset and unlocked) and the line named, as the export numbers it.
+TEST(GrblStops, AtAnErrorOrAlarmWithTheLineAndThePenRaised) {
+  for (std::string answer : {"error:20", "ALARM:1"}) {
+    SCOPED_TRACE(answer);
+    ScratchDir dir;
+    WriteFile(dir / "p.plt", SamplePlot(100));
+    std::string want = Exported(dir, "gcode");
+    Pty pty;
+    Child child;
+    ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
+                                "--pen-change", "continue"}),
+              0);
+    Grbl grbl;
+    bool alarm = answer[0] == 'A';
+    std::thread plotter([&] {
+      grbl.Run(pty, [&](std::size_t n) {
+        if (n == 12) pty.Say(answer + "\r\n");
+        return n != 12;
+      });
+      grbl.AfterStop(pty, alarm);
+    });
+    int status = child.Wait();
+    plotter.join();
+    EXPECT_EQ(status, 3);
+    EXPECT_NE(child.Err().find("refused line 12 (" + answer + "); the pen is raised"), std::string::npos) << child.Err();
+    std::stringstream lines(want);
+    std::string line12;
+    for (int i = 0; i < 12; ++i) std::getline(lines, line12);
+    EXPECT_EQ(grbl.lines.at(12), line12) << "the line named is the export's line 12";
+    EXPECT_EQ(grbl.lines.back(), "G0 Z5");
+    EXPECT_EQ(grbl.resets, alarm ? 1 : 0);
+    if (alarm) {
+      EXPECT_EQ(grbl.lines.at(grbl.lines.size() - 2), "$X") << "unlocked, then the pen raised";
+    }
+  }
+}
+
+
+// ---- Pauses, stops and going on ----
+
+// What GRBL drew from the G-code lines it took: "G0 Z5" lifts, "G1 Z0"
+// lowers, X and Y move.
+std::vector<Stroke> GcodeDrawn(const std::vector<std::string>& lines) {
+  Paper paper;
+  Point to;
+  for (const std::string& line : lines) {
+    if (line.compare(0, 5, "G0 Z5") == 0) paper.Lift();
+    if (line.compare(0, 5, "G1 Z0") == 0) paper.down = true;
+    std::stringstream words(line);
+    bool moves = false;
+    for (std::string w; words >> w;) {
+      if (w[0] == 'X') to.x = std::stod(w.substr(1));
+      if (w[0] == 'Y') to.y = std::stod(w.substr(1));
+      moves = moves || w[0] == 'X' || w[0] == 'Y';
+    }
+    if (moves) paper.MoveTo(to);
+  }
+  return paper.strokes;
+}
+
+// Each segment a stroke of its own: strokes cut by a stop still compare.
+std::vector<Stroke> Segments(const std::vector<Stroke>& strokes) {
+  std::vector<Stroke> segments;
+  for (const Stroke& s : strokes)
+    for (std::size_t i = 1; i < s.points.size(); ++i) segments.push_back(Stroke{s.pen, {s.points[i - 1], s.points[i]}});
+  return segments;
+}
+
+std::vector<Stroke> Joined(std::vector<Stroke> a, const std::vector<Stroke>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// G-code's tolerance: its numbers have three decimals at most.
+constexpr double kGcodeTolerance = 0.0006;
+
+class GoesOn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    plot = SamplePlot(100);  // pen 1 for strokes 1 to 50, pen 2 after
+    WriteFile(dir / "p.plt", plot);
+  }
+  // One send to a GRBL that answers every line; `answered(n)` sees each.
+  // It takes `quiet_ms` of silence for the end.
+  int Send(const std::vector<std::string>& words, Grbl* grbl,
+           const std::function<void(std::size_t)>& answered = [](std::size_t) {}, int quiet_ms = 400) {
+    Pty pty;
+    std::vector<std::string> all = {"p.plt", pty.device, "--language", "gcode", "--baud", "115200"};
+    all.insert(all.end(), words.begin(), words.end());
+    EXPECT_EQ(child.Start(dir, all), 0);
+    std::thread plotter([&] {
+      grbl->Run(pty, [&](std::size_t n) {
+        answered(n);
+        return true;
+      }, quiet_ms);
+    });
+    int status = child.Wait();
+    plotter.join();
+    EXPECT_TRUE(grbl->faults.empty()) << grbl->faults.front();
+    return status;
+  }
+  std::vector<Stroke> Plot(std::size_t from_stroke = 0) const {
+    std::vector<Stroke> strokes = PlotStrokes(plot);
+    strokes.erase(strokes.begin(), strokes.begin() + static_cast<std::ptrdiff_t>(from_stroke));
+    return Segments(strokes);
+  }
+  std::string plot;
+  ScratchDir dir;
+  Child child;
+};
+
+// A stop by a signal keeps the place: --resume draws the rest, and the two
+// sends together draw the plot, each segment once.
+TEST_F(GoesOn, ResumeAfterASignalDrawsTheRest) {
+  Grbl first, second;
+  EXPECT_EQ(Send({"--pen-change", "continue"}, &first, [&](std::size_t n) {
+              if (n == 150) kill(child.pid, SIGINT);
+            }),
+            130);
+  EXPECT_NE(child.Err().find("--resume goes on"), std::string::npos) << child.Err();
+  EXPECT_EQ(Send({"--pen-change", "continue", "--resume"}, &second), 0) << child.Err();
+  EXPECT_NE(child.Err().find("going on from stroke "), std::string::npos) << child.Err();
+  std::vector<Stroke> drawn = Joined(Segments(GcodeDrawn(first.lines)), Segments(GcodeDrawn(second.lines)));
+  EXPECT_EQ(Differences(drawn, Plot(), kGcodeTolerance, false), "");
+  // Sent to its end: nothing more to resume.
+  Grbl third;
+  Pty pty;
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--resume", "--pen-change", "continue"}), 0);
+  EXPECT_EQ(child.Wait(), 1);
+  EXPECT_NE(child.Err().find("nothing to resume"), std::string::npos) << child.Err();
+}
+
+// With the stop policy a pen change ends the send, the pen raised; --resume
+// goes on with the next pen and does not stop for it again.
+TEST_F(GoesOn, StopAtAPenChangeThenResume) {
+  Grbl first, second;
+  EXPECT_EQ(Send({"--pen-change", "stop"}, &first), 0) << child.Err();
+  EXPECT_NE(child.Err().find("stopped for the change to pen 2"), std::string::npos) << child.Err();
+  EXPECT_NE(child.Err().find("then vdplot send p.plt --resume"), std::string::npos) << child.Err();
+  EXPECT_EQ(first.lines.back(), "G0 Z5");
+  EXPECT_EQ(GcodeDrawn(first.lines).size(), 50u) << "pen 1's strokes";
+  EXPECT_EQ(Send({"--pen-change", "stop", "--resume"}, &second), 0) << child.Err();
+  EXPECT_NE(child.Err().find("going on from stroke 51 of 100"), std::string::npos) << child.Err();
+  EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
+  std::vector<Stroke> drawn = Joined(Segments(GcodeDrawn(first.lines)), Segments(GcodeDrawn(second.lines)));
+  EXPECT_EQ(Differences(drawn, Plot(), kGcodeTolerance, false), "");
+}
+
+TEST_F(GoesOn, FromAStroke) {
+  Grbl grbl;
+  EXPECT_EQ(Send({"--pen-change", "continue", "--from", "37"}, &grbl), 0) << child.Err();
+  EXPECT_NE(child.Err().find("going on from stroke 37 of 100"), std::string::npos) << child.Err();
+  EXPECT_EQ(Differences(Segments(GcodeDrawn(grbl.lines)), Plot(36), kGcodeTolerance, false), "");
+  for (const char* bad : {"0", "x", "-3", "101"}) {
+    Pty pty;
+    ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--pen-change", "continue", "--from", bad}), 0);
+    EXPECT_EQ(child.Wait(), 1) << bad;
+    EXPECT_EQ(pty.Take(50), "") << bad;
+  }
+}
+
+// Space in the terminal pauses once the stroke is done, the pen up and
+// nothing sent; Space again goes on.
+TEST_F(GoesOn, SpacePausesWithThePenUp) {
+  Pty terminal(false);
+  child.input = terminal.slave;
+  Grbl grbl;
+  std::atomic<std::size_t> answered{0};
+  std::atomic<std::size_t> at_pause{0};
+  std::thread user([&] {
+    ASSERT_TRUE(WaitUntil([&] { return answered >= 40; }));
+    terminal.Say(" ");
+    ASSERT_TRUE(WaitUntil([&] { return child.Err().find("paused with the pen up") != std::string::npos; }));
+    at_pause = answered.load();
+    terminal.Take(300);  // a while paused
+    EXPECT_EQ(answered.load(), at_pause.load()) << "sent on while paused";
+    terminal.Say(" ");
+  });
+  EXPECT_EQ(Send({"--pen-change", "continue"}, &grbl, [&](std::size_t n) { answered = n; }, 1500), 0) << child.Err();
+  user.join();
+  ASSERT_GT(at_pause.load(), 40u);
+  EXPECT_EQ(grbl.lines.at(at_pause), "G0 Z5") << "the pen up at the pause";
+  EXPECT_EQ(Differences(Segments(GcodeDrawn(grbl.lines)), Plot(), kGcodeTolerance, false), "");
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "pc/machine/bus.h"
 #include "pc/machine/frontend.h"
+#include "pc/machine/keyboard.h"
 #include "pc/host/devices.h"
 #include "pc/host/program.h"
 #include "pc/machine/memory.h"
@@ -203,6 +205,45 @@ TEST_F(Window, TextModeIsDrawnWithTheAdaptersSet) {
 TEST_F(Window, AWaitWithoutKeysEndsInItsTime) {
   SetMode(0x12);
   EXPECT_EQ(pc::kWindowDevice.wait(5, true), pc::WaitResult::kTimeout);
+}
+
+// A key read that finds no key would wait for ever: it fails the test and
+// gets a key no paste holds.
+constexpr uint16_t kNoKey = 0xFFFF;
+bool NoMoreKeys(int timeout_ms) {
+  if (timeout_ms < 0) {
+    ADD_FAILURE() << "a key read found no key: a key was lost";
+    pc::PressKey(kNoKey);
+  }
+  return true;
+}
+void Nothing() {}
+const pc::Frontend kReader = {"reader", Nothing, NoMoreKeys, Nothing, false};
+
+// Text typed into the window faster than the program reads it reaches the
+// program whole and in order.
+TEST_F(Window, EveryKeyOfAPasteArrivesInOrder) {
+  pc::ResetKeyboard();
+  pc::SetFrontend(&kReader);
+  for (std::size_t length : {1, 15, 16, 70, 1000}) {
+    std::string utf8, expected;
+    for (std::size_t i = 0; i < length; ++i) {
+      utf8 += i % 7 == 3 ? "ж" : std::string(1, static_cast<char>('a' + i % 26));
+      expected += i % 7 == 3 ? '\xA6' : static_cast<char>('a' + i % 26);
+    }
+    ASSERT_TRUE(pc::TypeIntoWindow(utf8));
+    pc::kWindowDevice.service(false);
+    std::string got;
+    for (std::size_t i = 0; i < length; ++i) {
+      pc::Registers r;
+      r.ax = 0x0000;
+      pc::Int16(r);
+      got += static_cast<char>(r.al());
+    }
+    EXPECT_EQ(got, expected) << length;
+  }
+  pc::SetFrontend(nullptr);
+  pc::ResetKeyboard();
 }
 
 // A program under VD_SCREEN: exits 0 when the window is open exactly from its

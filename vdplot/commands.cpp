@@ -1,4 +1,5 @@
 #include "vdplot/commands.h"
+#include "vdplot/motion.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -108,14 +109,23 @@ int RunStats(const Args& args) {
   PlotSettings settings;
   InputOptions input;
   if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("stats", line, settings, &input)) return 1;
-  PlotReader reader;
+  PlotReader reader, again;
   Figures figures;
   std::string error;
-  if (!OpenInput(line.files[0], input, &reader, &error)) {
+  InputSource source;
+  if (!source.Open(line.files[0], input, &error) || !source.OpenReader(&reader, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  if (!MeasurePlot(&reader, &figures)) {
+  PenTable pens;
+  if (!(settings.language == Language::kHpgl ? HpglPenTable(settings.pens, &pens, &error)
+                                             : ParsePenTable(settings.pens, &pens, &error))) {
+    std::fprintf(stderr, "vdplot stats: %s\n", error.c_str());
+    return 1;
+  }
+  // One reader after the other: they share the file's place.
+  if (!MeasurePlot(&reader, &figures) || !source.OpenReader(&again, &error) ||
+      !EstimatePlot(&again, settings, pens, &figures.plotter_seconds)) {
     std::fprintf(stderr, "%s\n", reader.Error().c_str());
     return 2;
   }

@@ -63,6 +63,7 @@ void HpglWriter::SelectPen(int32_t pen, TextOut* out) {
   out->PutInt(pen);
   out->Put(";\n");
   pen_ = pen;
+  down_ = false;  // the plotter lifts the pen to change it
 }
 
 void HpglWriter::Command(const PlotCommand& c, TextOut* out) {
@@ -74,19 +75,38 @@ void HpglWriter::Command(const PlotCommand& c, TextOut* out) {
       SelectPen(pens_[static_cast<std::size_t>(c.pen)], out);
       return;
     case PlotOp::kMove: {
+      bool same = placed_ && HpglUnits(c.x) == ux_ && HpglUnits(c.y) == uy_;
+      if (same && !down_) return;  // already there, pen up
       ClosePd(out);
-      char* p = WriteHpglPoint(WriteText(out->Reserve(kPointRoom), "PU"), c);
-      out->Advance(WriteText(p, ";\n"));
-      return;
+      if (same) {
+        out->Put("PU;\n");
+      } else {
+        char* p = WriteHpglPoint(WriteText(out->Reserve(kPointRoom), "PU"), c);
+        out->Advance(WriteText(p, ";\n"));
+      }
+      down_ = false;
+      break;
     }
     case PlotOp::kDraw:
       if (pen_ < 0) SelectPen(pens_[1], out);  // lines before any SP take pen 1
+      // A point where the pen already draws adds nothing; one that lowers it is a dot.
+      if (down_ && HpglUnits(c.x) == ux_ && HpglUnits(c.y) == uy_) return;
       if (pd_points_ == kPointsPerPd) ClosePd(out);
       char* p = WriteText(out->Reserve(kPointRoom), pd_points_ == 0 ? "PD" : ",");
       out->Advance(WriteHpglPoint(p, c));
       ++pd_points_;
-      return;
+      down_ = true;
+      break;
   }
+  placed_ = true;
+  ux_ = HpglUnits(c.x);
+  uy_ = HpglUnits(c.y);
+}
+
+void HpglWriter::Lift(TextOut* out) {
+  ClosePd(out);
+  if (down_) out->Put("PU;\n");
+  down_ = false;
 }
 
 void HpglWriter::End(TextOut* out) {
@@ -127,13 +147,15 @@ void GcodeWriter::Command(const PlotCommand& c, TextOut* out) {
       return;
     case PlotOp::kMove: {
       Raise(out);
+      if (placed_ && c.x == x_ && c.y == y_) return;
       char* p = WriteGcodePoint(WriteText(out->Reserve(kPointRoom), "G0 "), c);
       *p++ = '\n';
       out->Advance(p);
-      return;
+      break;
     }
     case PlotOp::kDraw:
       if (pen_ < 0) SelectPen(pens_[1], out);  // lines before any SP take pen 1
+      if (down_ && c.x == x_ && c.y == y_) return;
       if (!down_) {
         out->Put(settings_.pen_down);
         out->PutChar('\n');
@@ -147,8 +169,11 @@ void GcodeWriter::Command(const PlotCommand& c, TextOut* out) {
         feed_set_ = true;
       }
       out->PutChar('\n');
-      return;
+      break;
   }
+  placed_ = true;
+  x_ = c.x;
+  y_ = c.y;
 }
 
 void GcodeWriter::End(TextOut* out) {

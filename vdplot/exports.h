@@ -25,6 +25,9 @@ class PlotterWriter {
   // has taken only part of it, `inside_instruction`), the pen raised and,
   // where the language has it, put away.
   virtual std::string StopText(bool inside_instruction) const = 0;
+  // Ends the stroke and raises the pen, for a pause: the next command goes
+  // on from there.
+  virtual void Lift(TextOut* out) = 0;
 };
 
 // HP-GL in plotter units of 0.025 mm: IN; SPn; PUx,y; PDx,y,...; SP0;
@@ -37,6 +40,7 @@ class HpglWriter : public PlotterWriter {
   std::string StopText(bool inside_instruction) const override {
     return inside_instruction ? ";\nPU;\nSP0;\n" : "PU;\nSP0;\n";
   }
+  void Lift(TextOut* out) override;
 
  private:
   void ClosePd(TextOut* out);
@@ -44,6 +48,9 @@ class HpglWriter : public PlotterWriter {
   PenTable pens_;
   int32_t pen_ = -1;
   int pd_points_ = 0;  // points in the open PD instruction, 0: none open
+  bool down_ = false;  // the last PD has not been followed by a PU
+  bool placed_ = false;  // ux_, uy_ hold where the pen is, in plotter units
+  int32_t ux_ = 0, uy_ = 0;
 };
 
 // G-code for GRBL: G21, G90, travel G0, drawing G1, the settings' pen-up and
@@ -58,6 +65,7 @@ class GcodeWriter : public PlotterWriter {
   std::string StopText(bool inside_instruction) const override {
     return (inside_instruction ? "\n" : "") + settings_.pen_up + "\n";
   }
+  void Lift(TextOut* out) override { Raise(out); }
 
  private:
   void Raise(TextOut* out);
@@ -67,6 +75,8 @@ class GcodeWriter : public PlotterWriter {
   int32_t pen_ = -1;
   bool down_ = false;
   bool feed_set_ = false;
+  bool placed_ = false;  // x_, y_ hold where the pen is
+  int32_t x_ = 0, y_ = 0;
 };
 
 // A plotter unit (0.025 mm) from micrometres, rounded to the nearest.

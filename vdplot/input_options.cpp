@@ -46,6 +46,7 @@ bool InputOptionsFrom(const char* command, const CommandLine& line, const PlotSe
                       InputOptions* o) {
   Placement& p = o->placement;
   if (!settings.travel.empty() && ParseSheet(settings.travel, &p.travel)) p.has_travel = true;
+  o->simplify_mm = settings.simplify;
   for (const auto& [name, value] : line.options) {
     if (name == "--width") {
       if (!Number(value, 0.2, 3276.7, &o->width_mm)) return Bad(command, "--width takes millimetres, 0.2 to 3276.7");

@@ -10,6 +10,7 @@
 
 #include "vdplot/hpgl_in.h"
 #include "vdplot/output.h"
+#include "vdplot/simplify.h"
 #include "vdplot/svg_in.h"
 #include "vdplot/vd_in.h"
 
@@ -71,7 +72,9 @@ bool ReadPlotText(const std::string& name, std::string text, Drawing* drawing, s
   return r == 0;
 }
 
-bool NeedsWhole(const InputOptions& o) { return ChecksDrawing(o.placement) || !o.only_pens.empty(); }
+bool NeedsWhole(const InputOptions& o) {
+  return ChecksDrawing(o.placement) || !o.only_pens.empty() || o.simplify_mm > 0;
+}
 
 }  // namespace
 
@@ -104,7 +107,9 @@ bool ReadInput(const std::string& path, const InputOptions& options, std::string
   }
   for (const std::string& w : drawing->warnings) std::fprintf(stderr, "vdplot: %s\n", w.c_str());
   if (!options.only_pens.empty()) KeepPens(options.only_pens, &drawing->commands);
-  return PlaceCommands(*name, options.placement, &drawing->commands, error);
+  if (!PlaceCommands(*name, options.placement, &drawing->commands, error)) return false;
+  SimplifyStrokes(options.simplify_mm, &drawing->commands);
+  return true;
 }
 
 bool OpenInput(const std::string& path, const InputOptions& options, PlotReader* reader,

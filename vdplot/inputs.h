@@ -16,6 +16,7 @@ struct InputOptions {
   double tolerance_mm = 0.05;  // curves to lines
   Placement placement;
   std::vector<bool> only_pens;  // empty: every pen
+  double simplify_mm = 0;       // points this close to their neighbours' line dropped; 0: none
 };
 
 // Opens `path` ("-" the standard input) on `reader`. A plot file that nothing

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -113,10 +114,13 @@ bool SerialPort::Open(const std::string& device, int baud, Flow flow, double tim
     t.c_cflag |= CRTSCTS;
   else
     t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
-  // XON/XOFF by the driver: it holds what is queued at once, where a
-  // sender's own bookkeeping would let a whole output buffer through.
+  // XON/XOFF is watched here, between small paced pieces: the driver's own
+  // lets whatever sits in an adapter's buffers through after an XOFF.
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-  if (flow == Flow::kXonXoff) t.c_iflag |= IXON;
+  watch_xoff_ = flow == Flow::kXonXoff;
+  held_ = false;
+  bytes_per_ms_ = baud / 10.0 / 1000.0;  // 8N1: ten bits a byte
+  line_free_ms_ = 0;
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   ::cfsetispeed(&t, speed);
@@ -171,7 +175,13 @@ SerialPort::Result SerialPort::Take(int wait_ms) {
       return Gone(std::strerror(errno));
     }
     if (n == 0) return Gone("end of file");
-    incoming_.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t i = 0; i < n; ++i) {
+      if (watch_xoff_ && (buf[i] == '\x13' || buf[i] == '\x11')) {
+        held_ = buf[i] == '\x13';
+        continue;
+      }
+      incoming_ += buf[i];
+    }
     if (incoming_.size() > 65536) incoming_.erase(0, incoming_.size() - 4096);
     wait_ms = 0;  // take the rest that is there, then return
   }
@@ -186,6 +196,23 @@ SerialPort::Result SerialPort::WriteBy(const char* data, std::size_t n, Deadline
   return WriteUntil(data, n, deadline, false, kUnstoppable, written);
 }
 
+SerialPort::Result SerialPort::AwaitLine(Deadline deadline, Stop stop) {
+  for (;;) {
+    if (stop == kStoppable && StopSignals::Requested()) return Stopped();
+    if (Take(0) == kGone) return kGone;
+    double wait = piece_ > 0 ? line_free_ms_ - static_cast<double>(NowMs()) : 0;
+    if (!held_ && wait <= 0) return kOk;
+    int left = deadline.LeftMs();
+    if (left == 0) {
+      error_ = device_ + ": the plotter takes nothing more (timeout; held by XOFF or CTS?)";
+      return kTimeout;
+    }
+    int slice = held_ ? kSliceMs : static_cast<int>(wait) + 1;
+    slice = std::min({slice, left, kSliceMs});
+    if (Take(slice) == kGone) return kGone;
+  }
+}
+
 // `renew`: each byte taken gives the plotter the whole timeout again.
 SerialPort::Result SerialPort::WriteUntil(const char* data, std::size_t n, Deadline deadline,
                                           bool renew, Stop stop, std::size_t* written) {
@@ -193,6 +220,10 @@ SerialPort::Result SerialPort::WriteUntil(const char* data, std::size_t n, Deadl
   while (n > 0) {
     if (stop == kStoppable && StopSignals::Requested()) return Stopped();
     if (Take(0) == kGone) return kGone;
+    if (held_ || piece_ > 0) {
+      Result r = AwaitLine(deadline, stop);
+      if (r != kOk) return r;
+    }
     int left = deadline.LeftMs();
     if (left == 0) {
       error_ = device_ + ": the plotter takes nothing more (timeout; held by XOFF or CTS?)";
@@ -201,14 +232,20 @@ SerialPort::Result SerialPort::WriteUntil(const char* data, std::size_t n, Deadl
     pollfd p{fd_, POLLOUT, 0};
     int r = ::poll(&p, 1, left < kSliceMs ? left : kSliceMs);
     if (r < 0 && errno != EINTR) return Gone(std::strerror(errno));
+    blocked_ = r <= 0;
     if (r <= 0) continue;
     if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return Gone("hang-up");
     if (!(p.revents & POLLOUT)) continue;
-    ssize_t w = ::write(fd_, data, n < kWriteChunk ? n : kWriteChunk);
+    std::size_t chunk = piece_ > 0 ? piece_ : kWriteChunk;
+    ssize_t w = ::write(fd_, data, n < chunk ? n : chunk);
     if (w < 0) {
+      blocked_ = errno == EAGAIN;
       if (errno == EAGAIN || errno == EINTR) continue;
       return Gone(std::strerror(errno));
     }
+    blocked_ = static_cast<std::size_t>(w) < std::min(n, chunk);  // it took only part
+    double now = static_cast<double>(NowMs());
+    line_free_ms_ = std::max(line_free_ms_, now) + static_cast<double>(w) / bytes_per_ms_;
     data += w;
     n -= static_cast<std::size_t>(w);
     *written += static_cast<std::size_t>(w);
@@ -221,10 +258,10 @@ SerialPort::Result SerialPort::Await(const std::function<bool(const std::string&
                                      Deadline deadline, Stop stop, std::string* answer) {
   for (;;) {
     std::size_t end;
-    while ((end = incoming_.find('\n')) != std::string::npos) {
+    while ((end = incoming_.find_first_of("\r\n")) != std::string::npos) {
       std::string line = incoming_.substr(0, end);
       incoming_.erase(0, end + 1);
-      while (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) continue;  // the LF of a CR LF
       if (is_answer(line)) {
         *answer = line;
         return kOk;
@@ -241,6 +278,11 @@ SerialPort::Result SerialPort::Await(const std::function<bool(const std::string&
 }
 
 SerialPort::Result SerialPort::Drain(Deadline deadline, Stop stop) {
+  // The line carries what was paced, held meanwhile by any XOFF.
+  if (piece_ > 0 || held_) {
+    Result r = AwaitLine(deadline, stop);
+    if (r != kOk) return r;
+  }
   for (;;) {
     int queued = 0;
     if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) return kOk;

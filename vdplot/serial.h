@@ -1,6 +1,7 @@
-// A plotter on a serial device: raw 8N1 at a baud rate, XON/XOFF or RTS/CTS
-// held by the driver, writes and answers within deadlines, and the lines that
-// come back. Every wait ends within a tenth of a second of a stop signal.
+// A plotter on a serial device: raw 8N1 at a baud rate, RTS/CTS held by the
+// driver and XON/XOFF watched here, writes and answers within deadlines, and
+// the lines that come back. Every wait ends within a tenth of a second of a
+// stop signal.
 #pragma once
 
 #include <cstddef>
@@ -52,14 +53,18 @@ class SerialPort {
   // words of a stop) goes on to its deadline.
   enum Stop { kStoppable, kUnstoppable };
 
+  // From now on writes go in pieces of `piece` bytes, each no sooner than
+  // the line has carried the one before at the baud rate (a USB adapter or
+  // a pseudo-terminal takes bytes faster than the line does).
+  void PaceWrites(std::size_t piece) { piece_ = piece; }
   // Writes all of `data`; the plotter must take some of it within the
   // timeout each time (it may hold the line by XOFF or CTS meanwhile).
   // *written: the bytes it took.
   Result Write(const char* data, std::size_t n, std::size_t* written);
   // The same by a fixed deadline, for the last words after a stop or failure.
   Result WriteBy(const char* data, std::size_t n, Deadline deadline, std::size_t* written);
-  // Waits for the answer: lines until `is_answer` takes one (given in
-  // *answer, without CR LF), all by the one deadline.
+  // Waits for the answer: lines (ended by CR, LF or both) until `is_answer`
+  // takes one (given in *answer, without the ending), all by the one deadline.
   Result Await(const std::function<bool(const std::string&)>& is_answer, Deadline deadline,
                Stop stop, std::string* answer);
   // Waits until the device has sent every byte written to it.
@@ -67,12 +72,16 @@ class SerialPort {
 
   const std::string& Error() const { return error_; }
   double Timeout() const { return timeout_ms_ / 1000.0; }
+  // The last write ended while the device would take nothing.
+  bool Blocked() const { return blocked_; }
 
  private:
   Result WriteUntil(const char* data, std::size_t n, Deadline deadline, bool renew, Stop stop,
                     std::size_t* written);
   // Takes what has arrived without waiting; waits up to `wait_ms` for more.
   Result Take(int wait_ms);
+  // Waits until a paced piece may go and no XOFF holds the line.
+  Result AwaitLine(Deadline deadline, Stop stop);
   Result Gone(const char* what);
   Result Stopped();
 
@@ -81,6 +90,12 @@ class SerialPort {
   std::string incoming_;  // bytes read, not yet taken as lines
   int fd_ = -1;
   int timeout_ms_ = 30000;
+  bool watch_xoff_ = false;  // XON/XOFF: the bytes taken out of what comes
+  bool held_ = false;        // an XOFF came, no XON yet
+  bool blocked_ = false;
+  std::size_t piece_ = 0;    // paced writes: bytes a piece; 0 not paced
+  double bytes_per_ms_ = 0.96;
+  double line_free_ms_ = 0;  // when the line has carried what was written
   bool saved_ = false;
   termios saved_settings_{};
 };

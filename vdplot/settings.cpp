@@ -79,6 +79,8 @@ bool IsTravel(const std::string& s, std::string* want) {
 constexpr const char* kBaudRates[] = {"1200",  "2400",  "4800",   "9600",   "19200",
                                       "38400", "57600", "115200", "230400", nullptr};
 
+constexpr const char* kSigns[] = {"1", "-1", nullptr};
+
 constexpr SettingRule Text(bool (*check)(const std::string&, std::string*)) {
   return SettingRule{nullptr, 0, 0, nullptr, check};
 }
@@ -97,11 +99,11 @@ constexpr Setting kSettings[] = {
     {"device", &PlotSettings::device, Text(IsDevicePath), "", nullptr,
      "The plotter's serial device, such as /dev/ttyUSB0.", "",
      "Serial device of the plotter", true, nullptr},
-    {"language", &PlotSettings::language, OneOf(kLanguageNames, "hpgl or gcode"), "hpgl", nullptr,
-     "What the plotter speaks: hpgl or gcode (GRBL).", "send",
-     "Language: hpgl or gcode (GRBL)", false, nullptr},
+    {"language", &PlotSettings::language, OneOf(kLanguageNames, "hpgl, gcode or ebb"), "hpgl", nullptr,
+     "What the plotter speaks: hpgl, gcode (GRBL) or ebb (EBB boards, AxiDraw-type).", "stats send",
+     "Language: hpgl, gcode (GRBL) or ebb (EBB board)", false, nullptr},
     {"baud", &PlotSettings::baud, {"a baud rate such as 9600 or 115200", 0, 1e7, kBaudRates}, "9600",
-     "N", "Serial speed in baud.", "send", "Speed in baud", false, nullptr},
+     "N", "Serial speed in baud.", "stats send", "Speed in baud", false, nullptr},
     {"flow", &PlotSettings::flow, OneOf(kFlowNames, "none, xonxoff or rtscts"), "xonxoff", nullptr,
      "Flow control: none, xonxoff or rtscts. G-code also waits for GRBL's \"ok\".", "send",
      "Flow control: none, xonxoff or rtscts", false, nullptr},
@@ -141,6 +143,33 @@ constexpr Setting kSettings[] = {
      "The plotter's travel, WxH mm from its origin; empty: not checked.",
      "stats view svg hpgl gcode pdf png vd send optimise",
      "Plotter's travel, WxH mm such as 420x297", true, nullptr},
+    {"pen_count", &PlotSettings::pen_count, Range(1, 256, "pens, 1 to 256"), "8", "N",
+     "Pens the plotter holds and changes itself (HP-GL); a plot with more is refused "
+     "unless the pen table maps them or --pen-change asks for a pause.", "send",
+     "Pens the plotter holds", false, "hpgl"},
+    {"pen_change", &PlotSettings::pen_change, OneOf(kPenChangeNames, "wait, continue or stop"),
+     "wait", nullptr,
+     "A pen change by hand: wait for Enter, continue with the pen in, or stop (--resume goes on).",
+     "send", "At a pen change: wait, continue or stop", false, "gcode ebb"},
+    {"acceleration", &PlotSettings::acceleration, Range(1, 100000, "mm/s^2, 1 to 100000"), "1000",
+     "MM/S2", "The carriage's acceleration, mm/s^2.", "stats send", "Acceleration, mm/s^2", false,
+     nullptr},
+    {"steps_per_mm", &PlotSettings::steps_per_mm, Range(1, 10000, "steps, 1 to 10000"), "80",
+     "STEPS", "EBB: motor steps a millimetre (80 at 1/16 microstepping).", "stats send",
+     "Motor steps a millimetre", false, "ebb"},
+    {"x_sign", &PlotSettings::x_sign, {"1 or -1", -1, 1, kSigns}, "1", "1|-1",
+     "EBB: 1, or -1 to turn the x axis round.", "send", nullptr, false, "ebb"},
+    {"y_sign", &PlotSettings::y_sign, {"1 or -1", -1, 1, kSigns}, "1", "1|-1",
+     "EBB: 1, or -1 to turn the y axis round.", "send", nullptr, false, "ebb"},
+    {"pen_up_height", &PlotSettings::pen_up_height, Range(1, 65535, "a servo position, 1 to 65535"),
+     "16000", "N", "EBB: the servo's pen-up position.", "send", "Servo position, pen up", false,
+     "ebb"},
+    {"pen_down_height", &PlotSettings::pen_down_height,
+     Range(1, 65535, "a servo position, 1 to 65535"), "12000", "N",
+     "EBB: the servo's pen-down position.", "send", "Servo position, pen down", false, "ebb"},
+    {"simplify", &PlotSettings::simplify, Range(0, 10, "millimetres, 0 to 10"), "0", "MM",
+     "Drops points closer than this to the line through their neighbours; 0: none.",
+     "stats view svg hpgl gcode pdf png vd send optimise", nullptr, false, nullptr},
 };
 
 int NameIndex(const char* const* names, const std::string& word) {
@@ -173,6 +202,8 @@ PlotSettings::PlotSettings() {
 const char* FlowName(Flow flow) { return kFlowNames[static_cast<int>(flow)]; }
 
 const char* LanguageName(Language language) { return kLanguageNames[static_cast<int>(language)]; }
+
+const char* PenChangeName(PenChange policy) { return kPenChangeNames[static_cast<int>(policy)]; }
 
 bool HasWord(const char* words, const std::string& word) {
   for (const char* at = words; *at != '\0';) {

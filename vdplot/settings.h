@@ -14,8 +14,11 @@ namespace vdplot {
 // Each enum's names in its order, ended by nullptr.
 enum class Flow { kNone, kXonXoff, kRtsCts };
 inline constexpr const char* kFlowNames[] = {"none", "xonxoff", "rtscts", nullptr};
-enum class Language { kHpgl, kGcode };
-inline constexpr const char* kLanguageNames[] = {"hpgl", "gcode", nullptr};
+enum class Language { kHpgl, kGcode, kEbb };
+inline constexpr const char* kLanguageNames[] = {"hpgl", "gcode", "ebb", nullptr};
+// What send does at a pen change that needs a hand.
+enum class PenChange { kWait, kContinue, kStop };
+inline constexpr const char* kPenChangeNames[] = {"wait", "continue", "stop", nullptr};
 
 // The values; each starts at its row's default.
 struct PlotSettings {
@@ -37,12 +40,20 @@ struct PlotSettings {
   std::string pen_widths;   // "PEN:MM ..." over pen_width
   std::string palette;      // paper or screen
   std::string travel;       // the plotter's reach "WxH" in mm; empty: not checked
+  int pen_count;            // pens the plotter holds and changes itself
+  PenChange pen_change;     // at a pen change by hand
+  double acceleration;      // mm/s^2 of the carriage
+  double steps_per_mm;      // EBB: motor steps a millimetre
+  int x_sign, y_sign;       // EBB: 1 or -1, the axes' directions
+  int pen_up_height;        // EBB: the servo's pen-up position (SC,4)
+  int pen_down_height;      // EBB: its pen-down position (SC,5)
+  double simplify;          // mm: points this close to their neighbours' line dropped; 0 none
 };
 
 // Where a setting's value is kept.
 using SettingField = std::variant<std::string PlotSettings::*, double PlotSettings::*,
                                   int PlotSettings::*, Language PlotSettings::*,
-                                  Flow PlotSettings::*>;
+                                  Flow PlotSettings::*, PenChange PlotSettings::*>;
 
 // What a good value is. Numbers lie in low .. high (whole ones are cut to
 // whole); where there are `names`, only those are taken (an enum's names, or
@@ -107,5 +118,6 @@ bool ParsePenTable(const std::string& text, PenTable* table, std::string* error)
 
 const char* FlowName(Flow flow);
 const char* LanguageName(Language language);
+const char* PenChangeName(PenChange policy);
 
 }  // namespace vdplot

@@ -321,6 +321,15 @@ void SuspendFrontends() {
   std::fflush(stdout);
 }
 
+// A session a script of keys (VD_KEYS) drives has nobody to answer.
+void KeyOnLentTerminal(std::string_view prompt) {
+  if (!terminal_lent || std::getenv("VD_KEYS")) return;
+  const std::string shown = Cp866ToStandardOutput(prompt);
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  std::fflush(stderr);
+  WaitForKeyInTerminal();
+}
+
 void ResumeFrontends() {
   if (!terminal_lent) return;
   terminal_lent = false;

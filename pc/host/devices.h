@@ -22,6 +22,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -40,8 +41,16 @@ void ShowTextScreenAlways();
 // and redraws every cell. Without an open terminal they do nothing.
 void SuspendFrontends();
 void ResumeFrontends();
+// While the terminal is lent: `prompt` (CP866) on it, under what the other
+// program left there, then a key. Nothing when no terminal was lent, nor
+// under a script of keys (VD_KEYS).
+void KeyOnLentTerminal(std::string_view prompt);
 
 // ---- The devices behind the frontend ----
+
+// A key from the user's terminal as it was found, the terminal in raw mode
+// only meanwhile; nothing when none can come.
+void WaitForKeyInTerminal();
 
 enum class WaitResult { kInput, kTimeout, kClosed };
 
@@ -77,6 +86,11 @@ const std::string& WindowOpenFailure();
 // The window's picture as the renderer holds it (RGB rows), after drawing
 // the current screen into it; false when no window is open. For tests.
 bool ReadWindowPixels(std::vector<uint8_t>& rgb, int* width, int* height);
+
+// Types `utf8` into the open window as text input comes, a character an
+// event, as a person types it or a tool pastes it; false when no window is
+// open. For tests.
+bool TypeIntoWindow(const std::string& utf8);
 
 // Gives the open window another inner size, as its user would; false when
 // no window is open. For tests.

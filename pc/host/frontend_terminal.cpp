@@ -153,8 +153,9 @@ bool Readable(int timeout_ms) {
 
 enum class Polled { kReadable, kTimedOut, kSignal };
 
-Polled PollInput(int timeout_ms) {
-  pollfd p = {STDIN_FILENO, POLLIN, 0};
+// Without `watch_input` only the time passes (a signal still ends it).
+Polled PollInput(int timeout_ms, bool watch_input) {
+  pollfd p = {watch_input ? STDIN_FILENO : -1, POLLIN, 0};
   const int n = ::poll(&p, 1, timeout_ms);
   if (n > 0) return Polled::kReadable;
   return n < 0 && errno == EINTR ? Polled::kSignal : Polled::kTimedOut;
@@ -528,10 +529,16 @@ void ReleaseShiftKeys() {
   if (terminal.shift_held && MsSince(terminal.shift_since) >= kShiftHoldMs) HoldShiftKeys(0);
 }
 
-// Reads what has come and presses its keys; returns how many.
+// Input is read only while its keys have room to wait (pc::TypeKey); the
+// rest waits in the terminal, which holds up a paste meanwhile.
+constexpr std::size_t kReadSize = 256;
+
+bool RoomForInput() { return TypedKeyRoom() >= terminal.input.pending.size() + kReadSize; }
+
+// Reads what has come and types its keys; returns how many.
 int TakeInput() {
-  char buffer[256];
-  while (!terminal.input_closed && Readable(0)) {
+  char buffer[kReadSize];
+  while (!terminal.input_closed && RoomForInput() && Readable(0)) {
     ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) break;
     if (n <= 0) {
@@ -543,7 +550,7 @@ int TakeInput() {
   std::vector<KeyStroke> keys;
   TakeKeys(terminal.input, DisplayMs(), terminal.input_closed, keys);
   for (const KeyStroke& key : keys) {
-    PressKey(key);
+    TypeKey(key);
     HoldShiftKeys(key.shift);
   }
   return static_cast<int>(keys.size());
@@ -636,7 +643,7 @@ WaitResult Wait(int timeout_ms, bool showing) {
     sooner(KeyBytesDueInMs(terminal.input, DisplayMs()));
     sooner(FrameDueInMs());
     if (wait == 0) continue;
-    const Polled polled = PollInput(wait);
+    const Polled polled = PollInput(wait, RoomForInput());
     // A signal: the caller looks at it. Nothing within the whole wait: done.
     if (polled == Polled::kSignal || (polled == Polled::kTimedOut && wait == left)) return WaitResult::kTimeout;
   }
@@ -688,6 +695,31 @@ void CloseFromSignal() {
 }
 
 }  // namespace
+
+void WaitForKeyInTerminal() {
+  termios modes;
+  if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &modes) != 0) return;
+  termios raw = modes;
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | ISIG | IEXTEN);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
+  // A key's whole sequence, so that none of it is left for the next reader.
+  KeyBytes input;
+  std::vector<KeyStroke> keys;
+  const Clock::time_point start = Clock::now();
+  char buffer[64];
+  for (;;) {
+    TakeKeys(input, MsSince(start), false, keys);
+    if (!keys.empty()) break;
+    if (!Readable(KeyBytesDueInMs(input, MsSince(start)))) continue;
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    AddKeyBytes(input, std::string_view(buffer, static_cast<std::size_t>(n)), MsSince(start));
+  }
+  tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+}
 
 std::string TerminalMissing() {
   const bool in = isatty(STDIN_FILENO), out = isatty(STDOUT_FILENO);

@@ -245,9 +245,7 @@ void UpdateShiftState(SDL_Keymod mod) {
 
 bool Press(const std::string& word) {
   KeyStroke key;
-  if (!KeyFromName(word, &key)) return false;
-  PressKey(key);
-  return true;
+  return KeyFromName(word, &key) && TypeKey(key);
 }
 
 // A key going down; plain character keys wait for their text.
@@ -522,6 +520,19 @@ bool ResizeWindow(int width, int height) {
   if (!win.window) return false;
   sdl->SDL_SetWindowSize(win.window, width, height);
   TakeEvents();
+  return true;
+}
+
+bool TypeIntoWindow(const std::string& utf8) {
+  if (!win.window) return false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t start = i++;
+    while (i < utf8.size() && (static_cast<uint8_t>(utf8[i]) & 0xC0) == 0x80) ++i;
+    SDL_Event e = {};
+    e.type = SDL_TEXTINPUT;
+    utf8.copy(e.text.text, i - start, start);
+    if (sdl->SDL_PushEvent(&e) != 1) return false;
+  }
   return true;
 }
 

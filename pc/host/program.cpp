@@ -19,7 +19,7 @@
 namespace pc {
 namespace {
 
-const HostLink kProgramLink = {PcExit, SuspendFrontends, ResumeFrontends};
+const HostLink kProgramLink = {PcExit, SuspendFrontends, ResumeFrontends, KeyOnLentTerminal};
 
 // The settings that take one of a few values; an unknown one ends the program.
 void CheckPcSettings() {

@@ -12,10 +12,11 @@ namespace pc {
   X(SDL_CloseAudioDevice) X(SDL_CreateRenderer) X(SDL_CreateTexture) X(SDL_CreateWindow)            \
   X(SDL_DestroyRenderer) X(SDL_DestroyTexture) X(SDL_DestroyWindow) X(SDL_GetDisplayUsableBounds)   \
   X(SDL_GetError) X(SDL_GetModState) X(SDL_GetRendererOutputSize) X(SDL_HideWindow)                 \
-  X(SDL_InitSubSystem) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent) X(SDL_Quit)  \
-  X(SDL_QuitSubSystem) X(SDL_RaiseWindow) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) \
-  X(SDL_RenderReadPixels) X(SDL_SetHint) X(SDL_SetRenderDrawColor) X(SDL_SetWindowSize)             \
-  X(SDL_ShowWindow) X(SDL_StartTextInput) X(SDL_UpdateTexture) X(SDL_WaitEventTimeout)
+  X(SDL_InitSubSystem) X(SDL_OpenAudioDevice) X(SDL_PauseAudioDevice) X(SDL_PollEvent)             \
+  X(SDL_PushEvent) X(SDL_Quit) X(SDL_QuitSubSystem) X(SDL_RaiseWindow) X(SDL_RenderClear)          \
+  X(SDL_RenderCopy) X(SDL_RenderPresent) X(SDL_RenderReadPixels) X(SDL_SetHint)                     \
+  X(SDL_SetRenderDrawColor) X(SDL_SetWindowSize) X(SDL_ShowWindow) X(SDL_StartTextInput)            \
+  X(SDL_UpdateTexture) X(SDL_WaitEventTimeout)
 
 struct SdlLibrary {
 #define PC_SDL_POINTER(name) decltype(&::name) name = nullptr;

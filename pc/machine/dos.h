@@ -105,8 +105,11 @@ constexpr int kRunNotStarted = -1;
 // /bin/sh) for interactive use. The user's terminal is handed to the program
 // while it runs, showing the text screen as it stands, and taken back after.
 // Gives the program's exit status, 128 + the signal for a program a signal
-// ended, or kRunNotStarted.
-int DosRunProgram(std::string_view program, const std::vector<std::string>& arguments);
+// ended, or kRunNotStarted. With a `failure_prompt` (CP866), a program that
+// ran and ended with any other status than 0 leaves what it showed on the
+// user's terminal in view, the prompt under it, until a key.
+int DosRunProgram(std::string_view program, const std::vector<std::string>& arguments,
+                  std::string_view failure_prompt = {});
 // Whether DosRunProgram would find `program` (CP866): a name holding a "/"
 // as it stands, any other in a folder of the search path; an executable file.
 bool DosProgramFound(std::string_view program);

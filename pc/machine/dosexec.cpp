@@ -206,7 +206,8 @@ bool DosProgramFound(std::string_view program) {
   }
 }
 
-int DosRunProgram(std::string_view program, const std::vector<std::string>& arguments) {
+int DosRunProgram(std::string_view program, const std::vector<std::string>& arguments,
+                  std::string_view failure_prompt) {
   std::vector<std::string> argv;
   std::vector<std::string> extra_env;
   argv.push_back(program.empty() ? Interpreter() : HostName(program));
@@ -226,6 +227,7 @@ int DosRunProgram(std::string_view program, const std::vector<std::string>& argu
     status = Spawn(argv, Environment(extra_env), &error);
   }
   if (status == kRunNotStarted) ReportNotStarted(program, argv[0], error);
+  if (status != kRunNotStarted && status != 0 && !failure_prompt.empty()) KeyOnLentScreen(failure_prompt);
   DosForgetReadAhead();  // the program may have changed any file
   TakeScreenBack();
   return status;

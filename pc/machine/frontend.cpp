@@ -11,13 +11,14 @@ namespace {
 void ServiceNothing() {}
 bool NoInput(int) { return false; }
 void CloseNothing() {}
+void NoKey(std::string_view) {}
 
 [[noreturn]] void EndBare(int status) {
   std::fflush(nullptr);
   std::exit(status);
 }
 
-const HostLink kBareLink = {EndBare, CloseNothing, CloseNothing};
+const HostLink kBareLink = {EndBare, CloseNothing, CloseNothing, NoKey};
 
 const Frontend* current = &kNoFrontend;
 const HostLink* host = &kBareLink;
@@ -93,5 +94,7 @@ void EndProgram(int status) {
 void LendScreen() { host->lend_screen(); }
 
 void TakeScreenBack() { host->take_screen_back(); }
+
+void KeyOnLentScreen(std::string_view prompt) { host->key_on_lent_screen(prompt); }
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 // operations and one property, so a new one is a file of its own that fills
 // a Frontend and hands it to SetFrontend.
 #pragma once
+#include <string_view>
 
 namespace pc {
 
@@ -57,11 +58,14 @@ struct HostLink {
   void (*end_program)(int status);  // does not return
   void (*lend_screen)();
   void (*take_screen_back)();
+  // While the screen is lent: `prompt` (CP866) under what is on it, then a key.
+  void (*key_on_lent_screen)(std::string_view prompt);
 };
 
 void SetHostLink(const HostLink* link);  // nullptr: the bare machine's
 [[noreturn]] void EndProgram(int status);
 void LendScreen();
 void TakeScreenBack();
+void KeyOnLentScreen(std::string_view prompt);
 
 }  // namespace pc

@@ -26,6 +26,8 @@ uint16_t NextSlot(uint16_t slot) {
   return slot >= BdaWord(kBdaKeyBufferEnd) ? BdaWord(kBdaKeyBufferStart) : slot;
 }
 
+bool BufferFull() { return NextSlot(BdaWord(kBdaKeyTail)) == BdaWord(kBdaKeyHead); }
+
 bool StoreKey(uint16_t code) {
   uint16_t tail = BdaWord(kBdaKeyTail);
   uint16_t next = NextSlot(tail);
@@ -54,6 +56,7 @@ struct Keyboard {
   uint16_t code = 0;        // the word the layout gives the key held
   bool script_read = false;
   std::deque<KeyStroke> script;
+  std::deque<KeyStroke> typed;  // host keys waiting for room in the buffer
 };
 Keyboard keyboard;
 
@@ -62,11 +65,34 @@ void RaiseKeyboardInterrupt(uint8_t data) {
   RaiseInterrupt(9);
 }
 
+// The keys typed ahead go, those still waiting in the host with them.
 void CtrlBreak() {
+  keyboard.typed.clear();
   EmptyBuffer();
   StoreKey(0x0000);
   SetBdaByte(kBdaBreak, BdaByte(kBdaBreak) | 0x80);
   RaiseInterrupt(0x1B);
+}
+
+// ---- Typed keys ----
+
+constexpr uint16_t kCtrlC = 0x2E03;
+
+bool IsCtrlBreak(const KeyStroke& key) { return key.make == kScrollLockMake && (key.shift & kShiftCtrl); }
+
+// The waiting keys the buffer has room for, in order.
+void PressWaitingKeys() {
+  while (!keyboard.typed.empty() && !BufferFull()) {
+    const KeyStroke key = keyboard.typed.front();
+    keyboard.typed.pop_front();
+    PressKey(key);
+  }
+}
+
+// The same, but not from inside an interrupt handler: its key test must
+// not type.
+void PressTypedKeys() {
+  if (!InInterrupt()) PressWaitingKeys();
 }
 
 // ---- Scripted keys ----
@@ -95,10 +121,15 @@ bool TypeScriptedKey() {
   return true;
 }
 
-// Waits for the buffer to fill: scripted keys first, then the frontend's.
-// With nobody left to type, the program ends here, as closed by its user.
+// Waits for the buffer to fill: the typed keys that wait first, then the
+// scripted ones, then what the frontend brings. With nobody left to type,
+// the program ends here, as closed by its user.
 void WaitForKey() {
   while (BufferEmpty()) {
+    if (!keyboard.typed.empty()) {  // a handler that waits for a key gets them too
+      PressWaitingKeys();
+      continue;
+    }
     if (TypeScriptedKey()) continue;
     if (!WaitForInput(-1)) EndProgram(0);
   }
@@ -131,6 +162,7 @@ bool NothingChangedSinceLastTest() {
 // asking again with nothing changed can see nothing new before the next
 // tick (its only clock): it sleeps until then, or until a key comes.
 void PollForKey() {
+  PressTypedKeys();
   if (!BufferEmpty() || InInterrupt() || TypeScriptedKey()) return;
   const int wait_ms = NothingChangedSinceLastTest() ? static_cast<int>(MsToNextTick()) : 1;
   if (!WaitForInput(wait_ms)) EndProgram(0);
@@ -150,6 +182,26 @@ void PressKey(const KeyStroke& key) {
 }
 
 void PressKey(uint16_t code) { PressKey(KeyStroke{code, MakeCodeOf(code), 0}); }
+
+bool TypeKey(const KeyStroke& key) {
+  if (IsCtrlBreak(key)) {
+    PressKey(key);
+    return true;
+  }
+  if (key.code == kCtrlC) {
+    keyboard.typed.push_front(key);
+  } else if (keyboard.typed.size() < kTypedKeysHeld) {
+    keyboard.typed.push_back(key);
+  } else {
+    return false;
+  }
+  PressTypedKeys();
+  return true;
+}
+
+std::size_t TypedKeyRoom() {
+  return keyboard.typed.size() < kTypedKeysHeld ? kTypedKeysHeld - keyboard.typed.size() : 0;
+}
 
 void SetShiftState(uint8_t flags) { SetBdaByte(kBdaShiftFlags, flags); }
 
@@ -171,6 +223,7 @@ void Int16(Registers& r) {
     case 0x10:
       WaitForKey();
       r.ax = TakeKey();
+      PressTypedKeys();
       break;
     case 0x01:
     case 0x11:

@@ -19,6 +19,15 @@ namespace pc {
 void PressKey(const KeyStroke& key);
 // The same for a BIOS key word; the make code follows from its scan code.
 void PressKey(uint16_t code);
+// A key typed on the host (a frontend's keys): it waits in the host while
+// the BIOS buffer is full and enters it as the buffer frees, in order, so
+// that a paste loses nothing; up to kTypedKeysHeld wait, a key beyond them
+// is lost (false). Ctrl+Break acts at once, and Ctrl+C goes ahead of the
+// keys that wait.
+bool TypeKey(const KeyStroke& key);
+constexpr std::size_t kTypedKeysHeld = 4096;
+// How many more typed keys can wait.
+std::size_t TypedKeyRoom();
 // For frontends that track the shift keys themselves.
 void SetShiftState(uint8_t flags);
 

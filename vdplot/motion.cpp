@@ -1,0 +1,167 @@
+#include "vdplot/motion.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vdplot {
+
+double MoveProfile::DistanceAt(double t) const {
+  if (t <= 0) return 0;
+  if (t < t_up) return v0 * t + accel * t * t / 2;
+  double d_up = (v0 + peak) / 2 * t_up;
+  t -= t_up;
+  if (t < t_cruise) return d_up + peak * t;
+  t -= t_cruise;
+  if (t >= t_down) return length;
+  return std::min(length, d_up + peak * t_cruise + peak * t - accel * t * t / 2);
+}
+
+MoveProfile PlanMove(double length, double speed, double accel, double v0, double v1) {
+  MoveProfile m;
+  m.length = length;
+  m.accel = accel;
+  m.v0 = std::min(v0, speed);
+  m.v1 = std::min(v1, speed);
+  if (length <= 0) return m;
+  // The highest speed from which both ends can be reached.
+  double peak = std::sqrt((2 * accel * length + m.v0 * m.v0 + m.v1 * m.v1) / 2);
+  m.peak = std::max({std::min(speed, peak), m.v0, m.v1});
+  double d_up = (m.peak * m.peak - m.v0 * m.v0) / (2 * accel);
+  double d_down = (m.peak * m.peak - m.v1 * m.v1) / (2 * accel);
+  m.t_up = (m.peak - m.v0) / accel;
+  m.t_down = (m.peak - m.v1) / accel;
+  double cruise = length - d_up - d_down;
+  m.t_cruise = cruise > 0 ? cruise / m.peak : 0;
+  return m;
+}
+
+double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed, double accel) {
+  constexpr double kJunctionDeviation = 0.01;  // mm, GRBL's default
+  double cos_theta = -(ux0 * ux1 + uy0 * uy1);  // 1: a full turn back
+  if (cos_theta > 0.999999) return 0;
+  if (cos_theta < -0.999999) return speed;  // straight on
+  double sin_half = std::sqrt((1 - cos_theta) / 2);
+  return std::min(speed, std::sqrt(accel * kJunctionDeviation * sin_half / (1 - sin_half)));
+}
+
+PlotTimer::PlotTimer(const PlotSettings& settings)
+    : s_(settings), corners_(settings.language == Language::kGcode) {}
+
+double PlotTimer::Seconds() const {
+  double t = seconds_;
+  if (pending_) t += PlanMove(p_len_, p_speed_, s_.acceleration, p_v0_, 0).Seconds();
+  return t;
+}
+
+void PlotTimer::Finish(double v_end) {
+  if (!pending_) return;
+  double motion = PlanMove(p_len_, p_speed_, s_.acceleration, p_v0_, v_end).Seconds();
+  seconds_ += motion;
+  pending_ = false;
+}
+
+void PlotTimer::Segment(double x, double y, bool down) {
+  double dx = (x - static_cast<double>(x_)) / 1000, dy = (y - static_cast<double>(y_)) / 1000;
+  double len = std::hypot(dx, dy);
+  if (len <= 0) return;
+  double speed = down ? s_.draw_speed : s_.travel_speed;
+  double ux = dx / len, uy = dy / len;
+  double v0 = 0;
+  if (pending_ && corners_ && p_down_ == down) {
+    // GRBL goes round the corner at the slower of its junction speed and
+    // what either move's length allows.
+    double corner = CornerSpeed(p_ux_, p_uy_, ux, uy, std::min(speed, p_speed_), s_.acceleration);
+    double reach = std::sqrt(p_v0_ * p_v0_ + 2 * s_.acceleration * p_len_);
+    v0 = std::min({corner, reach, std::sqrt(2 * s_.acceleration * len)});
+  }
+  Finish(v0);
+  pending_ = true;
+  p_len_ = len;
+  p_ux_ = ux;
+  p_uy_ = uy;
+  p_speed_ = speed;
+  p_v0_ = v0;
+  p_down_ = down;
+}
+
+void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
+  double link = s_.language == Language::kHpgl ? static_cast<double>(bytes) * 10 / s_.baud : 0;
+  double before = Seconds();
+  switch (c.op) {
+    case PlotOp::kScale:
+      break;
+    case PlotOp::kPen:
+      if (c.pen != pen_) {
+        Finish(0);
+        if (down_) seconds_ += s_.lift_time / 2;
+        bool by_hand = s_.language != Language::kHpgl || c.pen > s_.pen_count;
+        if (pen_ >= 0 || s_.language == Language::kGcode)
+          seconds_ += by_hand ? kHandChangeSeconds : kCarouselChangeSeconds;
+      }
+      pen_ = c.pen;
+      down_ = false;
+      break;
+    case PlotOp::kMove:
+      if (down_) {
+        Finish(0);
+        seconds_ += s_.lift_time / 2;
+      }
+      down_ = false;
+      Segment(c.x, c.y, false);
+      break;
+    case PlotOp::kDraw:
+      if (!down_) {
+        Finish(0);
+        seconds_ += s_.lift_time / 2;
+      }
+      down_ = true;
+      Segment(c.x, c.y, true);
+      break;
+  }
+  if (c.op == PlotOp::kMove || c.op == PlotOp::kDraw) {
+    x_ = c.x;
+    y_ = c.y;
+  }
+  // HP-GL: the plotter draws from its buffer while the line brings the
+  // next; whichever is slower sets the pace.
+  double took = Seconds() - before;
+  if (link > took) seconds_ += link - took;
+}
+
+}  // namespace vdplot
+
+// ---- The plot's time on the configured plotter ----
+
+#include "vdplot/ebb.h"
+
+namespace vdplot {
+
+std::unique_ptr<PlotterWriter> MakeWriter(const PlotSettings& settings, const PenTable& pens) {
+  switch (settings.language) {
+    case Language::kGcode: return std::make_unique<GcodeWriter>(settings, pens);
+    case Language::kEbb: return std::make_unique<EbbWriter>(settings);
+    case Language::kHpgl: break;
+  }
+  return std::make_unique<HpglWriter>(pens);
+}
+
+bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
+                  double* seconds) {
+  std::unique_ptr<PlotterWriter> writer = MakeWriter(settings, pens);
+  PlotTimer timer(settings);
+  TextOut text;
+  writer->Begin(&text);
+  std::size_t begin = text.Size();
+  PlotCommand c;
+  int r;
+  while ((r = reader->Next(&c)) == 1) {
+    text.Clear();
+    writer->Command(c, &text);
+    timer.Add(c, text.Size() + begin);
+    begin = 0;
+  }
+  *seconds = timer.Seconds();
+  return r == 0;
+}
+
+}  // namespace vdplot
