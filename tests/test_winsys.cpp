@@ -220,6 +220,40 @@ TEST(DeviceContext, LineToChainsFromTheCurrentPositionWithThePenSelected) {
   EXPECT_FALSE(DeleteObject(GetStockObject(WHITE_BRUSH)));
 }
 
+// While painting, everything from the first wide line on is kept, thin lines and
+// single pixels included, so that the picture is that of drawing all in order.
+TEST(DeviceContext, PaintingKeepsWhatFollowsTheFirstWideLine) {
+  auto draw = [](HDC dc) {
+    HPEN thin = CreatePen(PS_SOLID, 1, RGB(255, 0, 0)), wide = CreatePen(PS_SOLID, 5, RGB(0, 255, 0));
+    HGDIOBJ old = SelectObject(dc, thin);
+    MoveTo(dc, 1, 10);
+    LineTo(dc, 18, 10);  // drawn at once
+    SetPixel(dc, 10, 12, RGB(0, 0, 255));
+    SelectObject(dc, wide);
+    LineTo(dc, 18, 2);
+    SelectObject(dc, thin);
+    LineTo(dc, 10, 2);  // over the wide line: kept behind it
+    SetPixel(dc, 18, 6, RGB(0, 0, 255));
+    SelectObject(dc, old);
+    DeleteObject(thin);
+    DeleteObject(wide);
+  };
+  Surface direct = Blank(20, 20), painted = Blank(20, 20);
+  DeviceContext dc;
+  InitDeviceContext(dc, &direct);
+  draw(&dc);
+  std::vector<DrawOp> kept;
+  InitDeviceContext(dc, &painted);
+  dc.recording = &kept;
+  draw(&dc);
+  ASSERT_EQ(kept.size(), 3u);  // the wide line, the thin line and the pixel after it
+  EXPECT_EQ(SurfacePixel(painted, 18, 6), 0u);
+  DrawOperations(painted, kept);
+  EXPECT_EQ(painted.rgb, direct.rgb);
+  EXPECT_EQ(SurfacePixel(painted, 18, 6), RGB(0, 0, 255));
+  EXPECT_EQ(SurfacePixel(painted, 14, 2), RGB(255, 0, 0));
+}
+
 TEST(DeviceContext, RectangleFillsInsideWithTheBrushAndRingsWithThePen) {
   Surface s = Blank(10, 10);
   DeviceContext dc;

@@ -182,7 +182,9 @@ void WriteFiguresText(const std::string& name, const Figures& f, const PlotSetti
   } else {
     row("bounding box", "none (nothing drawn)");
   }
-  row("time", FormatDuration(EstimatedSeconds(f, s)) + " (drawing " + Mm(s.draw_speed) +
+  std::string plotter = std::string(LanguageName(s.language));
+  if (s.language == Language::kHpgl) plotter += " at " + std::to_string(s.baud) + " baud";
+  row("time", FormatDuration(EstimatedSeconds(f, s)) + " (" + plotter + ", drawing " + Mm(s.draw_speed) +
                   " mm/s, travel " + Mm(s.travel_speed) + " mm/s, " + Mm(s.lift_time) +
                   " s a pen lift)");
 }

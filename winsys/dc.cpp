@@ -53,11 +53,15 @@ struct Direct {
     size_t row = static_cast<size_t>(y) * s.width;
     FillPixels(s, row + first, row + last, c);
   }
-  void Pixel(size_t i) {
-    uint8_t* p = &s.rgb[i * 3];
-    p[0] = c.r;
-    p[1] = c.g;
-    p[2] = c.b;
+  // Writes pixel i; the colour and the pixels are held by value, so that a loop
+  // of pixels keeps them in registers.
+  auto PixelWriter() const {
+    return [rgb = s.rgb.data(), c = c](size_t i) {
+      uint8_t* p = rgb + i * 3;
+      p[0] = c.r;
+      p[1] = c.g;
+      p[2] = c.b;
+    };
   }
   bool RowHidden(int64_t) const { return false; }
 };
@@ -86,6 +90,9 @@ struct Underneath {
       }
       i += n;
     }
+  }
+  auto PixelWriter() {
+    return [this](size_t i) { Pixel(i); };
   }
   void Pixel(size_t i) {
     uint64_t& word = cover.covered[i >> 6];
@@ -129,6 +136,8 @@ void ClipMajor(int64_t start, int sign, int size, int64_t& k_first, int64_t& k_l
   }
 }
 
+bool Inside(const Surface& s, int x, int y) { return x >= 0 && y >= 0 && x < s.width && y < s.height; }
+
 bool Drawable(int x0, int y0, int x1, int y1) {
   return std::abs(x0) <= kMaxCoordinate && std::abs(y0) <= kMaxCoordinate &&
          std::abs(x1) <= kMaxCoordinate && std::abs(y1) <= kMaxCoordinate;
@@ -160,33 +169,38 @@ void PaintThinLine(Painter& paint, const Surface& s, int x0, int y0, int x1, int
   int major_size = x_major ? s.width : s.height, minor_size = x_major ? s.height : s.width;
 
   int64_t k_first = 0, k_last = n - 1;
-  ClipMajor(major0, major_sign, major_size, k_first, k_last);
-  // The minor offset must lie in m_low..m_high to stay on the surface.
-  int64_t m_low = minor_sign > 0 ? -minor0 : minor0 - (minor_size - 1);
-  int64_t m_high = minor_sign > 0 ? minor_size - 1 - minor0 : minor0;
-  if (a == 0) {
-    if (m_low > 0 || m_high < 0) return;
-  } else {
-    k_first = std::max(k_first, CeilDiv((2 * m_low - 1) * n, 2 * a));
-    k_last = std::min(k_last, CeilDiv((2 * m_high + 1) * n, 2 * a) - 1);
+  int64_t m = 0, rest = n;  // at k = 0
+  if (!Inside(s, x0, y0) || !Inside(s, x1, y1)) {
+    ClipMajor(major0, major_sign, major_size, k_first, k_last);
+    // The minor offset must lie in m_low..m_high to stay on the surface.
+    int64_t m_low = minor_sign > 0 ? -minor0 : minor0 - (minor_size - 1);
+    int64_t m_high = minor_sign > 0 ? minor_size - 1 - minor0 : minor0;
+    if (a == 0) {
+      if (m_low > 0 || m_high < 0) return;
+    } else {
+      k_first = std::max(k_first, CeilDiv((2 * m_low - 1) * n, 2 * a));
+      k_last = std::min(k_last, CeilDiv((2 * m_high + 1) * n, 2 * a) - 1);
+    }
+    if (k_first > k_last) return;
+    int64_t numerator = 2 * k_first * a + n;
+    m = numerator / (2 * n);
+    rest = numerator % (2 * n);
   }
-  if (k_first > k_last) return;
-
-  int64_t numerator = 2 * k_first * a + n;
-  int64_t m = numerator / (2 * n), rest = numerator % (2 * n);
   int64_t major = major0 + major_sign * k_first, minor = minor0 + minor_sign * m;
   int64_t x = x_major ? major : minor, y = x_major ? minor : major;
   size_t i = static_cast<size_t>(y) * s.width + static_cast<size_t>(x);
   std::ptrdiff_t row = s.width;
   std::ptrdiff_t major_step = x_major ? major_sign : major_sign * row;
   std::ptrdiff_t minor_step = x_major ? minor_sign * row : minor_sign;
+  auto pixel = paint.PixelWriter();
+  const int64_t rise = 2 * a, run = 2 * n;
   for (int64_t k = k_first;; ++k) {
-    paint.Pixel(i);
+    pixel(i);
     if (k == k_last) break;
     i += major_step;
-    rest += 2 * a;
-    if (rest >= 2 * n) {
-      rest -= 2 * n;
+    rest += rise;
+    if (rest >= run) {
+      rest -= run;
       i += minor_step;
     }
   }
@@ -472,9 +486,10 @@ int GetDeviceCaps(HDC dc, int index) {
 
 // Straight onto the surface, or, while painting, kept for its end from the first
 // wide line on: what comes before is simply drawn first.
+static bool Kept(HDC dc, bool wide) { return dc->recording && (wide || !dc->recording->empty()); }
+
 static void Draw(HDC dc, const DrawOp& op) {
-  bool wide = op.kind == DrawOp::kLine && op.width >= 2;
-  if (dc->recording && (wide || !dc->recording->empty()))
+  if (Kept(dc, op.kind == DrawOp::kLine && op.width >= 2))
     dc->recording->push_back(op);
   else
     DrawOperation(*dc->surface, op);
@@ -498,7 +513,13 @@ uint32_t MoveTo(HDC dc, int x, int y) {
 }
 
 bool LineTo(HDC dc, int x, int y) {
-  if (dc->surface) Draw(dc, {DrawOp::kLine, dc->x, dc->y, x, y, dc->pen->width, dc->pen->colour});
+  if (dc->surface) {
+    const GdiObject& pen = *dc->pen;
+    if (pen.width < 2 && !Kept(dc, false))  // the common thin line, straight on
+      DrawThinLine(*dc->surface, dc->x, dc->y, x, y, pen.colour);
+    else
+      Draw(dc, {DrawOp::kLine, dc->x, dc->y, x, y, pen.width, pen.colour});
+  }
   dc->x = x;
   dc->y = y;
   return true;
@@ -507,8 +528,11 @@ bool LineTo(HDC dc, int x, int y) {
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour) {
   if (!dc->surface) return 0;
   Surface& s = *dc->surface;
-  if (x < 0 || y < 0 || x >= s.width || y >= s.height) return static_cast<COLORREF>(-1);
-  Draw(dc, {DrawOp::kFill, x, y, x + 1, y + 1, 0, colour});
+  if (!Inside(s, x, y)) return static_cast<COLORREF>(-1);
+  if (Kept(dc, false))
+    dc->recording->push_back({DrawOp::kFill, x, y, x + 1, y + 1, 0, colour});
+  else
+    Direct{s, Split(colour)}.PixelWriter()(static_cast<size_t>(y) * s.width + x);
   return colour;
 }
 

@@ -61,7 +61,7 @@ struct Renderer {
   HDC hdc;
   DrawingArea size;
   Area area;
-  int16_t f_ymax;
+  int32_t glyph_row_y[16];  // canvas y of each stroke-glyph row below the cell's top
   COLORREF col[16];
   HPEN hpen[16];
   HPEN hpen_char[16];
@@ -86,16 +86,18 @@ struct Renderer {
   }
 };
 
+// Row 0 is the cell's bottom, row 15 its top.
+int32_t GlyphRowY(int16_t f_ymax, int row) {
+  return f_ymax == 479 ? (15 - row) * 50 : f_ymax == 349 ? -((row - 15) * 480 / 7) : (15 - row) * 60;
+}
+
 void StrokeCharacter(Renderer& r, int32_t x, int32_t y, uint8_t code) {
   SelectObject(r.hdc, r.hpen_char[r.curr_col]);
   for (const int8_t* b = StrokeGlyph(symbset_shower, code); *b != 0; ++b) {
     int n = std::abs(*b) - 1;
     int column = n % 8, row = n / 8;
     int32_t xc = x + 50 * column;
-    int32_t yc = r.f_ymax == 479   ? y + (15 - row) * 50
-                 : r.f_ymax == 349 ? y - (row - 15) * 480 / 7
-                                   : y + (15 - row) * 60;
-    int px = r.DeviceX(xc), py = r.DeviceY(yc);
+    int px = r.DeviceX(xc), py = r.DeviceY(y + r.glyph_row_y[row]);
     if (*b < 0) {
       r.Finish(r.curr_col);
       MoveTo(r.hdc, px, py);
@@ -180,7 +182,7 @@ void DrawLines(HDC hdc, ViewerState& v) {
   r.hdc = hdc;
   r.area = PlaceArea(hdc, v, v.area);
   r.size = v.area;
-  r.f_ymax = file.f_ymax;
+  for (int row = 0; row < 16; ++row) r.glyph_row_y[row] = GlyphRowY(file.f_ymax, row);
   SelectObject(hdc, hbrushOld);
   FillColourTable(r.col, file.f_ymax, options.invers);
   int16_t char_lin = CharPenWidth(v.area.dx, v.area.dy, options.t_lin);
