@@ -2,8 +2,10 @@
 # vdplot's time estimate (stats) against stand-in plotters that keep their own
 # clock (send_bench), for each language on world-10m ($VD_DATA, by default
 # /work/shared/data) and a generated drawing of N commands (default 1000000);
-# then G-code streaming against a line-by-line sender on world-10m, both at
-# GRBL answers after REPLY_MS (default 2). Goal: estimates within 10 %.
+# then G-code streaming against a line-by-line sender on the first LINES
+# (default 40000) lines of world-10m's plot, GRBL answering after REPLY_MS
+# (default 2); the estimates' GRBL runs answer at once, its clock does not
+# count the replies. Goal: estimates within 10 %.
 # The plots are drawn with one pen: pen changes by hand are a fixed pause
 # in both. The HP-GL stand-in reads the export at BAUD (default 9600).
 # bash bench/send.sh
@@ -13,6 +15,7 @@ build=${BUILD:-$root/build-release}
 n=${N:-1000000}
 baud=${BAUD:-9600}
 reply=${REPLY_MS:-2}
+lines=${LINES:-40000}
 world=${VD_DATA:-/work/shared/data}/world-10m.vd
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target vdpen vdplot gen_drawing send_bench >/dev/null
@@ -39,7 +42,9 @@ stand_in() {
   mkdir -p "$1-$2" && (cd "$1-$2" && case $1 in
     hpgl) "$bench" hpgl "$vdplot" "../$2" --line-baud "$baud" ;;
     ebb) "$bench" ebb "$vdplot" "../$2" --baud 115200 ;;
-    *) "$bench" "$1" "$vdplot" "../$2" --baud 115200 --reply-ms "$reply" ;;
+    grbl) "$bench" grbl "$vdplot" "../$2" --baud 115200 --reply-ms 0 ;;
+    stream) "$bench" grbl "$vdplot" "../$2" --baud 115200 --reply-ms "$reply" ;;
+    lines) "$bench" lines "$vdplot" "../$2" --reply-ms "$reply" ;;
   esac)
 }
 
@@ -47,7 +52,11 @@ stand_in() {
 for name in "${names[@]}"; do
   for kind in hpgl grbl ebb; do stand_in "$kind" "$name.plt" > "$kind-$name.out" & done
 done
-[ -f world-10m.plt ] && stand_in lines world-10m.plt > lines.out &
+if [ -f world-10m.plt ]; then
+  head -n "$lines" world-10m.plt > part.plt
+  stand_in stream part.plt > stream.out &
+  stand_in lines part.plt > lines.out &
+fi
 wait
 
 row() { awk -v t="$1" -v s="$2" -v a="$3" -v b="$4" -v g="$5" 'BEGIN{
@@ -61,6 +70,6 @@ for name in "${names[@]}"; do
   done
 done
 if [ -f lines.out ]; then
-  size=$(stat -c %s world-10m.plt | awk '{printf "%.1f MB", $1 / 1048576}')
-  row "gcode streaming wall" "$size" "$(cut -d' ' -f2 grbl-world-10m.out)" "$(cut -d' ' -f2 lines.out)" "below 1"
+  size="$(wc -l < part.plt) lines"
+  row "gcode streaming wall" "$size" "$(cut -d' ' -f2 stream.out)" "$(cut -d' ' -f2 lines.out)" "below 1"
 fi
