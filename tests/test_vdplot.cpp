@@ -572,6 +572,14 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
   EXPECT_EQ(json.status, 0) << json.err;
   EXPECT_NE(json.out.find("\"pen_down_mm\": 100,"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\"pens\": [2],"), std::string::npos) << json.out;
+  // HP-GL's time counts the line: a slow one makes a longer plot.
+  auto at = [&](const char* baud) {
+    auto r = Vdplot({"stats", "small.plt", "--json", "--language", "hpgl", "--baud", baud}, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::size_t t = r.out.find("\"time_s\": ");
+    return t == std::string::npos ? 0.0 : std::atof(r.out.c_str() + t + 10);
+  };
+  EXPECT_GT(at("1200"), at("115200"));
 
   struct {
     std::vector<std::string> args;
