@@ -85,8 +85,13 @@ void PlotTimer::Segment(double x, double y, bool down) {
 }
 
 void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
-  double link = s_.language == Language::kHpgl ? static_cast<double>(bytes) * 10 / s_.baud : 0;
-  double before = Seconds();
+  // HP-GL: the plotter draws from its buffer while the line brings the
+  // next; a command starts once its bytes have come.
+  if (s_.language == Language::kHpgl) {
+    link_seconds_ += static_cast<double>(bytes) * 10 / s_.baud;
+    double now = Seconds();
+    if (link_seconds_ > now) seconds_ += link_seconds_ - now;
+  }
   switch (c.op) {
     case PlotOp::kScale:
       break;
@@ -122,10 +127,6 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
     x_ = c.x;
     y_ = c.y;
   }
-  // HP-GL: the plotter draws from its buffer while the line brings the
-  // next; whichever is slower sets the pace.
-  double took = Seconds() - before;
-  if (link > took) seconds_ += link - took;
 }
 
 }  // namespace vdplot

@@ -47,6 +47,7 @@ class PlotTimer {
   void Finish(double v_end);
   const PlotSettings& s_;
   double seconds_ = 0;
+  double link_seconds_ = 0;  // HP-GL: when the line has brought the bytes so far
   int64_t x_ = 0, y_ = 0;  // micrometres
   int32_t pen_ = -1;
   bool down_ = false;
