@@ -38,6 +38,15 @@ testing_support::RunResult Vdplot(const std::vector<std::string>& words, const S
   return Run(argv, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
 }
 
+// The plot's time by `vdplot stats FILE --json WORDS...`.
+double StatsSeconds(const ScratchDir& dir, const std::string& file, std::vector<std::string> words) {
+  words.insert(words.begin(), {"stats", file, "--json"});
+  auto r = Vdplot(words, dir);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::size_t t = r.out.find("\"time_s\": ");
+  return t == std::string::npos ? 0.0 : std::atof(r.out.c_str() + t + 10);
+}
+
 // The four-command drawing as vdpen writes it.
 const char kSmallPlot[] = "SC .03937,.03937\r\nSP 2\r\nMA 40,90\r\nPA 80,90\r\nPA 80,30\r\n";
 
@@ -573,13 +582,8 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
   EXPECT_NE(json.out.find("\"pen_down_mm\": 100,"), std::string::npos) << json.out;
   EXPECT_NE(json.out.find("\"pens\": [2],"), std::string::npos) << json.out;
   // HP-GL's time counts the line: a slow one makes a longer plot.
-  auto at = [&](const char* baud) {
-    auto r = Vdplot({"stats", "small.plt", "--json", "--language", "hpgl", "--baud", baud}, dir);
-    EXPECT_EQ(r.status, 0) << r.err;
-    std::size_t t = r.out.find("\"time_s\": ");
-    return t == std::string::npos ? 0.0 : std::atof(r.out.c_str() + t + 10);
-  };
-  EXPECT_GT(at("1200"), at("115200"));
+  EXPECT_GT(StatsSeconds(dir, "small.plt", {"--language", "hpgl", "--baud", "1200"}),
+            StatsSeconds(dir, "small.plt", {"--language", "hpgl", "--baud", "115200"}));
 
   struct {
     std::vector<std::string> args;
@@ -1013,3 +1017,28 @@ TEST(VdplotSetup, KeepsTheUsersFileItsCommentsAndItsLink) {
 }
 
 }  // namespace
+
+// The time model counts the moves the plotter is sent, as its controller makes them.
+TEST(VdplotStats, TimesTheMovesAsTheControllerMakesThem) {
+  ScratchDir dir;
+  const std::string head = "SC .03937,.03937\r\nSP 1\r\nMA 10,10\r\n";
+  // A line of 100 mm in one move, and in a thousand steps along it.
+  std::string steps = head;
+  for (int i = 1; i <= 1000; ++i) steps += "PA " + std::to_string(10 + i / 10.0) + ",10\r\n";
+  WriteFile(dir / "one.plt", head + "PA 110,10\r\n");
+  WriteFile(dir / "steps.plt", steps);
+  // Points that round to the pen's place in plotter units (0.025 mm) or
+  // motor steps (0.0125 mm) are not sent; G-code's micrometres keep them.
+  std::string jitter = head;
+  for (int i = 0; i < 1000; ++i) jitter += "PA 10.00" + std::to_string(i % 2 + 1) + ",10\r\n";
+  WriteFile(dir / "jitter.plt", jitter + "PA 110,10\r\n");
+  double one = StatsSeconds(dir, "one.plt", {"--language", "gcode"});
+  EXPECT_GT(one, 4);
+  EXPECT_NEAR(StatsSeconds(dir, "steps.plt", {"--language", "gcode"}), one, one * 0.02)
+      << "GRBL looks ahead: no slowing down between moves in line";
+  for (const char* language : {"hpgl", "ebb"}) {
+    SCOPED_TRACE(language);
+    EXPECT_NEAR(StatsSeconds(dir, "jitter.plt", {"--language", language, "--baud", "115200"}),
+                StatsSeconds(dir, "one.plt", {"--language", language, "--baud", "115200"}), 0.05);
+  }
+}

@@ -47,17 +47,34 @@ double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed,
 PlotTimer::PlotTimer(const PlotSettings& settings)
     : s_(settings), corners_(settings.language == Language::kGcode) {}
 
+// GRBL's planner holds this many moves ahead of the one it makes.
+constexpr std::size_t kPlannerMoves = 16;
+
+std::vector<double> PlotTimer::EntrySpeeds() const {
+  std::size_t n = planned_.size();
+  std::vector<double> entry(n + 1, 0);
+  entry[0] = entry_;
+  for (std::size_t i = 1; i < n; ++i) entry[i] = planned_[i].corner;
+  // Each move can still stop in time, and each is reached from the one before.
+  for (std::size_t i = n; i-- > 1;)
+    entry[i] = std::min(entry[i], std::sqrt(entry[i + 1] * entry[i + 1] + 2 * s_.acceleration * planned_[i].length));
+  for (std::size_t i = 0; i < n; ++i)
+    entry[i + 1] = std::min(entry[i + 1], std::sqrt(entry[i] * entry[i] + 2 * s_.acceleration * planned_[i].length));
+  return entry;
+}
+
 double PlotTimer::Seconds() const {
   double t = seconds_;
-  if (pending_) t += PlanMove(p_len_, p_speed_, s_.acceleration, p_v0_, 0).Seconds();
+  std::vector<double> entry = EntrySpeeds();
+  for (std::size_t i = 0; i < planned_.size(); ++i)
+    t += PlanMove(planned_[i].length, planned_[i].speed, s_.acceleration, entry[i], entry[i + 1]).Seconds();
   return t;
 }
 
-void PlotTimer::Finish(double v_end) {
-  if (!pending_) return;
-  double motion = PlanMove(p_len_, p_speed_, s_.acceleration, p_v0_, v_end).Seconds();
-  seconds_ += motion;
-  pending_ = false;
+void PlotTimer::Finish() {
+  seconds_ = Seconds();
+  planned_.clear();
+  entry_ = 0;
 }
 
 void PlotTimer::Segment(double x, double y, bool down) {
@@ -66,25 +83,26 @@ void PlotTimer::Segment(double x, double y, bool down) {
   if (len <= 0) return;
   double speed = down ? s_.draw_speed : s_.travel_speed;
   double ux = dx / len, uy = dy / len;
-  double v0 = 0;
-  if (pending_ && corners_ && p_down_ == down) {
-    // GRBL goes round the corner at the slower of its junction speed and
-    // what either move's length allows.
-    double corner = CornerSpeed(p_ux_, p_uy_, ux, uy, std::min(speed, p_speed_), s_.acceleration);
-    double reach = std::sqrt(p_v0_ * p_v0_ + 2 * s_.acceleration * p_len_);
-    v0 = std::min({corner, reach, std::sqrt(2 * s_.acceleration * len)});
+  double corner = 0;
+  if (!planned_.empty() && corners_ && planned_.back().down == down) {
+    const Planned& p = planned_.back();
+    corner = CornerSpeed(p.ux, p.uy, ux, uy, std::min(speed, p.speed), s_.acceleration);
   }
-  Finish(v0);
-  pending_ = true;
-  p_len_ = len;
-  p_ux_ = ux;
-  p_uy_ = uy;
-  p_speed_ = speed;
-  p_v0_ = v0;
-  p_down_ = down;
+  if (corner <= 0) Finish();  // a full stop: nothing before it changes
+  planned_.push_back(Planned{len, ux, uy, speed, corner, down});
+  if (planned_.size() > kPlannerMoves) {
+    // The oldest move is made as planned now.
+    std::vector<double> entry = EntrySpeeds();
+    const Planned& first = planned_.front();
+    seconds_ += PlanMove(first.length, first.speed, s_.acceleration, entry[0], entry[1]).Seconds();
+    entry_ = entry[1];
+    planned_.pop_front();
+  }
 }
 
 void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
+  // A point that rounds to where the pen is was not sent: nothing moves.
+  if (bytes == 0 && (c.op == PlotOp::kMove || c.op == PlotOp::kDraw)) return;
   // HP-GL: the plotter draws from its buffer while the line brings the
   // next; a command starts once its bytes have come.
   if (s_.language == Language::kHpgl) {
@@ -97,7 +115,7 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
       break;
     case PlotOp::kPen:
       if (c.pen != pen_) {
-        Finish(0);
+        Finish();
         if (down_) seconds_ += s_.lift_time / 2;
         bool by_hand = s_.language != Language::kHpgl || c.pen > s_.pen_count;
         if (pen_ >= 0 || s_.language == Language::kGcode)
@@ -108,7 +126,7 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
       break;
     case PlotOp::kMove:
       if (down_) {
-        Finish(0);
+        Finish();
         seconds_ += s_.lift_time / 2;
       }
       down_ = false;
@@ -116,7 +134,7 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
       break;
     case PlotOp::kDraw:
       if (!down_) {
-        Finish(0);
+        Finish();
         seconds_ += s_.lift_time / 2;
       }
       down_ = true;

@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <vector>
 
 #include "vdplot/exports.h"
 
@@ -33,18 +35,26 @@ constexpr double kCarouselChangeSeconds = 3;
 constexpr double kHandChangeSeconds = 15;
 
 // The plot's time on the configured plotter: motion (full stops between
-// moves, or GRBL's corner speeds), the pen's lifts and drops, pen changes
-// and the link's bytes. Fed command by command with the bytes each makes.
+// moves, or GRBL's corner speeds over its planner's look-ahead), the pen's
+// lifts and drops, pen changes and the link's bytes. Fed command by command
+// with the bytes each makes; a move of none was not sent.
 class PlotTimer {
  public:
   explicit PlotTimer(const PlotSettings& settings);
   void Add(const PlotCommand& c, std::size_t bytes);
-  // The time so far, the last move counted as if the plot ended there.
+  // The time so far, the moves still planned counted as if the plot ended there.
   double Seconds() const;
 
  private:
+  // A move in the planner, with the fastest its corner with the one before allows.
+  struct Planned {
+    double length, ux, uy, speed, corner;
+    bool down;
+  };
   void Segment(double x, double y, bool down);
-  void Finish(double v_end);
+  // The planned moves' entry speeds, the last ending at a stop.
+  std::vector<double> EntrySpeeds() const;
+  void Finish();  // every planned move done, ending at a stop
   const PlotSettings& s_;
   double seconds_ = 0;
   double link_seconds_ = 0;  // HP-GL: when the line has brought the bytes so far
@@ -52,10 +62,8 @@ class PlotTimer {
   int32_t pen_ = -1;
   bool down_ = false;
   bool corners_;  // G-code: GRBL plans corner speeds
-  // The move held back until the next shows its corner.
-  bool pending_ = false;
-  double p_len_ = 0, p_ux_ = 0, p_uy_ = 0, p_speed_ = 0, p_v0_ = 0;
-  bool p_down_ = false;
+  std::deque<Planned> planned_;  // moves not yet done, the first entered at entry_
+  double entry_ = 0;
 };
 
 // The writer of the settings' language.
