@@ -129,7 +129,9 @@ struct GrblModel {
     if (!rapid && line.compare(0, 3, "G1 ") != 0) return;
     if (Word(line, 'F', &v)) feed = v / 60;
     double nx = x, ny = y;
-    bool xy = Word(line, 'X', &nx) | Word(line, 'Y', &ny);
+    bool has_x = Word(line, 'X', &nx);
+    bool has_y = Word(line, 'Y', &ny);
+    bool xy = has_x || has_y;
     if (Word(line, 'Z', &v) && !xy) {  // a servo pen: its lift or drop
       plan.Flush();
       pauses += m.lift_time / 2;
