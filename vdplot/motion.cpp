@@ -78,7 +78,7 @@ void PlotTimer::Finish() {
 }
 
 void PlotTimer::Segment(double x, double y, bool down) {
-  double dx = (x - static_cast<double>(x_)) / 1000, dy = (y - static_cast<double>(y_)) / 1000;
+  double dx = (x - x_) / 1000, dy = (y - y_) / 1000;
   double len = std::hypot(dx, dy);
   if (len <= 0) return;
   double speed = down ? s_.draw_speed : s_.travel_speed;
@@ -98,6 +98,16 @@ void PlotTimer::Segment(double x, double y, bool down) {
     entry_ = entry[1];
     planned_.pop_front();
   }
+}
+
+double PlotTimer::OnGrid(int32_t micrometres) const {
+  switch (s_.language) {
+    case Language::kHpgl: return HpglUnits(micrometres) * 25.0;
+    case Language::kEbb:
+      return static_cast<double>(std::llround(micrometres * s_.steps_per_mm / 1000)) * 1000 / s_.steps_per_mm;
+    case Language::kGcode: break;
+  }
+  return micrometres;
 }
 
 void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
@@ -130,7 +140,7 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
         seconds_ += s_.lift_time / 2;
       }
       down_ = false;
-      Segment(c.x, c.y, false);
+      Segment(OnGrid(c.x), OnGrid(c.y), false);
       break;
     case PlotOp::kDraw:
       if (!down_) {
@@ -138,12 +148,12 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
         seconds_ += s_.lift_time / 2;
       }
       down_ = true;
-      Segment(c.x, c.y, true);
+      Segment(OnGrid(c.x), OnGrid(c.y), true);
       break;
   }
   if (c.op == PlotOp::kMove || c.op == PlotOp::kDraw) {
-    x_ = c.x;
-    y_ = c.y;
+    x_ = OnGrid(c.x);
+    y_ = OnGrid(c.y);
   }
 }
 

@@ -58,7 +58,9 @@ class PlotTimer {
   const PlotSettings& s_;
   double seconds_ = 0;
   double link_seconds_ = 0;  // HP-GL: when the line has brought the bytes so far
-  int64_t x_ = 0, y_ = 0;  // micrometres
+  // Where the plotter is sent: micrometres rounded to its units or steps.
+  double OnGrid(int32_t micrometres) const;
+  double x_ = 0, y_ = 0;  // micrometres, on the plotter's grid
   int32_t pen_ = -1;
   bool down_ = false;
   bool corners_;  // G-code: GRBL plans corner speeds
