@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,5 +85,12 @@ bool ReadPng(const std::string& path, Picture* picture) {
 }
 
 std::string BuiltProgram(const std::string& relative) { return std::string(VD_BINARY_DIR) + "/" + relative; }
+
+int ForkInTerminal(int columns, int rows, int* master) {
+  winsize size = {};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  return forkpty(master, nullptr, nullptr, &size);
+}
 
 }  // namespace testing_support

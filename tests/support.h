@@ -31,6 +31,10 @@ struct RunResult {
   std::string err;
 };
 
+// forkpty with a terminal of `columns` by `rows` cells: the child's pid (0 in
+// the child, -1 on failure), the terminal's master side in *master.
+int ForkInTerminal(int columns, int rows, int* master);
+
 // Runs `argv` in `dir` with extra environment settings ("NAME=value").
 RunResult Run(const std::vector<std::string>& argv, const std::string& dir,
               const std::vector<std::string>& env = {});

@@ -531,10 +531,7 @@ TEST(CommandShell, ExitLeavesBashAndDash) {
     const std::string own = "echo USER-RC-READ\nPS1='$ '\n";
     WriteFile(user_file, own);
     int master = -1;
-    winsize size = {};
-    size.ws_col = 80;
-    size.ws_row = 24;
-    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    const pid_t child = testing_support::ForkInTerminal(80, 24, &master);
     ASSERT_GE(child, 0);
     if (child == 0) {
       setenv("COMSPEC", c.shell, 1);
@@ -560,10 +557,7 @@ TEST(CommandShell, ExitLeavesBashAndDash) {
 // the alternate screen again and draws every cell anew.
 TEST(TerminalHandOver, TheProgramHasTheTerminalWhileItRuns) {
   int master = -1;
-  winsize size = {};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  const pid_t child = testing_support::ForkInTerminal(80, 25, &master);
   ASSERT_GE(child, 0);
   if (child == 0) handover::ConverterInTerminal();
   const std::string out = handover::Transcript(master, "CHILD-RAN", "\x03");
@@ -609,10 +603,7 @@ TEST(TerminalHandOver, AFailedProgramsWordsStayUntilAKey) {
   };
   for (const auto& c : cases) {
     int master = -1;
-    winsize size = {};
-    size.ws_col = 80;
-    size.ws_row = 25;
-    const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+    const pid_t child = testing_support::ForkInTerminal(80, 25, &master);
     ASSERT_GE(child, 0);
     if (child == 0) handover::FailingProgramInTerminal(c.script, c.scripted);
     const std::string out = handover::Transcript(master, "PRESS-A-KEY", "\x1BOP");  // F1

@@ -374,10 +374,7 @@ constexpr int kSilenceMs = 10000;
 // comes, once READY is shown; answers its request for the cursor's place.
 void TypeIntoReader(const std::string& input, const std::string& out) {
   int master = -1;
-  winsize size = {};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  const pid_t child = forkpty(&master, nullptr, nullptr, &size);
+  const pid_t child = testing_support::ForkInTerminal(80, 25, &master);
   ASSERT_GE(child, 0);
   if (child == 0) ReadLineInTerminal(out);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);

@@ -166,28 +166,48 @@ int Finish(bool ok, const std::string& error) {
   return 2;
 }
 
-int RunWriterExport(const char* command, const char* extension, const Args& args) {
-  bool gcode = std::strcmp(command, "gcode") == 0;
+// What every export starts from: its command line, its two files, the
+// settings for this run and how the drawing is read and placed.
+struct ExportRequest {
   CommandLine line;
-  if (!ParseCommandLine(command, args, InputValueOptions(), InputFlags(), &line)) return 1;
-  if (line.help) {
+  std::string input, output;
+  PlotSettings settings;
+  InputOptions input_options;
+};
+
+constexpr int kGoOn = -1;
+
+// Reads the export's command line; kGoOn, or the status to end with (its help
+// shown, or a usage error told).
+int StartExport(const char* command, const char* extension, const Args& args,
+                const std::vector<std::string>& with_value, ExportRequest* r) {
+  if (!ParseCommandLine(command, args, with_value, InputFlags(), &r->line)) return 1;
+  if (r->line.help) {
     PrintHelp(command);
     return 0;
   }
-  std::string input, output, error;
-  if (!ExportFiles(command, line, extension, &input, &output)) return 1;
-  PlotSettings settings;
-  InputOptions input_options;
-  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom(command, line, settings, &input_options))
+  if (!ExportFiles(command, r->line, extension, &r->input, &r->output)) return 1;
+  if (!LoadSettingsFor(r->line, &r->settings) ||
+      !InputOptionsFrom(command, r->line, r->settings, &r->input_options))
     return 1;
+  return kGoOn;
+}
+
+int RunWriterExport(const char* command, const char* extension, const Args& args) {
+  bool gcode = std::strcmp(command, "gcode") == 0;
+  ExportRequest r;
+  if (int status = StartExport(command, extension, args, InputValueOptions(), &r); status != kGoOn)
+    return status;
+  const PlotSettings& settings = r.settings;
+  std::string error;
   PenTable pens;
   bool table_ok = gcode ? ParsePenTable(settings.pens, &pens, &error)
                         : HpglPenTable(settings.pens, &pens, &error);
   if (!table_ok) return Usage(command, error);
   PlotReader reader;
-  if (!OpenInput(input, input_options, &reader, &error)) return Finish(false, error);
+  if (!OpenInput(r.input, r.input_options, &reader, &error)) return Finish(false, error);
   OutputFile out;
-  if (!out.Open(output)) return Finish(false, out.Error());
+  if (!out.Open(r.output)) return Finish(false, out.Error());
   HpglWriter hpgl(pens);
   GcodeWriter gcode_writer(settings, pens);
   PlotterWriter* writer = gcode ? static_cast<PlotterWriter*>(&gcode_writer) : &hpgl;
@@ -200,26 +220,19 @@ int RunHpgl(const Args& args) { return RunWriterExport("hpgl", ".hpgl", args); }
 int RunGcode(const Args& args) { return RunWriterExport("gcode", ".gcode", args); }
 
 int RunSvg(const Args& args) {
-  CommandLine line;
-  if (!ParseCommandLine("svg", args, InputValueOptions(), InputFlags(), &line)) return 1;
-  if (line.help) {
-    PrintHelp("svg");
-    return 0;
-  }
-  std::string input, output, error;
-  if (!ExportFiles("svg", line, ".svg", &input, &output)) return 1;
-  PlotSettings settings;
-  InputOptions input_options;
-  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("svg", line, settings, &input_options))
-    return 1;
-  const Placement& placement = input_options.placement;
+  ExportRequest r;
+  if (int status = StartExport("svg", ".svg", args, InputValueOptions(), &r); status != kGoOn)
+    return status;
+  const Placement& placement = r.input_options.placement;
   Sheet sheet = PlacedSheet(placement);
   bool sheet_given = placement.has_sheet || MovesDrawing(placement);
+  std::string error;
   PlotReader reader;
-  if (!OpenInput(input, input_options, &reader, &error)) return Finish(false, error);
+  if (!OpenInput(r.input, r.input_options, &reader, &error)) return Finish(false, error);
   OutputFile out;
-  if (!out.Open(output)) return Finish(false, out.Error());
-  return Finish(ExportSvg(&reader, sheet_given ? &sheet : nullptr, PenLookFrom(line, settings), &out, &error),
+  if (!out.Open(r.output)) return Finish(false, out.Error());
+  return Finish(ExportSvg(&reader, sheet_given ? &sheet : nullptr, PenLookFrom(r.line, r.settings), &out,
+                          &error),
                 error);
 }
 
@@ -231,18 +244,13 @@ int RunWholeExport(const char* command, const char* extension, const Args& args)
   std::vector<std::string> own;
   if (vd) own = {"--system", "--picture"};
   if (std::strcmp(command, "png") == 0) own.push_back("--dpi");
-  CommandLine line;
-  if (!ParseCommandLine(command, args, WithInputValues(own), InputFlags(), &line)) return 1;
-  if (line.help) {
-    PrintHelp(command);
-    return 0;
-  }
-  std::string input, output, error;
-  if (!ExportFiles(command, line, extension, &input, &output)) return 1;
-  PlotSettings settings;
-  InputOptions input_options;
-  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom(command, line, settings, &input_options))
-    return 1;
+  ExportRequest r;
+  if (int status = StartExport(command, extension, args, WithInputValues(own), &r); status != kGoOn)
+    return status;
+  const CommandLine& line = r.line;
+  const std::string& input = r.input;
+  const InputOptions& input_options = r.input_options;
+  std::string error;
   double dpi = 150;
   if (const std::string* d = Option(line, "--dpi")) {
     char* end = nullptr;
@@ -254,7 +262,7 @@ int RunWholeExport(const char* command, const char* extension, const Args& args)
   Drawing drawing;
   if (!ReadInput(input, input_options, &name, &drawing, &error)) return Finish(false, error);
   OutputFile out;
-  if (!out.Open(output)) return Finish(false, out.Error());
+  if (!out.Open(r.output)) return Finish(false, out.Error());
   if (vd) {
     const std::string* system = Option(line, "--system");
     const std::string* picture = Option(line, "--picture");
@@ -273,7 +281,7 @@ int RunWholeExport(const char* command, const char* extension, const Args& args)
     sheet = SheetFor(figures);
   }
   RenderKind kind = std::strcmp(command, "pdf") == 0 ? RenderKind::kPdf : RenderKind::kPng;
-  return Finish(RenderSheet(kind, drawing.commands, sheet, PenLookFrom(line, settings), dpi, &out, &error),
+  return Finish(RenderSheet(kind, drawing.commands, sheet, PenLookFrom(line, r.settings), dpi, &out, &error),
                 error);
 }
 
