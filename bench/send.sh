@@ -60,16 +60,16 @@ fi
 wait
 
 row() { awk -v t="$1" -v s="$2" -v a="$3" -v b="$4" -v g="$5" 'BEGIN{
-  printf "%-26s %-10s %10.1f s %10.1f s %7.3f  %s\n", t, s, a, b, a / b, g }'; }
-printf "%-26s %-10s %12s %12s %7s  %s\n" task size ours stand-in ratio goal
+  printf "%-26s %-12s %10.1f s %10.1f s %7.3f  %s\n", t, s, a, b, a / b, g }'; }
+printf "%-26s %-12s %12s %12s %7s  %s\n" task size ours "stand-in" ratio goal
 for name in "${names[@]}"; do
   size=$(stat -c %s "$name.plt" | awk '{printf "%.1f MB", $1 / 1048576}')
   for kind in hpgl grbl ebb; do
     language=$kind; [ "$kind" = grbl ] && language=gcode
-    row "estimate $kind" "$size" "$(estimate "$name.plt" "$language")" "$(cut -d' ' -f1 "$kind-$name.out")" "0.9 to 1.1"
+    row "$name $kind estimate" "$size" "$(estimate "$name.plt" "$language")" "$(cut -d' ' -f1 "$kind-$name.out")" "0.9 to 1.1"
   done
 done
 if [ -f lines.out ]; then
   size="$(wc -l < part.plt) lines"
-  row "gcode streaming wall" "$size" "$(cut -d' ' -f2 stream.out)" "$(cut -d' ' -f2 lines.out)" "below 1"
+  row "world-10m gcode streaming" "$size" "$(cut -d' ' -f2 stream.out)" "$(cut -d' ' -f2 lines.out)" "below 1"
 fi
