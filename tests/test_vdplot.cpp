@@ -254,6 +254,9 @@ TEST(VdplotHpgl, SmallPlotExactly) {
   HpglWriter writer(pens);
   EXPECT_EQ(Export(&writer, kSmallPlot),
             "IN;\nSP2;\nPU1600,3600;\nPD3200,3600,3200,1200;\nPU;\nSP0;\n");
+  // The end put the pen away: the same writer's next plot takes its pen again.
+  EXPECT_EQ(Export(&writer, kSmallPlot),
+            "IN;\nSP2;\nPU1600,3600;\nPD3200,3600,3200,1200;\nPU;\nSP0;\n");
 }
 
 TEST(VdplotHpgl, StrokesComeBackWithinHalfAUnit) {

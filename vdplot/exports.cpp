@@ -112,6 +112,8 @@ void HpglWriter::Lift(TextOut* out) {
 void HpglWriter::End(TextOut* out) {
   ClosePd(out);
   out->Put("PU;\nSP0;\n");
+  pen_ = 0;  // put away: the next plot selects its pen again
+  down_ = false;
 }
 
 // ---- G-code ----
