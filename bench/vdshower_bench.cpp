@@ -13,6 +13,7 @@
 
 #include "dosgraphics/fonts/strokefont.h"
 #include "winsys/dc.h"
+#include "bench/vdshower_open.h"
 #include "winsys/screen.h"
 #include "winviewer/liner.h"
 
@@ -187,12 +188,9 @@ int main(int argc, char** argv) {
   std::vector<int> widths = {1, 2, 7, 16, 50, 200};
   if (argc > 3) widths.clear();
   for (int k = 3; k < argc; ++k) widths.push_back(std::clamp(std::atoi(argv[k]), 1, 200));
-  HeadlessScreen().print_boxes = true;
+  HWND window = OpenViewerOn(argv[1]);
+  if (window == nullptr) return 1;
   ViewerState& v = TheViewer();
-  InitApplication(&kVdShowerModule);
-  v.frame.cmd_line = argv[1];
-  if (!InitInstance(&kVdShowerModule, 1) || v.file.FileSize == 0) return 1;
-  HWND window = v.frame.hWnd;
   PaintNow(window);
   std::printf("drawing: %ld commands, %d bytes, window %d x %d\n", static_cast<long>(v.file.f_numcom),
               v.file.FileSize, static_cast<int>(v.area.dx), static_cast<int>(v.area.dy));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "bench/vdshower_open.h"
 #include "winsys/screen.h"
 #include "winsys/winsys.h"
 #include "winviewer/liner.h"
@@ -31,12 +32,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: vdshower_pictures DRAWING.vd\n");
     return 1;
   }
-  HeadlessScreen().print_boxes = true;
+  HWND window = OpenViewerOn(argv[1]);
+  if (window == nullptr) return 1;
   ViewerState& v = TheViewer();
-  InitApplication(&kVdShowerModule);
-  v.frame.cmd_line = argv[1];
-  if (!InitInstance(&kVdShowerModule, 1) || v.file.FileSize == 0) return 1;
-  HWND window = v.frame.hWnd;
   struct Size {
     int width, height;
   };

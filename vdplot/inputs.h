@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/converter_settings.h"
 #include "vdplot/drawing.h"
 #include "vdplot/plotfile.h"
 #include "vdplot/sheet.h"
@@ -12,7 +13,7 @@
 namespace vdplot {
 
 struct InputOptions {
-  double width_mm = 160;       // the VD canvas' width, as vdpen's /L:
+  double width_mm = kDefaultScreenWidth / 10.0;  // the VD canvas' width, as vdpen's /L:
   double tolerance_mm = 0.05;  // curves to lines
   Placement placement;
   std::vector<bool> only_pens;  // empty: every pen
