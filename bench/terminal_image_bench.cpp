@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "pc/base/png.h"
-#include "pc/host/terminal_image.h"
 #include "pc/host/picture_scale.h"
+#include "pc/host/terminal_image.h"
 #include "pc/machine/video.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include <functional>
 #include <vector>
 
+#include "bench/vdshower_open.h"
 #include "dosgraphics/fonts/strokefont.h"
 #include "winsys/dc.h"
-#include "bench/vdshower_open.h"
 #include "winsys/screen.h"
 #include "winviewer/liner.h"
 

@@ -1,8 +1,8 @@
 // Drawings that pass the check are converted both ways, at a screen size
 // taken from the input's first bytes.
-#include "kit/converter_settings.h"
 #include "drawing/check.h"
 #include "fuzz/fuzz_support.h"
+#include "kit/converter_settings.h"
 #include "plot/convert.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/machine/keyboard.h"
 #include "pc/host/terminal_keys.h"
+#include "pc/machine/keyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "vdplot/figures.h"
-#include "vdplot/plotfile.h"
+#include "vdplot/model/figures.h"
+#include "vdplot/model/plotfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vdplot::PlotReader reader;

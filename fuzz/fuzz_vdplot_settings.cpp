@@ -6,7 +6,7 @@
 
 #include <stdlib.h>
 
-#include "vdplot/settings.h"
+#include "vdplot/model/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = [] {

@@ -33,11 +33,21 @@ layer_rank() {
     drawing) echo 4 ;;
     dosgraphics) echo 5 ;;
     plot) echo 6 ;;
-    converter | vdshow | vdquick | thumbnailer | vdplot | winviewer) echo 7 ;;
+    converter | vdshow | vdquick | thumbnailer | winviewer) echo 7 ;;
+    # vdplot's own house, its layers from the model up to the program
+    vdplot/model) echo 10 ;;
+    vdplot/read) echo 11 ;;
+    vdplot/operate) echo 12 ;;
+    vdplot/write) echo 13 ;;
+    vdplot/optimise) echo 14 ;;
+    vdplot/plotter) echo 15 ;;
+    vdplot/cli) echo 16 ;;
+    vdplot) echo 17 ;;
     *) echo "" ;;
   esac
 }
-layer_dirs="pc/base pc/machine pc/host kit winsys drawing dosgraphics plot converter vdshow vdquick thumbnailer vdplot winviewer"
+layer_dirs="pc/base pc/machine pc/host kit winsys drawing dosgraphics plot converter vdshow vdquick thumbnailer
+  vdplot/model vdplot/read vdplot/operate vdplot/write vdplot/optimise vdplot/plotter vdplot/cli vdplot winviewer"
 
 # The folder (layer) a path inside the source tree belongs to, or nothing.
 layer_of() {
@@ -47,12 +57,16 @@ layer_of() {
   done
 }
 
-# May `from` reach `to`? Its own folder, or one of a lower rank.
+# May `from` reach `to`? Its own folder, or one of a lower rank; a program
+# (rank 7 and up) only within its own house.
 may_reach() {
   [ "$1" = "$2" ] && return 0
   local a b
   a=$(layer_rank "$1")
   b=$(layer_rank "$2")
+  if [ "$b" -ge 7 ]; then
+    case $1/$2 in vdplot*/vdplot*) ;; *) return 1 ;; esac
+  fi
   [ "$b" -lt "$a" ]
 }
 
@@ -90,6 +104,27 @@ while read -r a from b to; do
   fi
 done <"$work/links"
 [ -s "$work/links" ] || { echo "no links between the folders' targets were found"; failed=1; }
+
+# vdplot's modules (a source and its header) never include each other, even
+# through others, and every #include stands at the top of its file, before any code.
+vdplot_dirs="vdplot/model vdplot/read vdplot/operate vdplot/write vdplot/optimise vdplot/plotter vdplot/cli vdplot"
+for dir in $vdplot_dirs; do
+  [ -d "$source_dir/$dir" ] || continue
+  grep -rEn '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$source_dir/$dir" --include='*.cpp' --include='*.h' || true
+done | sed -E "s|^$source_dir/||; s/^([^:]*)\.(cpp|h):[0-9]+:[^\"]*\"([^\"]*)\.h\".*/\1 \3/" |
+  awk '$1 != $2' | sort -u >"$work/modules"
+if ! tsort "$work/modules" >/dev/null 2>"$work/module_loops"; then
+  echo "modules that include each other:"; cat "$work/module_loops"; failed=1
+fi
+for dir in $layer_dirs; do
+  [ -d "$source_dir/$dir" ] || continue
+  find "$source_dir/$dir" -maxdepth 1 \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 -r awk '
+      FNR == 1 { code = 0 }
+      /^[[:space:]]*#[[:space:]]*include/ { if (code) { print FILENAME ":" FNR ": an #include below the code"; bad = 1 } next }
+      /^(namespace|[A-Za-z_].*[;{(]$|[A-Za-z_].*\) *\{$)/ && !/^#/ { code = 1 }
+      END { exit bad }' || failed=1
+done
 
 host_headers='#include <(SDL|FL/|termios|unistd|fcntl|dlfcn|spawn|signal|sys/)'
 for dir in kit drawing plot dosgraphics converter vdshow vdquick winviewer; do

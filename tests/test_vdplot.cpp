@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "tests/support.h"
-#include "vdplot/exports.h"
-#include "vdplot/figures.h"
-#include "vdplot/plotfile.h"
+#include "vdplot/model/figures.h"
+#include "vdplot/model/plotfile.h"
+#include "vdplot/plotter/time.h"
+#include "vdplot/write/exports.h"
 
 namespace {
 

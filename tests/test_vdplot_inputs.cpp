@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "tests/support.h"
-#include "vdplot/drawing.h"
-#include "vdplot/hpgl_in.h"
-#include "vdplot/palette.h"
-#include "vdplot/sheet.h"
-#include "vdplot/svg_in.h"
+#include "vdplot/model/drawing.h"
+#include "vdplot/model/palette.h"
+#include "vdplot/operate/sheet.h"
+#include "vdplot/read/hpgl.h"
+#include "vdplot/read/svg.h"
 
 namespace {
 

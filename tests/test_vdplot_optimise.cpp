@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "tests/support.h"
-#include "vdplot/figures.h"
-#include "vdplot/optimise.h"
-#include "vdplot/optimise_io.h"
-#include "vdplot/plotfile.h"
+#include "vdplot/model/figures.h"
+#include "vdplot/model/plotfile.h"
+#include "vdplot/optimise/io.h"
+#include "vdplot/optimise/optimise.h"
 
 namespace {
 

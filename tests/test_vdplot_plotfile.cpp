@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "tests/support.h"
-#include "vdplot/plotfile.h"
+#include "vdplot/model/plotfile.h"
 
 namespace {
 

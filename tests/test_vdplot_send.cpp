@@ -685,7 +685,6 @@ TEST(SendStops, APlotFromAFifoIsSentWhole) {
   EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
 }
 
-
 // ---- Stand-ins that draw: what reaches the paper is the plot ----
 
 struct Point {
@@ -1010,7 +1009,6 @@ TEST(GrblStops, AtAnErrorOrAlarmWithTheLineAndThePenRaised) {
     }
   }
 }
-
 
 // ---- Pauses, stops and going on ----
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support.h"
-#include "vdplot/simplify.h"
+#include "vdplot/operate/simplify.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support.h"
-#include "vdplot/view.h"
+#include "vdplot/cli/view.h"
 
 namespace {
 

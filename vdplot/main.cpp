@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "pc/base/standard_options.h"
-#include "vdplot/commands.h"
-#include "vdplot/optimise_command.h"
-#include "vdplot/output.h"
+#include "vdplot/cli/commands.h"
+#include "vdplot/cli/optimise_command.h"
+#include "vdplot/model/output.h"
 
 namespace {
 

@@ -1,0 +1,134 @@
+#include "vdplot/cli/optimise_command.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "vdplot/cli/commands.h"
+#include "vdplot/cli/input_options.h"
+#include "vdplot/model/figures.h"
+#include "vdplot/model/output.h"
+#include "vdplot/model/settings.h"
+#include "vdplot/optimise/io.h"
+#include "vdplot/optimise/optimise.h"
+#include "vdplot/plotter/time.h"
+
+namespace vdplot {
+
+namespace {
+
+constexpr const char kUsage[] =
+    "Usage: vdplot optimise FILE OUT.plt [--no-reverse] [--no-join] [--tolerance MM]\n"
+    "                       [--time SECONDS] [--report]\n"
+    "Writes the drawing's strokes as a plot file, reordered for less pen-up travel.\n"
+    "Each pen is taken once, in the order of first use; its strokes whose ends meet\n"
+    "are joined, drawn nearest first, and the order is improved (a fixed amount of\n"
+    "work, the same on every machine, unless --time limits it to so many seconds).\n"
+    "The drawn segments stay the same, and the travel never exceeds that of the\n"
+    "input's strokes in their own order. OUT.plt \"-\" writes to the standard\n"
+    "output.\n"
+    "  --no-reverse     draw every stroke in its own direction\n"
+    "  --no-join        keep every stroke on its own\n"
+    "  --tolerance MM   join ends this close (default 0: only ends that meet exactly);\n"
+    "                   the pen draws the gap\n"
+    "  --time SECONDS   time for the improving moves instead (0: none)\n"
+    "  --report         print strokes, pen changes, travel and times before and after\n";
+
+void PrintUsage(std::FILE* out) {
+  std::fputs(kUsage, out);
+  std::fputs(InputHelp(), out);
+}
+
+// A number of at most `limit`, not negative, from text such as "0.5".
+bool ParseAmount(const std::string& text, double limit, double* out) {
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || !(v >= 0) || v > limit) return false;
+  *out = v;
+  return true;
+}
+
+void PrintReport(std::FILE* out, const Figures& before, const Figures& after, double seconds) {
+  PlotSettings settings;
+  std::string error;
+  if (!LoadSettings(SettingsPath(), &settings, &error))
+    std::fprintf(stderr, "vdplot optimise: %s (plotting times at the default speeds)\n", error.c_str());
+  auto row = [out](const char* name, unsigned long long a, unsigned long long b) {
+    std::fprintf(out, "%-16s %16llu %16llu\n", name, a, b);
+  };
+  std::fprintf(out, "%-16s %16s %16s\n", "", "before", "after");
+  row("strokes", before.strokes, after.strokes);
+  row("pen changes", before.pen_changes, after.pen_changes);
+  std::fprintf(out, "%-16s %13.3f mm %13.3f mm\n", "pen-up travel", before.up_mm, after.up_mm);
+  std::fprintf(out, "%-16s %13.3f mm %13.3f mm\n", "pen-down length", before.down_mm, after.down_mm);
+  std::fprintf(out, "%-16s %16s %16s\n", "plotting time", FormatDuration(EstimatedSeconds(before, settings)).c_str(),
+              FormatDuration(EstimatedSeconds(after, settings)).c_str());
+  double ratio = before.up_mm > 0 ? after.up_mm / before.up_mm : 1;
+  std::fprintf(out, "pen-up travel %.3f of the input's; optimised in %.3f s\n", ratio, seconds);
+}
+
+}  // namespace
+
+int RunOptimiseCommand(const std::vector<std::string>& args) {
+  CommandLine line;
+  if (!ParseCommandLine("optimise", args, WithInputValues({"--tolerance", "--time"}),
+                        WithInputFlags({"--no-reverse", "--no-join", "--report"}), &line))
+    return 1;
+  if (line.help) {
+    PrintUsage(stdout);
+    return 0;
+  }
+  OptimiseOptions options;
+  options.reverse = !HasOption(line, "--no-reverse");
+  options.join = !HasOption(line, "--no-join");
+  bool report = HasOption(line, "--report");
+  for (const auto& [name, value] : line.options) {
+    double v = 0;
+    if (name == "--tolerance") {
+      if (!ParseAmount(value, 1000, &v)) {
+        std::fputs("vdplot optimise: --tolerance needs millimetres from 0 to 1000\n", stderr);
+        return 1;
+      }
+      options.tolerance = static_cast<int32_t>(std::lround(v * 1000));
+    } else if (name == "--time") {
+      if (!ParseAmount(value, 86400, &v)) {
+        std::fputs("vdplot optimise: --time needs seconds from 0 to 86400\n", stderr);
+        return 1;
+      }
+      options.time_limit = v;
+    }
+  }
+  if (line.files.size() != 2) {
+    PrintUsage(stderr);
+    return 1;
+  }
+
+  if (ReplacesInput(line.files[1], IdOfPath(line.files[0]))) {
+    std::fputs("vdplot optimise: the output would replace the drawing\n", stderr);
+    return 1;
+  }
+  PlotSettings settings;
+  InputOptions input;
+  std::string error;
+  if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("optimise", line, settings, &input)) return 1;
+  auto began = std::chrono::steady_clock::now();
+  StrokeSet set;
+  Figures before;
+  if (!LoadPlotStrokes(line.files[0], &set, &before, &error, input)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+  }
+  PlotOrder order = OptimiseOrder(set, options);
+  Figures after = OrderFigures(set, order);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  if (!WritePlotFile(line.files[1], set, order, &error)) {
+    std::fprintf(stderr, "vdplot optimise: %s\n", error.c_str());
+    return 2;
+  }
+  // The report keeps out of a plot written to the standard output.
+  if (report) PrintReport(line.files[1] == "-" ? stderr : stdout, before, after, seconds);
+  return 0;
+}
+
+}  // namespace vdplot

@@ -1,0 +1,100 @@
+// vdplot setup: the plotter's settings asked for in the terminal and kept in
+// the settings file.
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "vdplot/cli/commands.h"
+#include "vdplot/model/settings.h"
+
+namespace vdplot {
+
+namespace {
+
+std::string Trimmed(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(" \t\r") - b + 1);
+}
+
+// The serial devices present, as a hint.
+std::string SerialDevices() {
+  std::string found;
+  for (const char* pattern : {"/dev/ttyUSB*", "/dev/ttyACM*", "/dev/serial/by-id/*"}) {
+    glob_t g;
+    if (glob(pattern, 0, nullptr, &g) == 0)
+      for (std::size_t i = 0; i < g.gl_pathc; ++i) found += std::string(found.empty() ? "" : " ") + g.gl_pathv[i];
+    globfree(&g);
+  }
+  return found;
+}
+
+// Asks until the answer is good; false at the end of the input.
+bool Ask(const Setting& q, PlotSettings* s) {
+  for (;;) {
+    std::string now = SettingText(*s, q);
+    std::printf("%s%s [%s]: ", q.question, q.may_be_empty && !now.empty() ? " (- for none)" : "",
+                now.c_str());
+    std::fflush(stdout);
+    std::string answer;
+    if (!std::getline(std::cin, answer)) return false;
+    answer = Trimmed(answer);
+    if (answer.empty()) return true;
+    if (q.may_be_empty && answer == "-") answer.clear();
+    std::string error;
+    if (SetSetting(s, q.key, answer, &error)) {
+      struct stat st;
+      if (std::string(q.key) == "device" && !answer.empty() && stat(answer.c_str(), &st) != 0)
+        std::printf("  (%s is not there now; kept all the same)\n", answer.c_str());
+      return true;
+    }
+    std::printf("  %s\n", error.c_str());
+  }
+}
+
+}  // namespace
+
+int RunSetup(const Args& args) {
+  CommandLine line;
+  if (!ParseCommandLine("setup", args, {}, {}, &line)) return 1;
+  if (line.help) {
+    PrintHelp("setup");
+    return 0;
+  }
+  if (!line.files.empty()) {
+    std::fprintf(stderr, "vdplot setup: takes no file\n(vdplot setup --help tells more)\n");
+    return 1;
+  }
+  PlotSettings settings;
+  std::string path = SettingsPath(), error;
+  if (!LoadSettings(path, &settings, &error)) {
+    std::fprintf(stderr, "vdplot: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("vdplot setup: the plotter's settings, kept in %s.\nEnter keeps the value in brackets.\n",
+              path.c_str());
+  std::string devices = SerialDevices();
+  std::printf("Serial devices here: %s\n\n", devices.empty() ? "none found" : devices.c_str());
+  for (const Setting& q : AllSettings()) {
+    bool asked = q.question != nullptr &&
+                 (q.languages == nullptr || HasWord(q.languages, LanguageName(settings.language)));
+    if (!asked) continue;
+    if (!Ask(q, &settings)) {
+      std::printf("\n");
+      std::fprintf(stderr, "vdplot setup: no more answers, nothing saved\n");
+      return 1;
+    }
+  }
+  if (!SaveSettings(path, settings, &error)) {
+    std::fprintf(stderr, "vdplot setup: %s\n", error.c_str());
+    return 2;
+  }
+  std::printf("\nSaved in %s.\n", path.c_str());
+  return 0;
+}
+
+}  // namespace vdplot

@@ -1,0 +1,16 @@
+// What stats prints of a plot's figures: a table for a person, or JSON.
+#pragma once
+
+#include <string>
+
+#include "vdplot/model/figures.h"
+#include "vdplot/model/settings.h"
+
+namespace vdplot {
+
+void WriteFiguresText(const std::string& name, const Figures& f, const PlotSettings& s,
+                      std::string* out);
+void WriteFiguresJson(const std::string& name, const Figures& f, const PlotSettings& s,
+                      std::string* out);
+
+}  // namespace vdplot

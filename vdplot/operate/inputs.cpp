@@ -1,0 +1,165 @@
+#include "vdplot/operate/inputs.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "vdplot/model/output.h"
+#include "vdplot/operate/simplify.h"
+#include "vdplot/read/hpgl.h"
+#include "vdplot/read/svg.h"
+#include "vdplot/read/vd.h"
+
+namespace vdplot {
+
+namespace {
+
+constexpr std::size_t kSniffBytes = 512;
+constexpr std::size_t kMaxText = 1u << 30;  // HP-GL and SVG read whole
+
+std::string DisplayName(const std::string& path) { return path == "-" ? "(standard input)" : path; }
+
+// What can be read only once: the standard input, a pipe, a FIFO, a device.
+bool IsStream(const std::string& path) {
+  struct stat st;
+  return path == "-" || (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode));
+}
+
+// Reads up to `limit` bytes of the file (all when limit is 0).
+bool ReadBytes(const std::string& path, std::size_t limit, std::string* out, std::string* error) {
+  int fd = path == "-" ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = Visible(path) + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  char buf[1 << 16];
+  bool ok = true;
+  for (;;) {
+    std::size_t want = sizeof buf;
+    if (limit != 0) want = std::min(want, limit - out->size());
+    if (want == 0) break;
+    ssize_t n = ::read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = Visible(DisplayName(path)) + ": read failed: " + std::strerror(errno);
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    out->append(buf, static_cast<std::size_t>(n));
+    if (out->size() > kMaxText) {
+      *error = Visible(DisplayName(path)) + ": too large to read whole";
+      ok = false;
+      break;
+    }
+  }
+  if (fd != 0) ::close(fd);
+  return ok;
+}
+
+bool ReadPlotText(const std::string& name, std::string text, Drawing* drawing, std::string* error) {
+  PlotReader reader;
+  reader.OpenText(name, std::move(text));
+  PlotCommand c;
+  int r;
+  while ((r = reader.Next(&c)) == 1)
+    if (c.op != PlotOp::kScale) drawing->commands.push_back(c);
+  if (r < 0) *error = reader.Error();
+  return r == 0;
+}
+
+bool NeedsWhole(const InputOptions& o) {
+  return ChecksDrawing(o.placement) || !o.only_pens.empty() || o.simplify_mm > 0;
+}
+
+}  // namespace
+
+bool ReadInput(const std::string& path, const InputOptions& options, std::string* name,
+               Drawing* drawing, std::string* error) {
+  *name = DisplayName(path);
+  std::string text;
+  // A VD file is read by its own reader from the file: only its head here.
+  const bool stream = IsStream(path);
+  if (!ReadBytes(path, stream ? 0 : kSniffBytes, &text, error)) return false;
+  InputKind kind = SniffInput(text.data(), text.size());
+  if (kind == InputKind::kVd) {
+    if (stream) {
+      *error = *name + ": a VD drawing is read from a file, not the standard input";
+      return false;
+    }
+    if (!ReadVd(path, options.width_mm, drawing, error)) return false;
+  } else if (kind == InputKind::kUnknown) {
+    *error = *name + ": not a drawing vdplot reads (a plot file of vdpen, VD, HP-GL or SVG)";
+    return false;
+  } else {
+    if (!stream && text.size() == kSniffBytes) {
+      text.clear();
+      if (!ReadBytes(path, 0, &text, error)) return false;
+    }
+    bool ok = kind == InputKind::kPlot ? ReadPlotText(*name, std::move(text), drawing, error)
+              : kind == InputKind::kHpgl ? ReadHpgl(*name, text, options.tolerance_mm, drawing, error)
+                                         : ReadSvg(*name, text, options.tolerance_mm, drawing, error);
+    if (!ok) return false;
+  }
+  for (const std::string& w : drawing->warnings) std::fprintf(stderr, "vdplot: %s\n", w.c_str());
+  if (!options.only_pens.empty()) KeepPens(options.only_pens, &drawing->commands);
+  if (!PlaceCommands(*name, options.placement, &drawing->commands, error)) return false;
+  SimplifyStrokes(options.simplify_mm, &drawing->commands);
+  return true;
+}
+
+bool OpenInput(const std::string& path, const InputOptions& options, PlotReader* reader,
+               std::string* error) {
+  if (!IsStream(path) && !NeedsWhole(options)) {
+    std::string head;
+    if (!ReadBytes(path, kSniffBytes, &head, error)) return false;
+    if (SniffInput(head.data(), head.size()) == InputKind::kPlot) {
+      if (reader->Open(path)) return true;
+      *error = reader->Error();
+      return false;
+    }
+  }
+  std::string name;
+  Drawing drawing;
+  if (!ReadInput(path, options, &name, &drawing, error)) return false;
+  reader->OpenCommands(name, std::move(drawing.commands));
+  return true;
+}
+
+InputSource::~InputSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool InputSource::Open(const std::string& path, const InputOptions& options, std::string* error) {
+  path_ = path;
+  name_ = DisplayName(path);
+  if (!IsStream(path) && !NeedsWhole(options)) {
+    std::string head;
+    if (!ReadBytes(path, kSniffBytes, &head, error)) return false;
+    if (SniffInput(head.data(), head.size()) == InputKind::kPlot) {
+      fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ < 0) *error = Visible(path) + ": cannot open: " + std::strerror(errno);
+      return fd_ >= 0;
+    }
+  }
+  Drawing drawing;
+  if (!ReadInput(path, options, &name_, &drawing, error)) return false;
+  commands_ = std::move(drawing.commands);
+  return true;
+}
+
+bool InputSource::OpenReader(PlotReader* reader, std::string* error) const {
+  if (fd_ < 0) {
+    reader->OpenCommands(name_, commands_);
+    return true;
+  }
+  if (reader->OpenDescriptor(path_, fd_)) return true;
+  *error = reader->Error();
+  return false;
+}
+
+}  // namespace vdplot

@@ -1,0 +1,107 @@
+// The tour of one pen's paths: built nearest first, read in drawing order,
+// and the edits that the improving moves make to it.
+#include "vdplot/optimise/tour.h"
+
+#include "vdplot/optimise/kdtree.h"
+
+namespace vdplot {
+
+void Tour::NearestFirst() {
+  const uint32_t paths = static_cast<uint32_t>(n_ - 1);
+  auto reversible = [&](uint32_t item) { return reverse_ && ends_[2 * item] != ends_[2 * item + 1]; };
+  std::vector<uint32_t> ids;
+  for (uint32_t i = 0; i < paths; ++i) {
+    ids.push_back(2 * i);
+    if (reversible(i)) ids.push_back(2 * i + 1);
+  }
+  KdTree tree(ends_, std::move(ids));
+  OptPoint at = ends_[2 * paths + 1];
+  for (uint32_t p = 0; p < paths; ++p) {
+    double best_d2 = std::numeric_limits<double>::infinity();
+    uint32_t best = 0;
+    tree.Near(at, [&](uint32_t id, double d2) {
+      if (d2 < best_d2 || (d2 == best_d2 && id < best)) {
+        best_d2 = d2;
+        best = id;
+      }
+      return best_d2;
+    });
+    uint32_t item = best / 2;
+    tree.Remove(2 * item);
+    if (reversible(item)) tree.Remove(2 * item + 1);
+    flip_[item] = static_cast<uint8_t>(best % 2);
+    order_[p] = item;
+    pos_[item] = p;
+    at = Exit(p);
+  }
+  order_[paths] = paths;
+  pos_[paths] = paths;
+}
+
+std::vector<std::pair<uint32_t, bool>> Tour::Paths() const {
+  std::vector<std::pair<uint32_t, bool>> out;
+  const uint32_t ends = static_cast<uint32_t>(n_ - 1);
+  const int64_t step = flip_[ends] ? -1 : 1;  // a mirrored cycle reads backwards
+  for (int64_t k = 1; k < static_cast<int64_t>(n_); ++k) {
+    uint32_t item = order_[Wrap(pos_[ends] + step * k)];
+    out.emplace_back(item, (flip_[item] != 0) != (step < 0));
+  }
+  return out;
+}
+
+void Tour::Reverse(int64_t i, int64_t j) {
+  const int64_t n = static_cast<int64_t>(n_);
+  int64_t length = Wrap(j - i) + 1;
+  if (2 * length > n) {  // the rest of the cycle: the same tour, mirrored
+    int64_t rest = n - length;
+    i = Wrap(j + 1);
+    j = Wrap(i + rest - 1);
+    length = rest;
+  }
+  for (int64_t t = 0; t < length / 2; ++t) {
+    uint32_t x = order_[i], y = order_[j];
+    order_[i] = y;
+    order_[j] = x;
+    pos_[y] = static_cast<uint32_t>(i);
+    pos_[x] = static_cast<uint32_t>(j);
+    flip_[x] ^= 1;
+    flip_[y] ^= 1;
+    i = i + 1 == n ? 0 : i + 1;
+    j = j == 0 ? n - 1 : j - 1;
+  }
+  if (length % 2 != 0) flip_[order_[i]] ^= 1;
+}
+
+// Moves the items of the run start .. start + count - 1 by `shift` places
+// forwards; the `shift` items they pass go back by `count`.
+void Tour::Shift(int64_t start, int64_t count, int64_t shift) {
+  std::vector<uint32_t>& moved = scratch_;
+  moved.clear();
+  for (int64_t t = 0; t < count; ++t) moved.push_back(order_[Wrap(start + t)]);
+  for (int64_t t = 0; t < shift; ++t) {
+    int64_t from = Wrap(start + count + t), to = Wrap(start + t);
+    order_[to] = order_[from];
+    pos_[order_[to]] = static_cast<uint32_t>(to);
+  }
+  for (int64_t t = 0; t < count; ++t) {
+    int64_t to = Wrap(start + shift + t);
+    order_[to] = moved[t];
+    pos_[moved[t]] = static_cast<uint32_t>(to);
+  }
+}
+
+// Moves the block i..j to between k and k + 1 (k outside i - 1 .. j),
+// shifting the shorter of the two runs on either side of it.
+void Tour::MoveBlock(int64_t i, int64_t j, int64_t k, bool reversed) {
+  int64_t length = Wrap(j - i) + 1;
+  int64_t ahead = Wrap(k - j);       // items j + 1 .. k
+  int64_t behind = Wrap(i - 1 - k);  // items k + 1 .. i - 1
+  uint32_t first = order_[i];
+  if (ahead <= behind)
+    Shift(i, length, ahead);
+  else
+    Shift(Wrap(k + 1), behind, length);
+  if (reversed) Reverse(pos_[first], Wrap(pos_[first] + length - 1));
+}
+
+}  // namespace vdplot

@@ -1,0 +1,38 @@
+// Plotters with an EBB board (AxiDraw-type CoreXY machines): text commands
+// ending in CR, each answered "OK". Moves go as SM commands, short slices of
+// an acceleration-limited speed profile; motor 1 turns by x + y steps and
+// motor 2 by x - y.
+#pragma once
+
+#include <string>
+
+#include "vdplot/plotter/motion.h"
+#include "vdplot/write/exports.h"
+
+namespace vdplot {
+
+// A slice of a move lasts about this long.
+constexpr double kEbbSliceSeconds = 0.025;
+
+class EbbWriter : public PlotterWriter {
+ public:
+  explicit EbbWriter(const PlotSettings& settings) : s_(settings) {}
+  void Begin(TextOut* out) override;
+  void Command(const PlotCommand& c, TextOut* out) override;
+  // The pen up, back to where it started, the motors off.
+  void End(TextOut* out) override;
+  // The pen up and home by the board's own step count (HM).
+  std::string StopText(bool inside_instruction) const override;
+  void Lift(TextOut* out) override;
+
+ private:
+  void PenUp(TextOut* out);
+  void MoveTo(int64_t sx, int64_t sy, double speed, TextOut* out);
+  int64_t Steps(int32_t micrometres, int sign) const;
+  int DelayMs() const;
+  const PlotSettings& s_;
+  int64_t x_ = 0, y_ = 0;  // steps from the start, along x and y
+  bool down_ = false;
+};
+
+}  // namespace vdplot

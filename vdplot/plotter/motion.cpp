@@ -1,0 +1,162 @@
+#include "vdplot/plotter/motion.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "vdplot/write/exports.h"
+
+namespace vdplot {
+
+double MoveProfile::DistanceAt(double t) const {
+  if (t <= 0) return 0;
+  if (t < t_up) return v0 * t + accel * t * t / 2;
+  double d_up = (v0 + peak) / 2 * t_up;
+  t -= t_up;
+  if (t < t_cruise) return d_up + peak * t;
+  t -= t_cruise;
+  if (t >= t_down) return length;
+  return std::min(length, d_up + peak * t_cruise + peak * t - accel * t * t / 2);
+}
+
+MoveProfile PlanMove(double length, double speed, double accel, double v0, double v1) {
+  MoveProfile m;
+  m.length = length;
+  m.accel = accel;
+  m.v0 = std::min(v0, speed);
+  m.v1 = std::min(v1, speed);
+  if (length <= 0) return m;
+  // The highest speed from which both ends can be reached.
+  double peak = std::sqrt((2 * accel * length + m.v0 * m.v0 + m.v1 * m.v1) / 2);
+  m.peak = std::max({std::min(speed, peak), m.v0, m.v1});
+  double d_up = (m.peak * m.peak - m.v0 * m.v0) / (2 * accel);
+  double d_down = (m.peak * m.peak - m.v1 * m.v1) / (2 * accel);
+  m.t_up = (m.peak - m.v0) / accel;
+  m.t_down = (m.peak - m.v1) / accel;
+  double cruise = length - d_up - d_down;
+  m.t_cruise = cruise > 0 ? cruise / m.peak : 0;
+  return m;
+}
+
+double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed, double accel) {
+  constexpr double kJunctionDeviation = 0.01;  // mm, GRBL's default
+  double cos_theta = -(ux0 * ux1 + uy0 * uy1);  // 1: a full turn back
+  if (cos_theta > 0.999999) return 0;
+  if (cos_theta < -0.999999) return speed;  // straight on
+  double sin_half = std::sqrt((1 - cos_theta) / 2);
+  return std::min(speed, std::sqrt(accel * kJunctionDeviation * sin_half / (1 - sin_half)));
+}
+
+PlotTimer::PlotTimer(const PlotSettings& settings)
+    : s_(settings), corners_(settings.language == Language::kGcode) {}
+
+// GRBL's planner holds this many moves ahead of the one it makes.
+constexpr std::size_t kPlannerMoves = 16;
+
+std::vector<double> PlotTimer::EntrySpeeds() const {
+  std::size_t n = planned_.size();
+  std::vector<double> entry(n + 1, 0);
+  entry[0] = entry_;
+  for (std::size_t i = 1; i < n; ++i) entry[i] = planned_[i].corner;
+  // Each move can still stop in time, and each is reached from the one before.
+  for (std::size_t i = n; i-- > 1;)
+    entry[i] = std::min(entry[i], std::sqrt(entry[i + 1] * entry[i + 1] + 2 * s_.acceleration * planned_[i].length));
+  for (std::size_t i = 0; i < n; ++i)
+    entry[i + 1] = std::min(entry[i + 1], std::sqrt(entry[i] * entry[i] + 2 * s_.acceleration * planned_[i].length));
+  return entry;
+}
+
+double PlotTimer::Seconds() const {
+  double t = seconds_;
+  std::vector<double> entry = EntrySpeeds();
+  for (std::size_t i = 0; i < planned_.size(); ++i)
+    t += PlanMove(planned_[i].length, planned_[i].speed, s_.acceleration, entry[i], entry[i + 1]).Seconds();
+  return t;
+}
+
+void PlotTimer::Finish() {
+  seconds_ = Seconds();
+  planned_.clear();
+  entry_ = 0;
+}
+
+void PlotTimer::Segment(double x, double y, bool down) {
+  double dx = (x - x_) / 1000, dy = (y - y_) / 1000;
+  double len = std::hypot(dx, dy);
+  if (len <= 0) return;
+  double speed = down ? s_.draw_speed : s_.travel_speed;
+  double ux = dx / len, uy = dy / len;
+  double corner = 0;
+  if (!planned_.empty() && corners_ && planned_.back().down == down) {
+    const Planned& p = planned_.back();
+    corner = CornerSpeed(p.ux, p.uy, ux, uy, std::min(speed, p.speed), s_.acceleration);
+  }
+  if (corner <= 0) Finish();  // a full stop: nothing before it changes
+  planned_.push_back(Planned{len, ux, uy, speed, corner, down});
+  if (planned_.size() > kPlannerMoves) {
+    // The oldest move is made as planned now.
+    std::vector<double> entry = EntrySpeeds();
+    const Planned& first = planned_.front();
+    seconds_ += PlanMove(first.length, first.speed, s_.acceleration, entry[0], entry[1]).Seconds();
+    entry_ = entry[1];
+    planned_.pop_front();
+  }
+}
+
+double PlotTimer::OnGrid(int32_t micrometres) const {
+  switch (s_.language) {
+    case Language::kHpgl: return HpglUnits(micrometres) * 25.0;
+    case Language::kEbb:
+      return static_cast<double>(std::llround(micrometres * s_.steps_per_mm / 1000)) * 1000 / s_.steps_per_mm;
+    case Language::kGcode: break;
+  }
+  return micrometres;
+}
+
+void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
+  // A point that rounds to where the pen is was not sent: nothing moves.
+  if (bytes == 0 && (c.op == PlotOp::kMove || c.op == PlotOp::kDraw)) return;
+  // HP-GL: the plotter draws from its buffer while the line brings the
+  // next; a command starts once its bytes have come.
+  if (s_.language == Language::kHpgl) {
+    link_seconds_ += static_cast<double>(bytes) * 10 / s_.baud;
+    double now = Seconds();
+    if (link_seconds_ > now) seconds_ += link_seconds_ - now;
+  }
+  switch (c.op) {
+    case PlotOp::kScale:
+      break;
+    case PlotOp::kPen:
+      if (c.pen != pen_) {
+        Finish();
+        if (down_) seconds_ += s_.lift_time / 2;
+        bool by_hand = s_.language != Language::kHpgl || c.pen > s_.pen_count;
+        if (pen_ >= 0 || s_.language == Language::kGcode)
+          seconds_ += by_hand ? kHandChangeSeconds : kCarouselChangeSeconds;
+      }
+      pen_ = c.pen;
+      down_ = false;
+      break;
+    case PlotOp::kMove:
+      if (down_) {
+        Finish();
+        seconds_ += s_.lift_time / 2;
+      }
+      down_ = false;
+      Segment(OnGrid(c.x), OnGrid(c.y), false);
+      break;
+    case PlotOp::kDraw:
+      if (!down_) {
+        Finish();
+        seconds_ += s_.lift_time / 2;
+      }
+      down_ = true;
+      Segment(OnGrid(c.x), OnGrid(c.y), true);
+      break;
+  }
+  if (c.op == PlotOp::kMove || c.op == PlotOp::kDraw) {
+    x_ = OnGrid(c.x);
+    y_ = OnGrid(c.y);
+  }
+}
+
+}  // namespace vdplot

@@ -1,0 +1,69 @@
+// Moves at an acceleration-limited speed: how long one takes and where the
+// carriage is on the way; and the plot's time, command by command, on a
+// given plotter and link.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "vdplot/model/plotfile.h"
+#include "vdplot/model/settings.h"
+
+namespace vdplot {
+
+// A straight move of `length` mm, entered at v0 and left at v1 (mm/s), at
+// most `speed`, speeding up and slowing down at `accel` (mm/s^2).
+struct MoveProfile {
+  double length = 0, accel = 1, v0 = 0, v1 = 0, peak = 0;
+  double t_up = 0, t_cruise = 0, t_down = 0;  // seconds of each phase
+  double Seconds() const { return t_up + t_cruise + t_down; }
+  double DistanceAt(double t) const;  // mm from the start after t seconds
+};
+MoveProfile PlanMove(double length, double speed, double accel, double v0 = 0, double v1 = 0);
+
+// The fastest a controller takes a corner between two moves (unit
+// directions), as GRBL's junction deviation sets it.
+double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed, double accel);
+
+// Seconds for a pen change: the plotter's own, and one by hand.
+constexpr double kCarouselChangeSeconds = 3;
+constexpr double kHandChangeSeconds = 15;
+
+// The plot's time on the configured plotter: motion (full stops between
+// moves, or GRBL's corner speeds over its planner's look-ahead), the pen's
+// lifts and drops, pen changes and the link's bytes. Fed command by command
+// with the bytes each makes; a move of none was not sent.
+class PlotTimer {
+ public:
+  explicit PlotTimer(const PlotSettings& settings);
+  void Add(const PlotCommand& c, std::size_t bytes);
+  // The time so far, the moves still planned counted as if the plot ended there.
+  double Seconds() const;
+
+ private:
+  // A move in the planner, with the fastest its corner with the one before allows.
+  struct Planned {
+    double length, ux, uy, speed, corner;
+    bool down;
+  };
+  void Segment(double x, double y, bool down);
+  // The planned moves' entry speeds, the last ending at a stop.
+  std::vector<double> EntrySpeeds() const;
+  void Finish();  // every planned move done, ending at a stop
+  const PlotSettings& s_;
+  double seconds_ = 0;
+  double link_seconds_ = 0;  // HP-GL: when the line has brought the bytes so far
+  // Where the plotter is sent: micrometres rounded to its units or steps.
+  double OnGrid(int32_t micrometres) const;
+  double x_ = 0, y_ = 0;  // micrometres, on the plotter's grid
+  int32_t pen_ = -1;
+  bool down_ = false;
+  bool corners_;  // G-code: GRBL plans corner speeds
+  std::deque<Planned> planned_;  // moves not yet done, the first entered at entry_
+  double entry_ = 0;
+};
+
+}  // namespace vdplot

@@ -1,0 +1,103 @@
+// A plotter on a serial device: raw 8N1 at a baud rate, RTS/CTS held by the
+// driver and XON/XOFF watched here, writes and answers within deadlines, and
+// the lines that come back. Every wait ends within a tenth of a second of a
+// stop signal.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <termios.h>
+
+#include "vdplot/model/settings.h"
+
+namespace vdplot {
+
+// A moment on the monotonic clock by which something must happen.
+struct Deadline {
+  int64_t at_ms = 0;
+  static Deadline In(double seconds);
+  int LeftMs() const;  // 0 once passed
+};
+
+// SIGINT, SIGTERM and SIGHUP caught while one lives: each asks every
+// stoppable wait to end. The dispositions found are put back at its end.
+class StopSignals {
+ public:
+  StopSignals();
+  ~StopSignals();
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  static bool Requested();
+  static const char* Name();  // "SIGINT" and so on; "" when none came
+};
+
+class SerialPort {
+ public:
+  SerialPort() = default;
+  ~SerialPort();
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+
+  // False with Error() set. The device's own settings are kept for Close.
+  bool Open(const std::string& device, int baud, Flow flow, double timeout_s);
+  // Drops what the plotter did not take, puts the device's settings back and
+  // closes it. Also at destruction.
+  void Close();
+
+  // Results of writing and waiting.
+  enum Result { kOk, kTimeout, kGone, kStopped };
+  // How a wait treats a stop signal: the work ends at it, or (the last
+  // words of a stop) goes on to its deadline.
+  enum Stop { kStoppable, kUnstoppable };
+
+  // From now on writes go in pieces of `piece` bytes, each no sooner than
+  // the line has carried the one before at the baud rate (a USB adapter or
+  // a pseudo-terminal takes bytes faster than the line does).
+  void PaceWrites(std::size_t piece) { piece_ = piece; }
+  // Writes all of `data`; the plotter must take some of it within the
+  // timeout each time (it may hold the line by XOFF or CTS meanwhile).
+  // *written: the bytes it took.
+  Result Write(const char* data, std::size_t n, std::size_t* written);
+  // The same by a fixed deadline, for the last words after a stop or failure.
+  Result WriteBy(const char* data, std::size_t n, Deadline deadline, std::size_t* written);
+  // Waits for the answer: lines (ended by CR, LF or both) until `is_answer`
+  // takes one (given in *answer, without the ending), all by the one deadline.
+  Result Await(const std::function<bool(const std::string&)>& is_answer, Deadline deadline,
+               Stop stop, std::string* answer);
+  // Waits until the device has sent every byte written to it.
+  Result Drain(Deadline deadline, Stop stop);
+
+  const std::string& Error() const { return error_; }
+  double Timeout() const { return timeout_ms_ / 1000.0; }
+  // The last write ended while the device would take nothing.
+  bool Blocked() const { return blocked_; }
+
+ private:
+  Result WriteUntil(const char* data, std::size_t n, Deadline deadline, bool renew, Stop stop,
+                    std::size_t* written);
+  // Takes what has arrived without waiting; waits up to `wait_ms` for more.
+  Result Take(int wait_ms);
+  // Waits until a paced piece may go and no XOFF holds the line.
+  Result AwaitLine(Deadline deadline, Stop stop);
+  Result Gone(const char* what);
+  Result Stopped();
+
+  std::string device_;  // as errors show it
+  std::string error_;
+  std::string incoming_;  // bytes read, not yet taken as lines
+  int fd_ = -1;
+  int timeout_ms_ = 30000;
+  bool watch_xoff_ = false;  // XON/XOFF: the bytes taken out of what comes
+  bool held_ = false;        // an XOFF came, no XON yet
+  bool blocked_ = false;
+  std::size_t piece_ = 0;    // paced writes: bytes a piece; 0 not paced
+  double bytes_per_ms_ = 0.96;
+  double line_free_ms_ = 0;  // when the line has carried what was written
+  bool saved_ = false;
+  termios saved_settings_{};
+};
+
+}  // namespace vdplot
