@@ -222,6 +222,7 @@ std::vector<Segment> HpglSegments(const std::string& hpgl, const PenTable& inver
       pen = numbers.empty() ? 0 : inverse[static_cast<int>(numbers[0])];
     } else if (op == "PU" || op == "PD") {
       EXPECT_EQ(numbers.size() % 2, 0u) << instruction;
+      if (op == "PD" && numbers.empty()) out.push_back({pen, x, y, x, y});  // lowered where it is: a dot
       for (std::size_t i = 0; i + 1 < numbers.size(); i += 2) {
         double nx = numbers[i] * 25, ny = numbers[i + 1] * 25;
         if (op == "PD") out.push_back({pen, x, y, nx, ny});

@@ -135,6 +135,74 @@ TEST(VdplotHpglIn, BadCommandsNameTheirPlace) {
   }
 }
 
+// A pen lifted ends its stroke even where the next begins; a stroke starts
+// with its first line, never with a point on its own start; a pen lowered
+// and lifted where it stands is a dot.
+TEST(VdplotHpglIn, EveryPenDownRunIsAStroke) {
+  struct {
+    const char* text;
+    int strokes;
+    std::vector<Segment> segments;
+  } cases[] = {
+      {"PU0,0;PD40,0;PU;PD80,0;", 2, {{1, 0, 0, 1000, 0}, {1, 1000, 0, 2000, 0}}},
+      {"PU40,0;PD40,0,80,0;", 1, {{1, 1000, 0, 2000, 0}}},
+      {"PU40,0;PD;PD80,0;PU;", 1, {{1, 1000, 0, 2000, 0}}},
+      {"PU40,0;PD;PU;", 1, {{1, 1000, 0, 1000, 0}}},
+      {"PU40,0;PD40,0;PU80,0;", 1, {{1, 1000, 0, 1000, 0}}},
+      {"SP3;PU40,40;PD;SP2;", 1, {{3, 1000, 1000, 1000, 1000}}},
+      {"PU40,0;PD;IN;PD80,0;", 2, {{1, 1000, 0, 1000, 0}, {1, 1000, 0, 2000, 0}}},
+  };
+  for (const auto& c : cases) {
+    Drawing d;
+    std::string error;
+    ASSERT_TRUE(ReadHpgl("h", c.text, 0.05, &d, &error)) << c.text << ": " << error;
+    int strokes = 0;
+    bool down = false;
+    for (const PlotCommand& command : d.commands) {
+      if (command.op == PlotOp::kDraw && !down) ++strokes;
+      if (command.op == PlotOp::kMove || command.op == PlotOp::kDraw) down = command.op == PlotOp::kDraw;
+    }
+    EXPECT_EQ(strokes, c.strokes) << c.text;
+    SCOPED_TRACE(c.text);
+    ExpectSame(Segments(d.commands), c.segments, 0);
+  }
+}
+
+// vdplot's own HP-GL comes back with the strokes and points of its plot file.
+TEST(VdplotHpglIn, OwnHpglKeepsTheStrokeCount) {
+  ScratchDir dir;
+  // The second stroke starts where the first ended, the third on a point that
+  // rounds to the lift's plotter unit.
+  WriteFile(dir / "house.plt",
+            "SC .03937,.03937\r\nSP 1\r\nMA 0,0\r\nPA 10,0\r\nMA 10,0\r\nPA 20,0\r\n"
+            "MA 30,0\r\nPA 30.005,0\r\nPA 40,0\r\nMA 50,0\r\nPA 50,0\r\n");
+  ASSERT_EQ(Vdplot({"hpgl", "house.plt", "house.hpgl"}, dir).status, 0);
+  auto strokes = [&](const char* file) {
+    auto run = Vdplot({"stats", file}, dir);
+    std::string out = run.out + run.err;
+    std::size_t at = out.find("\nstrokes");
+    return at == std::string::npos ? out : out.substr(at, out.find('\n', at + 1) - at);  // the row, or why not
+  };
+  EXPECT_EQ(strokes("house.hpgl"), strokes("house.plt"));
+}
+
+// stats counts a plot file's lines as wc -l does, whether it is read from
+// the file, a pipe or a FIFO.
+TEST(VdplotPlotIn, LinesCountedAlikeFromFilePipeAndFifo) {
+  ScratchDir dir;
+  ASSERT_EQ(testing_support::Run({kVdpen, kHouse, "house.plt", "/B"}, dir.path()).status, 0);
+  const std::string stats = "'" + kVdplot + "' stats ";
+  const std::string script = "wc -l <house.plt; " + stats + "house.plt; cat house.plt | " + stats +
+                             "-; mkfifo f.plt; cat house.plt >f.plt & " + stats + "f.plt; wait";
+  auto r = testing_support::Run({"/bin/sh", "-c", script}, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string wc = r.out.substr(0, r.out.find('\n'));
+  std::vector<std::string> counts;
+  for (std::size_t at = r.out.find("\nlines"); at != std::string::npos; at = r.out.find("\nlines", at + 1))
+    counts.push_back(r.out.substr(r.out.find_first_not_of(' ', at + 6), r.out.find('\n', at + 1) - r.out.find_first_not_of(' ', at + 6)));
+  EXPECT_EQ(counts, std::vector<std::string>(3, wc));
+}
+
 // VD to HP-GL to vdplot: every segment back within half a plotter unit.
 TEST(VdplotHpglIn, HouseComesBackFromItsHpgl) {
   ScratchDir dir;

@@ -67,7 +67,7 @@ bool ReadPlotText(const std::string& name, std::string text, Drawing* drawing, s
   PlotCommand c;
   int r;
   while ((r = reader.Next(&c)) == 1)
-    if (c.op != PlotOp::kScale) drawing->commands.push_back(c);
+    drawing->commands.push_back(c);
   if (r < 0) *error = reader.Error();
   return r == 0;
 }

@@ -1,5 +1,6 @@
 #include "vdplot/read/hpgl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -35,6 +36,11 @@ struct Parser {
   double x = 0, y = 0;  // pen position in plotter units
   bool down = false;
   bool relative = false;
+  // Where the last point put the pen, in micrometres, and whether it drew.
+  int32_t at_x = 0, at_y = 0;
+  bool drew = false;
+  // The pen went down where it stood: a dot, unless a line from there follows.
+  bool dot_pending = false;
   bool scaled = false;
   double p1x = kP1x, p1y = kP1y, p2x = kP2x, p2y = kP2y;
   double ux_min = 0, ux_max = 1, uy_min = 0, uy_max = 1;
@@ -54,6 +60,7 @@ struct Parser {
   }
 
   void Reset() {
+    PenOnly(false);
     down = relative = scaled = false;
     p1x = kP1x, p1y = kP1y, p2x = kP2x, p2y = kP2y;
     fx = fy = 1;
@@ -65,10 +72,42 @@ struct Parser {
     int32_t mx, my;
     if (!ToMicrometres(px * kUnitMm, &mx) || !ToMicrometres(py * kUnitMm, &my))
       return Fail(pos, "coordinate out of range");
-    AddPoint(drawing, pen_down, mx, my);
     x = px;
     y = py;
+    if (pen_down && !drew && mx == at_x && my == at_y) {
+      dot_pending = true;  // a stroke starts with its first line, not a point on its start
+      return true;
+    }
+    if (pen_down) dot_pending = false;
+    DrawPendingDot();
+    AddPoint(drawing, pen_down, mx, my);
+    at_x = mx;
+    at_y = my;
+    drew = pen_down;
     return true;
+  }
+
+  void DrawPendingDot() {
+    if (!dot_pending) return;
+    dot_pending = false;
+    AddPoint(drawing, true, at_x, at_y);
+    drew = true;
+  }
+
+  // PU or PD with no point: the pen goes up or down where it stands; up ends
+  // the stroke even where the next one starts at the same place.
+  void PenOnly(bool lower) {
+    if (lower == down) return;
+    down = lower;
+    if (lower) {
+      dot_pending = true;
+      return;
+    }
+    DrawPendingDot();
+    if (drew) {
+      AddPoint(drawing, false, at_x, at_y);
+      drew = false;
+    }
   }
 
   // Numbers up to the end of the instruction: a ';', the next command's
@@ -141,9 +180,9 @@ struct Parser {
     double r_mm = r * kUnitMm;
     double step = r_mm > tolerance_mm ? 2 * std::acos(1 - tolerance_mm / r_mm) : kPi / 2;
     double sweep_rad = sweep * kPi / 180;
-    int n = static_cast<int>(std::ceil(std::fabs(sweep_rad) / step));
-    if (n < 1) n = 1;
-    if (n > 100000) n = 100000;
+    constexpr double kMaxChords = 100000;
+    double chords = std::ceil(std::fabs(sweep_rad) / step);  // NaN fails both tests: one chord
+    int n = chords >= 1 ? static_cast<int>(std::min(chords, kMaxChords)) : 1;
     for (int i = 1; i <= n; ++i) {
       double a = start + sweep_rad * i / n;
       if (!Emit(down, cx + r * std::cos(a), cy + r * std::sin(a), pos)) return false;
@@ -207,10 +246,15 @@ struct Parser {
     if (c == "SP") {
       double pen = p.empty() ? 0 : p[0];
       if (pen < 0 || pen > kMaxPen || pen != std::floor(pen)) return Fail(pos, "SP needs a pen from 0 to 255");
+      DrawPendingDot();
       AddPen(drawing, static_cast<int32_t>(pen));
       return true;
     }
     if (c == "PU" || c == "PD") {
+      if (p.empty()) {
+        PenOnly(c == "PD");
+        return true;
+      }
       down = c == "PD";
       return Pairs(p, pos, c.c_str());
     }
@@ -246,8 +290,11 @@ struct Parser {
     }
     if (c == "VS") {
       if (p.empty() || p[0] <= 0) return true;  // the plotter's own speed
-      if (p.size() >= 2) drawing->pen_speeds[static_cast<int32_t>(p[1])] = p[0];
-      else drawing->pen_speeds[-1] = p[0];  // every pen
+      if (p.size() < 2) {
+        drawing->pen_speeds[-1] = p[0];  // every pen
+      } else if (p[1] >= 0 && p[1] <= kMaxPen && p[1] == std::floor(p[1])) {
+        drawing->pen_speeds[static_cast<int32_t>(p[1])] = p[0];
+      }
       return true;
     }
     if (c == "CI") {
@@ -278,7 +325,7 @@ struct Parser {
       relative = was_relative;
       bool ok = Emit(true, px, sy, pos) && Emit(true, px, py, pos) && Emit(true, sx, py, pos) &&
                 Emit(true, sx, sy, pos);
-      if (ok) AddPoint(drawing, false, drawing->commands.back().x, drawing->commands.back().y);
+      if (ok) Emit(false, sx, sy, pos);
       return ok;
     }
     ignored.insert(c);  // LT, VS, CS, fills and the like do not move the pen
@@ -303,6 +350,7 @@ struct Parser {
       at += 2;
       if (!Command(c, pos)) return false;
     }
+    DrawPendingDot();
     if (!ignored.empty()) {
       std::string list;
       for (const std::string& c : ignored) list += (list.empty() ? "" : " ") + c;

@@ -51,9 +51,10 @@ char* WriteGcodePoint(char* p, const PlotCommand& c) {
 void HpglWriter::Begin(TextOut* out) { out->Put("IN;\n"); }
 
 void HpglWriter::ClosePd(TextOut* out) {
-  if (pd_points_ == 0) return;
+  if (pd_points_ == 0 && !pd_bare_) return;
   out->Put(";\n");
   pd_points_ = 0;
+  pd_bare_ = false;
 }
 
 void HpglWriter::SelectPen(int32_t pen, TextOut* out) {
@@ -90,9 +91,17 @@ void HpglWriter::Command(const PlotCommand& c, TextOut* out) {
     case PlotOp::kDraw:
       if (pen_ < 0) SelectPen(pens_[1], out);  // lines before any SP take pen 1
       // A point where the pen already draws adds nothing; one that lowers it is a dot.
-      if (down_ && HpglUnits(c.x) == ux_ && HpglUnits(c.y) == uy_) return;
+      bool same = placed_ && HpglUnits(c.x) == ux_ && HpglUnits(c.y) == uy_;
+      if (same && down_) return;
+      if (same) {  // lowered where it stands: "PD;" draws the dot, a line from here needs no point
+        out->Put("PD");
+        pd_bare_ = down_ = true;
+        return;
+      }
       if (pd_points_ == kPointsPerPd) ClosePd(out);
-      char* p = WriteText(out->Reserve(kPointRoom), pd_points_ == 0 ? "PD" : ",");
+      const char* lead = pd_points_ != 0 ? "," : pd_bare_ ? "" : "PD";
+      pd_bare_ = false;
+      char* p = WriteText(out->Reserve(kPointRoom), lead);
       out->Advance(WriteHpglPoint(p, c));
       ++pd_points_;
       down_ = true;

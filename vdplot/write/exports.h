@@ -48,6 +48,7 @@ class HpglWriter : public PlotterWriter {
   PenTable pens_;
   int32_t pen_ = -1;
   int pd_points_ = 0;  // points in the open PD instruction, 0: none open
+  bool pd_bare_ = false;  // "PD" written with no point yet: the pen lowered where it stood
   bool down_ = false;  // the last PD has not been followed by a PU
   bool placed_ = false;  // ux_, uy_ hold where the pen is, in plotter units
   int32_t ux_ = 0, uy_ = 0;
