@@ -54,6 +54,10 @@ const char* InputKindName(InputKind kind) {
   return "unknown";
 }
 
+std::string OverBudget(const Drawing& d) {
+  return "the drawing would exceed " + std::to_string(d.max_points) + " points";
+}
+
 bool ToMicrometres(double mm, int32_t* out) {
   double v = std::round(mm * 1000);
   if (!(v >= -2147483647.0 && v <= 2147483647.0)) return false;

@@ -66,8 +66,12 @@ bool ReadPlotText(const std::string& name, std::string text, Drawing* drawing, s
   reader.OpenText(name, std::move(text));
   PlotCommand c;
   int r;
-  while ((r = reader.Next(&c)) == 1)
-    drawing->commands.push_back(c);
+  while ((r = reader.Next(&c)) == 1) {
+    if (!AddCommand(drawing, c)) {
+      *error = name + ":" + std::to_string(reader.Line()) + ": " + OverBudget(*drawing);
+      return false;
+    }
+  }
   if (r < 0) *error = reader.Error();
   return r == 0;
 }
@@ -81,6 +85,7 @@ bool NeedsWhole(const InputOptions& o) {
 bool ReadInput(const std::string& path, const InputOptions& options, std::string* name,
                Drawing* drawing, std::string* error) {
   *name = DisplayName(path);
+  drawing->max_points = options.max_points;
   std::string text;
   // A VD file is read by its own reader from the file: only its head here.
   const bool stream = IsStream(path);

@@ -41,6 +41,11 @@ struct Parser {
   bool drew = false;
   // The pen went down where it stood: a dot, unless a line from there follows.
   bool dot_pending = false;
+  bool over_budget = false;  // the drawing holds all the points it may
+
+  void Add(bool pen_down, int32_t mx, int32_t my) {
+    over_budget = over_budget || !AddPoint(drawing, pen_down, mx, my);
+  }
   bool scaled = false;
   double p1x = kP1x, p1y = kP1y, p2x = kP2x, p2y = kP2y;
   double ux_min = 0, ux_max = 1, uy_min = 0, uy_max = 1;
@@ -80,17 +85,17 @@ struct Parser {
     }
     if (pen_down) dot_pending = false;
     DrawPendingDot();
-    AddPoint(drawing, pen_down, mx, my);
+    Add(pen_down, mx, my);
     at_x = mx;
     at_y = my;
     drew = pen_down;
-    return true;
+    return !over_budget;
   }
 
   void DrawPendingDot() {
     if (!dot_pending) return;
     dot_pending = false;
-    AddPoint(drawing, true, at_x, at_y);
+    Add(true, at_x, at_y);
     drew = true;
   }
 
@@ -105,7 +110,7 @@ struct Parser {
     }
     DrawPendingDot();
     if (drew) {
-      AddPoint(drawing, false, at_x, at_y);
+      Add(false, at_x, at_y);
       drew = false;
     }
   }
@@ -178,6 +183,7 @@ struct Parser {
     double r = std::hypot(x - cx, y - cy);
     double start = std::atan2(y - cy, x - cx);
     double r_mm = r * kUnitMm;
+    if (r_mm < 0.0005) return Emit(down, x, y, pos);  // every chord ends on the pen's micrometre
     double step = r_mm > tolerance_mm ? 2 * std::acos(1 - tolerance_mm / r_mm) : kPi / 2;
     double sweep_rad = sweep * kPi / 180;
     constexpr double kMaxChords = 100000;
@@ -247,7 +253,7 @@ struct Parser {
       double pen = p.empty() ? 0 : p[0];
       if (pen < 0 || pen > kMaxPen || pen != std::floor(pen)) return Fail(pos, "SP needs a pen from 0 to 255");
       DrawPendingDot();
-      AddPen(drawing, static_cast<int32_t>(pen));
+      over_budget = over_budget || !AddPen(drawing, static_cast<int32_t>(pen));
       return true;
     }
     if (c == "PU" || c == "PD") {
@@ -348,9 +354,11 @@ struct Parser {
       std::size_t pos = at;
       std::string c = {Upper(ch), Upper(text[at + 1])};
       at += 2;
-      if (!Command(c, pos)) return false;
+      if (!Command(c, pos) && !over_budget) return false;
+      if (over_budget) return Fail(pos, OverBudget(*drawing));
     }
     DrawPendingDot();
+    if (over_budget) return Fail(at, OverBudget(*drawing));
     if (!ignored.empty()) {
       std::string list;
       for (const std::string& c : ignored) list += (list.empty() ? "" : " ") + c;

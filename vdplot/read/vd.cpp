@@ -14,16 +14,18 @@ namespace vdplot {
 
 namespace {
 
+// Stops the walk once the drawing holds all the points it may.
 struct DrawingSink : PlotSink {
   Drawing* drawing;
+  bool full = false;
   explicit DrawingSink(Drawing* d) : drawing(d) {}
-  int16_t pen(int16_t colour) override {
-    AddPen(drawing, colour);
-    return 0;
-  }
+  int16_t pen(int16_t colour) override { return Stop(!AddPen(drawing, colour)); }
   int16_t point(bool pen_down, int32_t x, int32_t y) override {
-    AddPoint(drawing, pen_down, x, y);
-    return 0;
+    return Stop(!AddPoint(drawing, pen_down, x, y));
+  }
+  int16_t Stop(bool over) {
+    full = full || over;
+    return full ? 1 : 0;
   }
 };
 
@@ -65,6 +67,10 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
   DrawingSink sink(drawing);
   int16_t r = vd_skip_header(&source) == 0 ? plot_walk(&source, DrawingInfo.FileSize, scale, &sink) : -1;
   vd_close(&source);
+  if (sink.full) {
+    *error = path + ": " + OverBudget(*drawing);
+    return false;
+  }
   if (r != 0) {
     *error = path + (r == -2 ? ": changed while it was read" : ": cannot be read");
     return false;
