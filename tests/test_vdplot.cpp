@@ -19,6 +19,8 @@
 #include "tests/support.h"
 #include "vdplot/model/figures.h"
 #include "vdplot/model/plotfile.h"
+#include "vdplot/model/settings.h"
+#include "vdplot/plotter/journal.h"
 #include "vdplot/plotter/time.h"
 #include "vdplot/write/exports.h"
 
@@ -1047,3 +1049,33 @@ TEST(VdplotStats, TimesTheMovesAsTheControllerMakesThem) {
                 StatsSeconds(dir, "one.plt", {"--language", language, "--baud", "115200"}), 0.05);
   }
 }
+
+namespace {
+
+// Files vdplot reads for itself are regular files: a FIFO (which would
+// block), a device or a folder is refused with its name.
+TEST(VdplotOwnFiles, OnlyRegularFilesAreRead) {
+  ScratchDir dir;
+  const std::string fifo = dir / "fifo", folder = dir / "folder";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+  for (const std::string& path : {fifo, folder, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    PlotSettings settings;
+    std::string error;
+    EXPECT_FALSE(LoadSettings(path, &settings, &error));
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+    Journal journal;
+    error.clear();
+    EXPECT_FALSE(ReadJournal(path, &journal, &error));
+    EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
+  }
+  PlotSettings settings;
+  std::string error;
+  EXPECT_TRUE(LoadSettings(dir / "missing.conf", &settings, &error)) << "no file, no settings";
+  WriteFile(dir / "plot.conf", "baud = 19200\n");
+  ASSERT_TRUE(LoadSettings(dir / "plot.conf", &settings, &error)) << error;
+  EXPECT_EQ(settings.baud, 19200);
+}
+
+}  // namespace

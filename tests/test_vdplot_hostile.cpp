@@ -67,6 +67,10 @@ TEST(VdplotHostile, EndsWithItsMessageInBoundedMemory) {
       {"a pen speed for a pen past any number", "speed.hpgl",
        [](const std::string& p) { WriteFile(p, "IN;VS10,1e12;VS10,-3;VS10,2.5;PU0,0;PD40,40;"); },
        {"stats", "speed.hpgl"}, 0, ""},
+      {"a PDF page past what readers take", "small.plt",
+       [](const std::string& p) { WriteFile(p, "SP 1\r\nMA 0,0\r\nPA 10,10\r\n"); },
+       {"pdf", "small.plt", "big.pdf", "--sheet", "100000x100000"}, 2,
+       "the page would be 100000 by 100000 mm: a PDF page is at most 5080 mm \\(200 inches\\) a side\n"},
       {"six million characters", "text.vd", ManyCharacters, {"svg", "text.vd", "text.svg"}, 2,
        "text\\.vd: the drawing would exceed 50000000 points\n"},
   };

@@ -371,4 +371,32 @@ std::string DefaultOutputName(const std::string& input, const std::string& exten
   return (has_extension ? input.substr(0, dot) : input) + extension;
 }
 
+OwnFile ReadOwnFile(const std::string& path, std::size_t limit, std::string* text,
+                    std::string* error) {
+  // Non-blocking, so that opening a FIFO never waits for a writer.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return OwnFile::kMissing;
+  struct stat st;
+  std::string why;
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    why = std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file";
+  } else if (static_cast<uint64_t>(st.st_size) > limit) {
+    why = "too large (" + std::to_string(st.st_size) + " bytes)";
+  }
+  for (char buf[1 << 14]; why.empty();) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) why = std::strerror(errno);
+    if (n <= 0) break;
+    text->append(buf, static_cast<std::size_t>(n));
+    if (text->size() > limit) why = "too large";
+  }
+  if (fd >= 0) ::close(fd);
+  if (why.empty()) return OwnFile::kRead;
+  *error = Visible(path) + ": " + why;
+  return OwnFile::kRefused;
+}
+
 }  // namespace vdplot

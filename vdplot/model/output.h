@@ -91,6 +91,12 @@ class OutputFile {
   int temp_slot_ = -1;  // where the signal handler finds temp_
 };
 
+// A file vdplot reads for itself (settings, a journal): only a regular file,
+// never a FIFO, device or folder, at most `limit` bytes.
+enum class OwnFile { kRead, kMissing, kRefused };
+OwnFile ReadOwnFile(const std::string& path, std::size_t limit, std::string* text,
+                    std::string* error);
+
 // A name or a line from outside (a file, a device, a word of the command
 // line, a plotter's answer) as it may be shown on a terminal: each control
 // byte as the symbol the PC's screen has for it, a C1 control as U+FFFD.

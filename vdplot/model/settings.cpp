@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <type_traits>
 
 #include "vdplot/model/figures.h"
@@ -313,9 +314,16 @@ bool SetSetting(PlotSettings* settings, const std::string& key, const std::strin
   return false;
 }
 
+constexpr std::size_t kMaxSettingsFile = 1 << 20;
+
 bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* error) {
-  std::ifstream in(path);
-  if (!in) return true;
+  std::string text;
+  switch (ReadOwnFile(path, kMaxSettingsFile, &text, error)) {
+    case OwnFile::kMissing: return true;
+    case OwnFile::kRefused: return false;
+    case OwnFile::kRead: break;
+  }
+  std::istringstream in(text);
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
     std::size_t hash = line.find('#');

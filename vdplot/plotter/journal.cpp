@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 
 #include "vdplot/model/output.h"
 
@@ -54,11 +55,15 @@ std::string JournalPath(uint64_t identity) {
 }
 
 bool ReadJournal(const std::string& path, Journal* journal, std::string* error) {
-  std::ifstream in(path);
-  if (!in) {
-    *error = "no journal of this plot (" + Visible(path) + "): it was not sent from here";
-    return false;
+  std::string text;
+  switch (ReadOwnFile(path, 1 << 16, &text, error)) {
+    case OwnFile::kMissing:
+      *error = "no journal of this plot (" + Visible(path) + "): it was not sent from here";
+      return false;
+    case OwnFile::kRefused: return false;
+    case OwnFile::kRead: break;
   }
+  std::istringstream in(text);
   std::string key;
   bool has_command = false;
   while (in >> key) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "pc/base/codepage.h"
 
@@ -52,6 +53,13 @@ void DrawRuns(cairo_t* cr, const std::vector<PlotCommand>& commands, const Sheet
   }
 }
 
+// A whole number of any size, as text.
+std::string MmText(double v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.0f", v);
+  return text;
+}
+
 }  // namespace
 
 bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, const Sheet& sheet,
@@ -61,13 +69,18 @@ bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, cons
   double units;
   if (kind == RenderKind::kPdf) {
     units = kPointsPerMm;
+    constexpr double kMaxPageMm = 200 * 25.4;  // what PDF readers take: 14,400 points a side
+    if (w_mm > kMaxPageMm || h_mm > kMaxPageMm) {
+      *error = "the page would be " + MmText(w_mm) + " by " + MmText(h_mm) +
+               " mm: a PDF page is at most 5080 mm (200 inches) a side";
+      return false;
+    }
     surface = cairo_pdf_surface_create_for_stream(WriteToOutput, out, w_mm * units, h_mm * units);
   } else {
     units = dpi / 25.4;
     double w = std::ceil(w_mm * units), h = std::ceil(h_mm * units);
     if (!(w >= 1 && h >= 1 && w * h <= 400e6)) {
-      *error = "the picture would be " + std::to_string(static_cast<long long>(w)) + " by " +
-               std::to_string(static_cast<long long>(h)) + " pixels: give a smaller --dpi";
+      *error = "the picture would be " + MmText(w) + " by " + MmText(h) + " pixels: give a smaller --dpi";
       return false;
     }
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
