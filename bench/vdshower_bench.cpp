@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 #include "winsys/dc.h"
 #include "bench/vdshower_open.h"
 #include "winsys/screen.h"

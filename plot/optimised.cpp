@@ -4,7 +4,7 @@
 #include "kit/converter_settings.h"
 #include "kit/kit.h"
 #include "kit/messages.h"
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 #include "drawing/bfile.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"

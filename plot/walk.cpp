@@ -1,6 +1,6 @@
 #include "plot/walk.h"
 
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 #include "drawing/vdformat.h"
 
 namespace {
