@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/converter_settings.h"
+#include "plot/screen.h"
 #include "vdplot/drawing.h"
 #include "vdplot/plotfile.h"
 #include "vdplot/sheet.h"

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "kit/converter_settings.h"
 #include "drawing/check.h"
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "drawing/source.h"
 #include "pc/base/codepage.h"
+#include "plot/screen.h"
 #include "plot/walk.h"
 
 namespace vdplot {
@@ -17,21 +17,21 @@ namespace {
 struct DrawingSink : PlotSink {
   Drawing* drawing;
   explicit DrawingSink(Drawing* d) : drawing(d) {}
-  int16_t pen(int16_t colour) override {
+  PlotFailure pen(int16_t colour) override {
     AddPen(drawing, colour);
-    return 0;
+    return kPlotOk;
   }
-  int16_t point(bool pen_down, int32_t x, int32_t y) override {
+  PlotFailure point(bool pen_down, int32_t x, int32_t y) override {
     AddPoint(drawing, pen_down, x, y);
-    return 0;
+    return kPlotOk;
   }
 };
 
-std::string CheckFailure(int16_t r) {
-  switch (r) {
-    case -1: return "cannot be read";
-    case -2: return "is not a valid VD drawing (the check refuses it)";
-    case -3: return "cannot open";
+std::string CheckFailure(DrawingFailure failure) {
+  switch (failure) {
+    case kDrawingIoError: return "cannot be read";
+    case kDrawingBadFormat: return "is not a valid VD drawing (the check refuses it)";
+    case kDrawingCannotOpen: return "cannot open";
     default: return "no memory for the disk buffer";
   }
 }
@@ -44,14 +44,12 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
     *error = path + ": --width takes millimetres from 0.2 to 3276.7";
     return false;
   }
-  ConverterSettingsRecord settings;
-  settings.BatchMode = 1;  // no windows, progress on a terminal's standard error
-  settings.ScreenWidth = static_cast<int16_t>(tenths);
-  settings.ScreenHeight = static_cast<int16_t>(ScreenHeightFor(settings.ScreenWidth));
-  std::string name = pc::HostNameToCp866(path);
-  int16_t checked = check_drawing(name, settings);
-  end_batch_progress();
-  if (checked != 1) {
+  const auto width = static_cast<int16_t>(tenths);
+  const std::string name = pc::HostNameToCp866(path);
+  DrawingInfoRecord info;
+  ProgressLineReport line("checking", name);  // on a terminal's standard error
+  const DrawingFailure checked = check_drawing(name, &info, line);
+  if (checked != kDrawingOk) {
     *error = path + ": " + CheckFailure(checked);
     return false;
   }
@@ -61,12 +59,13 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
     return false;
   }
   PlotScale scale;
-  plot_scale(settings, &scale);
+  plot_scale(width, ScreenHeightFor(width), info.f_ymax, &scale);
   DrawingSink sink(drawing);
-  int16_t r = vd_skip_header(&source) == 0 ? plot_walk(&source, DrawingInfo.FileSize, scale, &sink) : -1;
+  const PlotFailure r =
+      vd_skip_header(&source) == kDrawingOk ? plot_walk(&source, info.FileSize, scale, &sink) : kPlotReadError;
   vd_close(&source);
-  if (r != 0) {
-    *error = path + (r == -2 ? ": changed while it was read" : ": cannot be read");
+  if (r != kPlotOk) {
+    *error = path + (r == kPlotChanged ? ": changed while it was read" : ": cannot be read");
     return false;
   }
   return true;
