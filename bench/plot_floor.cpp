@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 
 namespace {
 

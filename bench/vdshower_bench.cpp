@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/vdshower_open.h"
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 #include "winsys/dc.h"
 #include "winsys/screen.h"
 #include "winviewer/liner.h"

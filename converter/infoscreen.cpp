@@ -3,7 +3,7 @@
 #include "converter/settings.h"
 #include "kit/kit.h"
 #include "kit/messages.h"
-#include "drawing/records.h"
+#include "converter/conversions.h"
 #include "pc/base/codepage.h"
 #include "pc/base/language.h"
 

@@ -1,4 +1,5 @@
 // vdpen: checks VD drawings and converts them into plot files.
+#include "converter/conversions.h"
 #include "converter/settings.h"
 #include "converter/menu.h"
 #include "kit/messages.h"
@@ -10,7 +11,6 @@
 #include "pc/host/program.h"
 #include "pc/base/seal.h"
 #include "pc/base/standard_options.h"
-#include "plot/convert.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
   if (line.source_given) CheckSourceDrawing();
   switch (ConverterSettings.BatchMode) {
     case 0: MainMenu();
-    case 1: convert_direct(ConverterSettings); break;
-    case 2: convert_optimised(ConverterSettings); break;
+    case 1: ConvertDirect(ConverterSettings); break;
+    case 2: ConvertOptimised(ConverterSettings); break;
     default: PreviewDrawing(ConverterSettings); break;
   }
   pc::PcExit(0);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "converter/conversions.h"
 #include "converter/infoscreen.h"
 #include "converter/settings.h"
 #include "kit/kit.h"
@@ -11,12 +12,10 @@
 #include "converter/programs.h"
 #include "converter/startup.h"
 #include "converter/preview.h"
-#include "drawing/records.h"
 #include "drawing/vdformat.h"
 #include "pc/base/codepage.h"
 #include "pc/base/language.h"
 #include "pc/machine/timer.h"
-#include "plot/convert.h"
 
 MenuSelectionsRecord MenuSelections;
 
@@ -185,8 +184,8 @@ bool RunPlotFileItem(int item) {
     case 1: AskScreenWidth(); return true;
     case 2: AskScreenSizes(); return true;
     case 3: AskPictureWidth(); return true;
-    case 4: convert_direct(Settings()); return false;
-    default: convert_optimised(Settings()); return false;
+    case 4: ConvertDirect(Settings()); return false;
+    default: ConvertOptimised(Settings()); return false;
   }
 }
 
@@ -250,7 +249,7 @@ bool RunHotKey(int scan, const uint8_t* bottom_row) {
   switch (scan) {
     case kScanF2: RestoreRect(1, 25, 80, 25, bottom_row); ShowFileInfo(); return true;
     case kScanF3: RestoreRect(1, 25, 80, 25, bottom_row); PreviewDrawing(Settings()); return true;
-    case kScanF5: RestoreRect(1, 25, 80, 25, bottom_row); convert_direct(Settings()); return true;
+    case kScanF5: RestoreRect(1, 25, 80, 25, bottom_row); ConvertDirect(Settings()); return true;
     case kScanF8: RestoreRect(1, 25, 80, 25, bottom_row); RunWithPlotFile("VIEW "); return true;
     case kScanF9: RestoreRect(1, 25, 80, 25, bottom_row); RunWithPlotFile("PLOT "); return true;
     case kScanF10: LeaveProgram();

@@ -1,5 +1,7 @@
 #include "converter/preview.h"
 
+#include "converter/conversions.h"
+
 #include "kit/bios.h"
 #include "kit/converter_settings.h"
 #include "kit/kit.h"
@@ -12,7 +14,6 @@
 #include "dosgraphics/viewer.h"
 #include "drawing/source.h"
 #include "drawing/vdformat.h"
-#include "drawing/records.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/machine/timer.h"
 

@@ -6,7 +6,7 @@
 #include "kit/messages.h"
 #include "converter/settings.h"
 #include "dosgraphics/video.h"
-#include "drawing/check.h"
+#include "converter/conversions.h"
 #include "pc/host/program.h"
 #include "pc/machine/console.h"
 
@@ -45,8 +45,8 @@ void StartInteractiveWork() {
 }
 
 bool CheckSourceDrawing() {
-  const int16_t result = check_drawing(ConverterSettings.SourceName, ConverterSettings);
-  ConverterSettings.DrawingChecked = result > 0;
-  if (result < 0) ShowMessage(ConverterSettings, static_cast<Message>(-result));
-  return result > 0;
+  const DrawingFailure result = CheckDrawing(ConverterSettings.SourceName, ConverterSettings);
+  ConverterSettings.DrawingChecked = result == kDrawingOk;
+  if (result != kDrawingOk) ShowMessage(ConverterSettings, MessageOf(result));
+  return result == kDrawingOk;
 }

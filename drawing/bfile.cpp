@@ -30,18 +30,18 @@ Entry* FreeEntry(Entry* table) {
 
 int16_t OpenForReading(const char* name) {
   BfileReader* e = FreeEntry(readers);
-  if (!e) return -2;
+  if (!e) return kDrawingNoBuffer;
   int16_t handle;
-  if (pc::DosOpen(name, &handle) != pc::kDosOk) return -1;
+  if (pc::DosOpen(name, &handle) != pc::kDosOk) return kDrawingCannotOpen;
   int32_t length;
   if (pc::DosFileLength(handle, &length) != pc::kDosOk) {
     pc::DosClose(handle);
-    return -1;
+    return kDrawingCannotOpen;
   }
   auto* buffer = static_cast<uint8_t*>(pc::FarAlloc(kBfileBufferSize));
   if (!buffer) {
     pc::DosClose(handle);
-    return -2;
+    return kDrawingNoBuffer;
   }
   *e = BfileReader{handle, buffer, 0, 0, length, true};
   return handle;
@@ -49,21 +49,21 @@ int16_t OpenForReading(const char* name) {
 
 int16_t CloseReader(int16_t handle) {
   BfileReader* e = FindEntry(readers, handle);
-  if (!e) return -1;
+  if (!e) return kDrawingIoError;
   pc::FarFree(e->buffer);
   e->open = false;
-  return pc::DosClose(handle) == pc::kDosOk ? 0 : -1;
+  return pc::DosClose(handle) == pc::kDosOk ? kDrawingOk : kDrawingIoError;
 }
 
 int16_t CreateForWriting(const char* name) {
   BfileWriter* e = FreeEntry(writers);
-  if (!e) return -2;
+  if (!e) return kDrawingNoBuffer;
   int16_t handle;
-  if (pc::DosCreateReplacing(name, &handle) != pc::kDosOk) return -1;
+  if (pc::DosCreateReplacing(name, &handle) != pc::kDosOk) return kDrawingCannotOpen;
   auto* buffer = static_cast<uint8_t*>(pc::FarAlloc(kBfileBufferSize));
   if (!buffer) {
     pc::DosClose(handle);
-    return -2;
+    return kDrawingNoBuffer;
   }
   *e = BfileWriter{handle, buffer, 0, true};
   return handle;
@@ -76,14 +76,14 @@ bool WriteWhole(int16_t handle, const uint8_t* data, uint16_t n) {
 
 int16_t CloseWriter(int16_t handle) {
   BfileWriter* e = FindEntry(writers, handle);
-  if (!e) return -1;
+  if (!e) return kDrawingIoError;
   // A failed last write still gives the entry and the file back: no caller
   // could close them later, and the table would stay full for good.
   bool written = e->fill == 0 || WriteWhole(e->handle, e->buffer, e->fill);
   pc::FarFree(e->buffer);
   e->open = false;
   bool closed = pc::DosClose(handle) == pc::kDosOk;
-  return written && closed ? 0 : -1;
+  return written && closed ? kDrawingOk : kDrawingIoError;
 }
 
 }  // namespace
@@ -93,28 +93,28 @@ BfileWriter* bfile_writer(int16_t handle) { return FindEntry(writers, handle); }
 
 int16_t bfile_refill(BfileReader* r, uint8_t* p) {
   uint16_t n = r->remaining < kBfileBufferSize ? static_cast<uint16_t>(r->remaining) : kBfileBufferSize;
-  if (n == 0) return -1;
+  if (n == 0) return kDrawingIoError;
   uint16_t done;
-  if (pc::DosRead(r->handle, r->buffer, n, &done) != pc::kDosOk || done < n) return -1;
+  if (pc::DosRead(r->handle, r->buffer, n, &done) != pc::kDosOk || done < n) return kDrawingIoError;
   r->remaining -= n;
   r->fill = n;
   r->position = 1;
   *p = r->buffer[0];
-  return 0;
+  return kDrawingOk;
 }
 
 int16_t bfile_flush_put(BfileWriter* w, uint8_t byte) {
-  if (!WriteWhole(w->handle, w->buffer, kBfileBufferSize)) return -1;
+  if (!WriteWhole(w->handle, w->buffer, kBfileBufferSize)) return kDrawingIoError;
   w->buffer[0] = byte;
   w->fill = 1;
-  return 0;
+  return kDrawingOk;
 }
 
 int16_t bfile_skip(BfileReader* r, int32_t n) {
   while (n > 0) {
     if (r->position == r->fill) {
       uint8_t b;
-      if (bfile_refill(r, &b) != 0) return -1;
+      if (bfile_refill(r, &b) != 0) return kDrawingIoError;
       --n;
       continue;
     }
@@ -122,7 +122,7 @@ int16_t bfile_skip(BfileReader* r, int32_t n) {
     r->position = static_cast<uint16_t>(r->position + run);
     n -= run;
   }
-  return 0;
+  return kDrawingOk;
 }
 
 int16_t bfile_read(int op, int16_t handle, void* p) {
@@ -130,10 +130,10 @@ int16_t bfile_read(int op, int16_t handle, void* p) {
     case BF_OPEN: return OpenForReading(static_cast<const char*>(p));
     case BF_BYTE: {
       BfileReader* r = bfile_reader(handle);
-      return r ? bfile_get(r, static_cast<uint8_t*>(p)) : -1;
+      return r ? bfile_get(r, static_cast<uint8_t*>(p)) : int16_t{kDrawingIoError};
     }
     case BF_CLOSE: return CloseReader(handle);
-    default: return -1;
+    default: return kDrawingIoError;
   }
 }
 
@@ -142,23 +142,23 @@ int16_t bfile_write(int op, int16_t handle, const void* p) {
     case BF_OPEN: return CreateForWriting(static_cast<const char*>(p));
     case BF_BYTE: {
       BfileWriter* w = bfile_writer(handle);
-      return w ? bfile_put(w, *static_cast<const uint8_t*>(p)) : -1;
+      return w ? bfile_put(w, *static_cast<const uint8_t*>(p)) : int16_t{kDrawingIoError};
     }
     case BF_CLOSE: return CloseWriter(handle);
-    default: return -1;
+    default: return kDrawingIoError;
   }
 }
 
 // The n-byte forms act as n single-byte calls would, copying whole runs of
 // the buffer at a time.
 int16_t bfile_read_n(int16_t handle, void* dest, int n) {
-  if (n <= 0) return 0;
+  if (n <= 0) return kDrawingOk;
   BfileReader* r = bfile_reader(handle);
-  if (!r) return -1;
+  if (!r) return kDrawingIoError;
   auto* d = static_cast<uint8_t*>(dest);
   while (n > 0) {
     if (r->position == r->fill) {
-      if (bfile_refill(r, d) != 0) return -1;
+      if (bfile_refill(r, d) != 0) return kDrawingIoError;
       ++d;
       --n;
       continue;
@@ -169,17 +169,17 @@ int16_t bfile_read_n(int16_t handle, void* dest, int n) {
     d += run;
     n -= run;
   }
-  return 0;
+  return kDrawingOk;
 }
 
 int16_t bfile_write_n(int16_t handle, const void* src, int n) {
-  if (n <= 0) return 0;
+  if (n <= 0) return kDrawingOk;
   BfileWriter* w = bfile_writer(handle);
-  if (!w) return -1;
+  if (!w) return kDrawingIoError;
   auto* s = static_cast<const uint8_t*>(src);
   while (n > 0) {
     if (w->fill == kBfileBufferSize) {
-      if (bfile_flush_put(w, *s) != 0) return -1;
+      if (bfile_flush_put(w, *s) != 0) return kDrawingIoError;
       ++s;
       --n;
       continue;
@@ -190,5 +190,5 @@ int16_t bfile_write_n(int16_t handle, const void* src, int n) {
     s += run;
     n -= run;
   }
-  return 0;
+  return kDrawingOk;
 }

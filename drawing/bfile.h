@@ -3,20 +3,23 @@
 #pragma once
 #include <cstdint>
 
+#include "drawing/failure.h"
+
 enum { BF_OPEN = 1, BF_CLOSE = 2, BF_BYTE = 3 };
 
 constexpr uint16_t kBfileBufferSize = 32768;
 
 // BF_OPEN: `p` is the file name (NUL-terminated CP866), the result the handle.
 // BF_BYTE: stores the next byte at `p`. BF_CLOSE: `p` unused.
-// Results: a handle or 0; -1 any failure (end of file included); -2 table
-// full or no far memory for the buffer.
+// Results: a handle or kDrawingOk; kDrawingCannotOpen, kDrawingIoError (any
+// other failure, the end of the file included), kDrawingNoBuffer (table full
+// or no far memory for the buffer).
 int16_t bfile_read(int op, int16_t handle, void* p);
 // BF_OPEN creates the file named `p` (it replaces the old one when closed); BF_BYTE appends the byte
 // at `p`; BF_CLOSE writes what waits and closes.
 int16_t bfile_write(int op, int16_t handle, const void* p);
 
-// n bytes through BF_BYTE; 0, or -1 at the first failure.
+// n bytes through BF_BYTE; kDrawingOk, or kDrawingIoError at the first failure.
 int16_t bfile_read_n(int16_t handle, void* dest, int n);
 int16_t bfile_write_n(int16_t handle, const void* src, int n);
 
@@ -53,7 +56,7 @@ int16_t bfile_flush_put(BfileWriter* w, uint8_t byte);
 inline int16_t bfile_get(BfileReader* r, uint8_t* p) {
   if (r->position < r->fill) {
     *p = r->buffer[r->position++];
-    return 0;
+    return kDrawingOk;
   }
   return bfile_refill(r, p);
 }
@@ -64,21 +67,21 @@ inline int16_t bfile_get_word(BfileReader* r, int16_t* w) {
     const uint8_t* b = r->buffer + r->position;
     *w = static_cast<int16_t>(b[0] | b[1] << 8);
     r->position = static_cast<uint16_t>(r->position + 2);
-    return 0;
+    return kDrawingOk;
   }
   uint8_t low, high;
-  if (bfile_get(r, &low) != 0 || bfile_get(r, &high) != 0) return -1;
+  if (bfile_get(r, &low) != 0 || bfile_get(r, &high) != 0) return kDrawingIoError;
   *w = static_cast<int16_t>(low | high << 8);
-  return 0;
+  return kDrawingOk;
 }
 
-// Passes over n bytes as n reads would; -1 when the file ends first.
+// Passes over n bytes as n reads would; kDrawingIoError when the file ends first.
 int16_t bfile_skip(BfileReader* r, int32_t n);
 
 inline int16_t bfile_put(BfileWriter* w, uint8_t byte) {
   if (w->fill < kBfileBufferSize) {
     w->buffer[w->fill++] = byte;
-    return 0;
+    return kDrawingOk;
   }
   return bfile_flush_put(w, byte);
 }

@@ -2,14 +2,16 @@
 #include <cstdint>
 #include <string>
 
-#include "kit/converter_settings.h"
+#include "drawing/failure.h"
+#include "drawing/records.h"
+#include "drawing/report.h"
 
 // Reads the whole drawing `name` (CP866), applies every rule of the VD format
-// and fills DrawingInfo. Results: 1 accepted; -1 read failure (the end of the
-// file inside the header included); -2 format error; -3 cannot open; -15 no
-// memory for the disk buffer. Interactive work shows a window and a progress
-// bar meanwhile, batch mode a progress line.
-int16_t check_drawing(const std::string& name, const ConverterSettingsRecord& settings);
+// and fills *info. Results: kDrawingOk accepted; kDrawingIoError a read
+// failure (the end of the file inside the header included); kDrawingBadFormat;
+// kDrawingCannotOpen; kDrawingNoBuffer no memory for the disk buffer. The
+// work is told to `report` meanwhile.
+DrawingFailure check_drawing(const std::string& name, DrawingInfoRecord* info, WorkReport& report);
 
 // Height of a character cell on the canvas for a drawing of `f_ymax`.
 int32_t CharacterHeight(int16_t f_ymax);

@@ -1,4 +1,4 @@
-// The program-wide record of the checked drawing.
+// The record of a checked drawing.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -18,5 +18,3 @@ struct DrawingInfoRecord {
   int16_t f_year = 0, f_month = 0, f_day = 0, f_hour = 0, f_minute = 0;
   int16_t f_size_x = 0, f_size_y = 0;  // picture extent in canvas units
 };
-
-extern DrawingInfoRecord DrawingInfo;

@@ -9,36 +9,36 @@ int16_t vd_open(VdSource* source, const std::string& name) {
   return handle;
 }
 
-int16_t vd_close(VdSource* source) {
-  if (!source->file) return 0;
-  int16_t r = bfile_read(BF_CLOSE, source->file->handle, nullptr);
+DrawingFailure vd_close(VdSource* source) {
+  if (!source->file) return kDrawingOk;
+  const int16_t r = bfile_read(BF_CLOSE, source->file->handle, nullptr);
   source->file = nullptr;
-  return r;
+  return r == kDrawingOk ? kDrawingOk : kDrawingIoError;
 }
 
 namespace {
 
-int16_t SkipName(VdSource* source) {
+DrawingFailure SkipName(VdSource* source) {
   for (uint8_t b = 1; b != 0;)
-    if (vd_read_byte(source, &b) != 0) return -1;
-  return 0;
+    if (vd_read_byte(source, &b) != kDrawingOk) return kDrawingIoError;
+  return kDrawingOk;
 }
 
 }  // namespace
 
-int16_t vd_skip_header(VdSource* source) {
+DrawingFailure vd_skip_header(VdSource* source) {
   int16_t first;
-  if (vd_read_word(source, &first) != 0) return -1;
+  if (vd_read_word(source, &first) != kDrawingOk) return kDrawingIoError;
   const bool old_form = first != 0;  // then it was f_ymax
   const int32_t fixed = old_form ? kVdOldHeaderBytes : kVdNewHeaderFixedBytes;
-  if (vd_skip_to(source, fixed) != 0) return -1;
-  if (old_form) return 0;
-  return SkipName(source) != 0 || SkipName(source) != 0 ? -1 : 0;
+  if (vd_skip_to(source, fixed) != kDrawingOk) return kDrawingIoError;
+  if (old_form) return kDrawingOk;
+  return SkipName(source) != kDrawingOk || SkipName(source) != kDrawingOk ? kDrawingIoError : kDrawingOk;
 }
 
-int16_t vd_skip_to(VdSource* source, int32_t offset) {
-  if (offset < source->consumed) return -1;
-  if (bfile_skip(source->file, offset - source->consumed) != 0) return -1;
+DrawingFailure vd_skip_to(VdSource* source, int32_t offset) {
+  if (offset < source->consumed) return kDrawingIoError;
+  if (bfile_skip(source->file, offset - source->consumed) != kDrawingOk) return kDrawingIoError;
   source->consumed = offset;
-  return 0;
+  return kDrawingOk;
 }

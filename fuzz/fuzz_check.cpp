@@ -3,9 +3,10 @@
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  ResetConverter();
-  int16_t r = check_drawing(WriteFuzzDrawing(data, size), FuzzSettings);
-  if (r != 1 && r != -1 && r != -2) __builtin_trap();
-  if (r == 1 && DrawingInfo.FileSize != static_cast<int32_t>(size)) __builtin_trap();
+  ResetDrawing();
+  WorkReport quiet;
+  const DrawingFailure r = check_drawing(WriteFuzzDrawing(data, size), &FuzzDrawing, quiet);
+  if (r != kDrawingOk && r != kDrawingIoError && r != kDrawingBadFormat) __builtin_trap();
+  if (r == kDrawingOk && FuzzDrawing.FileSize != static_cast<int32_t>(size)) __builtin_trap();
   return 0;
 }

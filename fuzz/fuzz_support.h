@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "kit/converter_settings.h"
 #include "drawing/records.h"
 
 inline const std::string& FuzzDir() {
@@ -25,11 +24,7 @@ inline std::string WriteFuzzDrawing(const uint8_t* data, size_t size) {
   return path;
 }
 
-// The record vdpen's main would fill.
-inline ConverterSettingsRecord FuzzSettings;
+// The record that the check fills.
+inline DrawingInfoRecord FuzzDrawing;
 
-inline void ResetConverter() {
-  FuzzSettings = ConverterSettingsRecord{};
-  FuzzSettings.BatchMode = 1;
-  DrawingInfo = DrawingInfoRecord{};
-}
+inline void ResetDrawing() { FuzzDrawing = DrawingInfoRecord{}; }

@@ -3,11 +3,7 @@
 #include <cstdint>
 #include <string>
 
-// The screen width unless /L or the menu gives one, in tenths of a millimetre.
-constexpr int16_t kDefaultScreenWidth = 1600;
-
-// The screen's height is 3/4 of its width.
-constexpr int32_t ScreenHeightFor(int32_t width) { return width * 3 / 4; }
+#include "plot/screen.h"  // kDefaultScreenWidth unless /L or the menu gives one
 
 // Settings and state of the converter, alive for the whole run.
 struct ConverterSettingsRecord {

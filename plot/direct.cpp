@@ -1,74 +1,57 @@
-#include "kit/converter_settings.h"
-#include "kit/kit.h"
-#include "kit/messages.h"
 #include "drawing/bfile.h"
-#include "drawing/progress.h"
-#include "drawing/records.h"
-#include "pc/base/codepage.h"
-#include "pc/base/language.h"
 #include "plot/convert.h"
 #include "plot/plotfile.h"
-#include "plot/waiting.h"
 #include "plot/walk.h"
 
 namespace {
 
-constexpr auto kWaitForConversion = CP866("Ж Д И Т Е !\nИдет преобразование файла:\n");
-
-// Writes every command into the plot file, with the progress shown.
+// Writes every command into the plot file, with the progress reported.
 struct FileSink : PlotSink {
-  const ConverterSettingsRecord& settings;
+  PlotReport& report;
+  int32_t file_size;
   BfileWriter* plot;
-  FileSink(const ConverterSettingsRecord& s, BfileWriter* p) : settings(s), plot(p) {}
-  void progress(int32_t consumed) override {
-    if (Interactive(settings)) show_progress(DrawingInfo.FileSize, consumed);
-    else show_batch_progress("writing", settings.PlotName, DrawingInfo.FileSize, consumed);
-  }
-  int16_t pen(int16_t colour) override { return plot_write_pen(plot, colour); }
-  int16_t point(bool pen_down, int32_t x, int32_t y) override { return plot_write_point(plot, pen_down, x, y); }
+  FileSink(PlotReport& r, int32_t size, BfileWriter* p) : report(r), file_size(size), plot(p) {}
+  void progress(int32_t consumed) override { report.progress(file_size, consumed); }
+  PlotFailure pen(int16_t colour) override { return plot_write_pen(plot, colour); }
+  PlotFailure point(bool pen_down, int32_t x, int32_t y) override { return plot_write_point(plot, pen_down, x, y); }
 };
 
-// Writes the scale and every command: 0, or the failure's code.
-int16_t WriteCommands(const ConverterSettingsRecord& settings, VdSource* source, BfileWriter* plot) {
-  if (int16_t failure = plot_write_scale(plot)) return failure;
+// Writes the scale and every command: kPlotOk, or the failure.
+PlotFailure WriteCommands(const PlotJob& job, VdSource* source, BfileWriter* plot, PlotReport& report) {
+  if (PlotFailure failure = plot_write_scale(plot)) return failure;
   PlotScale scale;
-  plot_scale(settings, &scale);
-  FileSink sink(settings, plot);
-  return plot_walk(source, DrawingInfo.FileSize, scale, &sink);
+  plot_scale(job.screen_width, job.screen_height, job.drawing.f_ymax, &scale);
+  FileSink sink(report, job.drawing.FileSize, plot);
+  return plot_walk(source, job.drawing.FileSize, scale, &sink);
 }
 
-void Convert(ConverterSettingsRecord& settings, VdSource* source) {
-  settings.PlotWritten = false;
-  BfileWriter* plot = plot_create(settings);
-  if (!plot) return;
-  if (vd_skip_header(source) != 0) {
-    ShowMessage(settings, kMessageReadError);
+PlotFailure Convert(const PlotJob& job, VdSource* source, PlotReport& report) {
+  BfileWriter* plot;
+  PlotFailure result = plot_create(job.plot_name, job.drawing.f_file, report, &plot);
+  if (result != kPlotOk) return result;
+  if (vd_skip_header(source) != kDrawingOk) {
+    result = kPlotReadError;
+    report.failed(result);
   } else {
-    if (Interactive(settings)) show_progress(0, 0);
-    const int16_t failure = WriteCommands(settings, source, plot);
-    if (failure != 0) ShowFailure(settings, failure);
-    else settings.PlotWritten = true;
-    if (!Interactive(settings)) end_batch_progress();
+    report.started();
+    result = WriteCommands(job, source, plot, report);
+    if (result != kPlotOk) report.failed(result);
+    report.finished();
   }
-  if (int16_t failure = plot_close(plot)) {
-    settings.PlotWritten = false;
-    ShowFailure(settings, failure);
+  if (PlotFailure failure = plot_close(plot)) {
+    if (result == kPlotOk) result = failure;
+    report.failed(failure);
   }
-}
-
-void ConvertSource(ConverterSettingsRecord& settings) {
-  VdSource source;
-  if (plot_open_source(settings, &source) != 0) return;
-  Convert(settings, &source);
-  if (vd_close(&source) != 0) ShowMessage(settings, kMessageDiskError);
+  return result;
 }
 
 }  // namespace
 
-void convert_direct(ConverterSettingsRecord& settings) {
-  if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
-  if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
-  uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(settings, pc::Translated(kWaitForConversion.view()), screen)) ConvertSource(settings);
-  plot_close_window(settings, screen);
+PlotFailure convert_direct(const PlotJob& job, PlotReport& report) {
+  VdSource source;
+  PlotFailure result = plot_open_source(job.drawing, &source, report);
+  if (result != kPlotOk) return result;
+  result = Convert(job, &source, report);
+  if (vd_close(&source) != kDrawingOk) report.failed(kPlotDiskError);
+  return result;
 }

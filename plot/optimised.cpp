@@ -1,20 +1,12 @@
 #include <deque>
 #include <vector>
 
-#include "kit/converter_settings.h"
-#include "kit/kit.h"
-#include "kit/messages.h"
-#include "dosgraphics/fonts/strokefont.h"
 #include "drawing/bfile.h"
-#include "drawing/progress.h"
-#include "drawing/records.h"
-#include "pc/base/codepage.h"
-#include "pc/base/language.h"
+#include "fonts/strokefont.h"
 #include "pc/machine/farheap.h"
 #include "plot/convert.h"
 #include "plot/nearest.h"
 #include "plot/plotfile.h"
-#include "plot/waiting.h"
 
 namespace {
 
@@ -22,9 +14,6 @@ constexpr uint32_t kReserveBytes = 15000;
 constexpr int kPointSlots = 16250;  // 65000 bytes of 32-bit slots
 constexpr int kPathEntries = 16250;  // 32500 bytes of 16-bit entries
 constexpr int16_t kSlotLimit = 16243;
-
-constexpr auto kWaitForOptimisation = CP866("Ж Д И Т Е !\nИдет оптимизация и преобразование файла:\n");
-
 
 struct Point {
   int32_t x, y;
@@ -154,47 +143,47 @@ void IndexPathEnds() {
 }
 
 // Writes the path whose end `start` is nearest, walking to its other end.
-int16_t WritePath(int16_t start, int32_t far, BfileWriter* plot) {
+PlotFailure WritePath(int16_t start, int32_t far, BfileWriter* plot) {
   int16_t target = static_cast<int16_t>(start ^ 1);
   int16_t slot = PathTable[start], target_slot = PathTable[target];
   int16_t step = slot == target_slot ? 0 : (start % 2 == 0 ? 2 : -2);
   Point first = PointAt(slot);
   if (far != 0 || plotter != first)
-    if (int16_t failure = plot_write_point(plot, false, first.x, first.y)) return failure;
+    if (PlotFailure failure = plot_write_point(plot, false, first.x, first.y)) return failure;
   plotter = first;
   do {
     slot = static_cast<int16_t>(slot + step);
     Point p = PointAt(slot);
-    if (int16_t failure = plot_write_point(plot, true, p.x, p.y)) return failure;
+    if (PlotFailure failure = plot_write_point(plot, true, p.x, p.y)) return failure;
     collector.pen = plotter = p;
   } while (slot != target_slot);
   PathTable[start] = PathTable[target] = -1;
-  return 0;
+  return kPlotOk;
 }
 
 // Writes the chunk's paths, each time the one with the end nearest to the pen
 // by the larger, then the smaller, of its two distances, the lowest entry
 // among equals.
-int16_t Flush(BfileWriter* plot) {
+PlotFailure Flush(BfileWriter* plot) {
   DropRepeatedDots();
   IndexPathEnds();
   for (;;) {
     int32_t far;
     auto start = static_cast<int16_t>(nearest_find(ends, collector.pen.x, collector.pen.y, &far));
     if (start < 0) break;
-    if (int16_t failure = WritePath(start, far, plot)) return failure;
+    if (PlotFailure failure = WritePath(start, far, plot)) return failure;
     nearest_remove(&ends, start);
     nearest_remove(&ends, start ^ 1);
   }
   collector.path_open = false;
   collector.last_entry = -1;
   collector.last_slot = -2;
-  return 0;
+  return kPlotOk;
 }
 
-// The first call of a pass: the state afresh and the pass's pen. 0, or the
-// write error's failure code.
-int16_t StartPass(int16_t pass_colour, BfileWriter* plot) {
+// The first call of a pass: the state afresh and the pass's pen. kPlotOk, or
+// kPlotWriteError.
+PlotFailure StartPass(int16_t pass_colour, BfileWriter* plot) {
   collector = Collector{};
   collector.pass_colour = pass_colour;
   return plot_write_pen(plot, pass_colour);
@@ -209,14 +198,14 @@ void LeaveOtherColour(Point previous) {
 
 }  // namespace
 
-int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t pass_colour,
-                      int16_t current_colour, BfileWriter* plot) {
+PlotFailure collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t pass_colour,
+                          int16_t current_colour, BfileWriter* plot) {
   if (*state == -1) return Flush(plot);
   if (*state == 0) {
     *state = 1;
-    if (int16_t failure = StartPass(pass_colour, plot)) return failure;
+    if (PlotFailure failure = StartPass(pass_colour, plot)) return failure;
   } else if (*state != 1) {
-    return 0;
+    return kPlotOk;
   }
   Point n{x, y};
   if (current_colour != collector.pass_colour || pen == 0)
@@ -224,7 +213,7 @@ int16_t collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t
   else
     CollectStroke(n);
   collector.previous = n;
-  return collector.last_slot < collector.slot_limit ? 0 : Flush(plot);
+  return collector.last_slot < collector.slot_limit ? kPlotOk : Flush(plot);
 }
 
 namespace {
@@ -258,7 +247,8 @@ RunTable run_table;
 
 // One pass's reading: where it stands and what it has handed in.
 struct Pass {
-  const ConverterSettingsRecord& settings;
+  const PlotJob& job;
+  PlotReport& report;
   VdSource source;
   PlotScale scale;
   BfileWriter* plot = nullptr;
@@ -272,7 +262,15 @@ struct Pass {
   Point last{0, 0};
   bool passing_over = false;  // through commands of another colour
   PlotCommand passed_over{};  // the last of them that hands in a point
+  PlotFailure failure = kPlotOk;  // the first one reported
 };
+
+// Reports a failure of the pass and keeps the first: false, to stop it.
+bool Fail(Pass& p, PlotFailure failure) {
+  p.report.failed(failure);
+  if (p.failure == kPlotOk) p.failure = failure;
+  return false;
+}
 
 void NoteRun(Pass& p, int32_t offset) {
   if (!run_table.complete) return;
@@ -295,26 +293,26 @@ void NoteRun(Pass& p, int32_t offset) {
   runs.push_back(static_cast<uint32_t>(previous.y));
 }
 
-int16_t HandIn(Pass& p, int32_t x, int32_t y, int16_t pen) {
+PlotFailure HandIn(Pass& p, int32_t x, int32_t y, int16_t pen) {
   p.has_last = true;
   p.last = Point{x, y};
   p.last_colour = p.current;
   return collect_point(x, y, pen, &p.state, p.pass_colour, p.current, p.plot);
 }
 
-// The pass begun at the first point handed in, of whatever colour. 0, or a
-// failure code.
-int16_t BeginPass(Pass& p) {
-  if (p.state != 0) return 0;
+// The pass begun at the first point handed in, of whatever colour. kPlotOk,
+// or the failure.
+PlotFailure BeginPass(Pass& p) {
+  if (p.state != 0) return kPlotOk;
   p.state = 1;
   return StartPass(p.pass_colour, p.plot);
 }
 
 // A command of another colour than the pass's. Of a stretch of them only the
 // last point matters to the collector, as the previous point: it is handed
-// over when the stretch ends. 0, or a failure code.
-int16_t PassOver(Pass& p, const PlotCommand& c) {
-  if (c.kind == VdKind::kCharacter && (c.k == kVdSpace || *StrokeGlyph(symbset, c.k) == 0)) return 0;
+// over when the stretch ends. kPlotOk, or the failure.
+PlotFailure PassOver(Pass& p, const PlotCommand& c) {
+  if (c.kind == VdKind::kCharacter && (c.k == kVdSpace || *StrokeGlyph(symbset, c.k) == 0)) return kPlotOk;
   p.passed_over = c;
   p.passing_over = true;
   return BeginPass(p);
@@ -337,31 +335,28 @@ void EndPassingOver(Pass& p) {
   LeaveOtherColour(last);
 }
 
-// A command of the pass's colour: each of its points. 0, or a failure code.
-int16_t HandInCommand(Pass& p, const PlotCommand& c) {
+// A command of the pass's colour: each of its points. kPlotOk, or the failure.
+PlotFailure HandInCommand(Pass& p, const PlotCommand& c) {
   const int32_t x = p.scale.X(vd_coordinate(c.w));
   const int32_t y = p.scale.Y(c.y);
   if (c.kind != VdKind::kCharacter) return HandIn(p, x, y, c.kind == VdKind::kLine);
-  if (c.k == kVdSpace) return 0;
+  if (c.k == kVdSpace) return kPlotOk;
   for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0; ++b)
-    if (int16_t failure = HandIn(p, x + p.scale.GlyphDx(*b), y + p.scale.GlyphDy(*b), *b > 0)) return failure;
-  return 0;
+    if (PlotFailure failure = HandIn(p, x + p.scale.GlyphDx(*b), y + p.scale.GlyphDy(*b), *b > 0)) return failure;
+  return kPlotOk;
 }
 
 enum class Extent { kToTheEnd, kOneRun };
 
 // Hands the pen movements of the commands from where the source stands to
 // collect_point: up to the end of the file, or up to the next colour command
-// for kOneRun. False after a message.
+// for kOneRun. False after a reported failure.
 bool CollectCommands(Pass& p, Extent extent) {
-  while (p.source.consumed < DrawingInfo.FileSize) {
+  while (p.source.consumed < p.job.drawing.FileSize) {
     const int32_t offset = p.source.consumed;
     PlotCommand c;
-    int16_t r = plot_read_command(&p.source, &c);
-    if (r != 0) {
-      ShowFailure(p.settings, r);
-      return false;
-    }
+    const PlotFailure r = plot_read_command(&p.source, &c);
+    if (r != kPlotOk) return Fail(p, r);
     if (c.kind == VdKind::kColour) {
       EndPassingOver(p);
       if (extent == Extent::kOneRun) return true;
@@ -373,36 +368,27 @@ bool CollectCommands(Pass& p, Extent extent) {
       p.run_pending = false;
       if (p.noting_runs) NoteRun(p, offset);
     }
-    const int16_t failed = p.current != p.pass_colour ? PassOver(p, c) : HandInCommand(p, c);
-    if (failed) {
-      ShowFailure(p.settings, failed);
-      return false;
-    }
+    const PlotFailure failed = p.current != p.pass_colour ? PassOver(p, c) : HandInCommand(p, c);
+    if (failed) return Fail(p, failed);
   }
   EndPassingOver(p);
   return true;
 }
 
 // Goes on from the stretch at `offset` of `colour`, as the whole file's reading
-// would have gone on there. False after a message.
+// would have gone on there. False after a reported failure.
 bool CollectFrom(Pass& p, int32_t offset, int16_t colour, Extent extent) {
-  if (vd_skip_to(&p.source, offset) != 0) {
-    ShowMessage(p.settings, kMessageReadError);
-    return false;
-  }
+  if (vd_skip_to(&p.source, offset) != kDrawingOk) return Fail(p, kPlotReadError);
   p.current = colour;
   return CollectCommands(p, extent);
 }
 
 // The pass colour's runs alone, each begun as the whole file's reading would
 // have left the collector there, then the rest of the file when the table
-// ends short of it. False after a message.
+// ends short of it. False after a reported failure.
 bool CollectRuns(Pass& p) {
   // The first point of the file would have begun the pass.
-  if (int16_t failure = run_table.any_point ? BeginPass(p) : 0) {
-    ShowFailure(p.settings, failure);
-    return false;
-  }
+  if (PlotFailure failure = run_table.any_point ? BeginPass(p) : kPlotOk) return Fail(p, failure);
   const std::deque<uint32_t>& runs = run_table.runs[p.pass_colour];
   for (auto word = runs.begin(); word != runs.end();) {
     const uint32_t start = *word++;
@@ -418,23 +404,23 @@ bool CollectRuns(Pass& p) {
   return CollectFrom(p, rest.offset, rest.colour, Extent::kToTheEnd);
 }
 
-void Progress(const ConverterSettingsRecord& settings, int pass, int step) {
-  if (Interactive(settings)) show_progress(3 * DrawingInfo.f_num_color, 3 * pass + step);
-  else show_batch_progress("optimising into", settings.PlotName, 3 * DrawingInfo.f_num_color,
-                           3 * pass + step);
+// Three steps for each colour.
+void Progress(const PlotJob& job, PlotReport& report, int pass, int step) {
+  report.progress(3 * job.drawing.f_num_color, 3 * pass + step);
 }
 
-// Pass `pass` writes the paths of the pass-th colour of the drawing.
-bool WritePass(const ConverterSettingsRecord& settings, int pass, BfileWriter* plot) {
-  Pass p{settings, {}, {}};
+// Pass `pass` writes the paths of the pass-th colour of the drawing: kPlotOk,
+// or the first failure reported. Closing the drawing may fail after that
+// without spoiling the plot file: it is reported alone.
+PlotFailure WritePass(const PlotJob& job, PlotReport& report, int pass, BfileWriter* plot) {
+  Pass p{job, report, {}, {}};
   p.plot = plot;
-  p.pass_colour = DrawingInfo.f_colors[pass];
-  plot_scale(settings, &p.scale);
-  if (plot_open_source(settings, &p.source) != 0) return false;
-  bool ok = vd_skip_header(&p.source) == 0;
-  if (!ok) ShowMessage(settings, kMessageReadError);
+  p.pass_colour = job.drawing.f_colors[pass];
+  plot_scale(job.screen_width, job.screen_height, job.drawing.f_ymax, &p.scale);
+  if (PlotFailure failure = plot_open_source(job.drawing, &p.source, report)) return failure;
+  bool ok = vd_skip_header(&p.source) == kDrawingOk || Fail(p, kPlotReadError);
   if (ok) {
-    Progress(settings, pass, 1);
+    Progress(job, report, pass, 1);
     if (pass > 0) {
       ok = CollectRuns(p);
     } else {
@@ -444,50 +430,52 @@ bool WritePass(const ConverterSettingsRecord& settings, int pass, BfileWriter* p
     }
   }
   if (ok) {
-    Progress(settings, pass, 2);
+    Progress(job, report, pass, 2);
     p.state = -1;
-    const int16_t failure = collect_point(0, 0, 0, &p.state, p.pass_colour, 0, plot);
-    if (failure != 0) ShowFailure(settings, failure);
-    ok = failure == 0;
+    const PlotFailure failure = collect_point(0, 0, 0, &p.state, p.pass_colour, 0, plot);
+    ok = failure == kPlotOk || Fail(p, failure);
   }
-  if (ok) Progress(settings, pass, 3);
-  if (vd_close(&p.source) != 0) ShowMessage(settings, kMessageDiskError);
-  return ok;
+  if (ok) Progress(job, report, pass, 3);
+  if (vd_close(&p.source) != kDrawingOk) report.failed(kPlotDiskError);
+  return p.failure;
 }
 
-void WritePasses(ConverterSettingsRecord& settings) {
-  settings.PlotWritten = false;
-  BfileWriter* plot = plot_create(settings);
-  if (!plot) return;
-  const int16_t scale_failure = plot_write_scale(plot);
-  if (scale_failure != 0) ShowFailure(settings, scale_failure);
-  bool ok = scale_failure == 0;
-  if (ok && Interactive(settings)) show_progress(0, 0);
+// The plot file's outcome: kPlotOk once written whole, else the first failure.
+PlotFailure WritePasses(const PlotJob& job, PlotReport& report) {
+  BfileWriter* plot;
+  PlotFailure result = plot_create(job.plot_name, job.drawing.f_file, report, &plot);
+  if (result != kPlotOk) return result;
+  result = plot_write_scale(plot);
+  if (result != kPlotOk) report.failed(result);
+  if (result == kPlotOk) report.started();
   plotter = Point{0, 0};
   run_table = RunTable{};
-  for (int pass = 0; ok && pass < DrawingInfo.f_num_color; ++pass) ok = WritePass(settings, pass, plot);
-  if (!Interactive(settings)) end_batch_progress();
+  for (int pass = 0; result == kPlotOk && pass < job.drawing.f_num_color; ++pass)
+    result = WritePass(job, report, pass, plot);
+  report.finished();
   run_table = RunTable{};
-  if (int16_t failure = plot_close(plot)) {
-    ok = false;
-    ShowFailure(settings, failure);
+  if (PlotFailure failure = plot_close(plot)) {
+    if (result == kPlotOk) result = failure;
+    report.failed(failure);
   }
-  settings.PlotWritten = ok;
+  return result;
 }
 
-void ConvertWithTables(ConverterSettingsRecord& settings) {
+PlotFailure ConvertWithTables(const PlotJob& job, PlotReport& report) {
   void* reserve = pc::FarAlloc(kReserveBytes);
   PointTable = static_cast<int32_t*>(pc::FarAlloc(kPointSlots * sizeof(int32_t)));
   PathTable = static_cast<int16_t*>(pc::FarAlloc(kPathEntries * sizeof(int16_t)));
   pc::FarFree(reserve);
+  PlotFailure result = kPlotNoMemory;
   if (PointTable && PathTable)
-    WritePasses(settings);
+    result = WritePasses(job, report);
   else
-    ShowMessage(settings, kMessageNoMemoryToOptimise);
+    report.failed(result);
   pc::FarFree(PointTable);
   pc::FarFree(PathTable);
   PointTable = nullptr;
   PathTable = nullptr;
+  return result;
 }
 
 }  // namespace
@@ -498,10 +486,4 @@ size_t optimised_set_run_limit(size_t runs) {
   return before;
 }
 
-void convert_optimised(ConverterSettingsRecord& settings) {
-  if (!settings.DrawingChecked) return ShowMessage(settings, kMessageNotChecked);
-  if (settings.ScreenHeight == 0) return ShowMessage(settings, kMessageBadSizes);
-  uint8_t screen[kWholeScreenBytes];
-  if (plot_open_window(settings, pc::Translated(kWaitForOptimisation.view()), screen)) ConvertWithTables(settings);
-  plot_close_window(settings, screen);
-}
+PlotFailure convert_optimised(const PlotJob& job, PlotReport& report) { return ConvertWithTables(job, report); }

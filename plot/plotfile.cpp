@@ -2,10 +2,7 @@
 
 #include <charconv>
 
-#include "kit/converter_settings.h"
-#include "kit/messages.h"
 #include "drawing/bfile.h"
-#include "drawing/records.h"
 #include "pc/machine/dos.h"
 
 namespace {
@@ -68,21 +65,27 @@ int plot_number(int32_t v, char* text) {
   return static_cast<int>(p - text);
 }
 
-BfileWriter* plot_create(const ConverterSettingsRecord& settings) {
+PlotFailure plot_create(const std::string& plot_name, const std::string& drawing_name, PlotReport& report,
+                        BfileWriter** plot) {
+  *plot = nullptr;
+  report.creating();
   // Writing the drawing over itself would lose it.
-  if (pc::DosSameFile(settings.PlotName, DrawingInfo.f_file)) {
-    ShowMessage(settings, kMessageCannotCreate);
-    return nullptr;
+  if (pc::DosSameFile(plot_name, drawing_name)) {
+    report.failed(kPlotCannotCreate);
+    return kPlotCannotCreate;
   }
-  int16_t plot = bfile_write(BF_OPEN, 0, settings.PlotName.c_str());
-  if (plot >= 0) return bfile_writer(plot);
-  ShowMessage(settings, kMessageCannotCreate);
-  if (plot == -2) ShowMessage(settings, kMessageNoDiskBuffer);
-  return nullptr;
+  const int16_t handle = bfile_write(BF_OPEN, 0, plot_name.c_str());
+  if (handle >= 0) {
+    *plot = bfile_writer(handle);
+    return kPlotOk;
+  }
+  report.failed(kPlotCannotCreate);
+  if (handle == kDrawingNoBuffer) report.failed(kPlotNoBuffer);
+  return kPlotCannotCreate;
 }
 
-int16_t plot_close(BfileWriter* plot) {
-  return bfile_write(BF_CLOSE, plot->handle, nullptr) == 0 ? 0 : FailureCode(kMessageDiskError);
+PlotFailure plot_close(BfileWriter* plot) {
+  return bfile_write(BF_CLOSE, plot->handle, nullptr) == kDrawingOk ? kPlotOk : kPlotDiskError;
 }
 
 namespace {
@@ -106,14 +109,14 @@ char* PutPoint(char* line, bool pen_down, int32_t x, int32_t y) {
 
 }  // namespace
 
-int16_t plot_write_text(BfileWriter* plot, std::string_view text) {
-  const bool written = bfile_write_n(plot->handle, text.data(), static_cast<int>(text.size())) == 0;
-  return written ? 0 : FailureCode(kMessageWriteError);
+PlotFailure plot_write_text(BfileWriter* plot, std::string_view text) {
+  const bool written = bfile_write_n(plot->handle, text.data(), static_cast<int>(text.size())) == kDrawingOk;
+  return written ? kPlotOk : kPlotWriteError;
 }
 
-int16_t plot_write_scale(BfileWriter* plot) { return plot_write_text(plot, "SC .03937,.03937\r\n"); }
+PlotFailure plot_write_scale(BfileWriter* plot) { return plot_write_text(plot, "SC .03937,.03937\r\n"); }
 
-int16_t plot_write_pen(BfileWriter* plot, int16_t colour) {
+PlotFailure plot_write_pen(BfileWriter* plot, int16_t colour) {
   char line[16] = "SP ";
   char* end = std::to_chars(line + 3, line + sizeof line - 2, colour).ptr;
   *end++ = '\r';
@@ -121,10 +124,10 @@ int16_t plot_write_pen(BfileWriter* plot, int16_t colour) {
   return plot_write_text(plot, std::string_view(line, static_cast<std::size_t>(end - line)));
 }
 
-int16_t plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y) {
+PlotFailure plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y) {
   if (char* room = bfile_room(plot, kLongestPointLine + 1)) {
     bfile_commit(plot, static_cast<int>(PutPoint(room, pen_down, x, y) - room));
-    return 0;
+    return kPlotOk;
   }
   char line[kLongestPointLine + 1];
   const char* end = PutPoint(line, pen_down, x, y);
@@ -143,43 +146,43 @@ void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t width, int32_t height, 
     *dy = (row - 15) * height * 4 / 15;
 }
 
-void plot_scale(const ConverterSettingsRecord& settings, PlotScale* scale) {
-  scale->width = settings.ScreenWidth;
-  scale->height = settings.ScreenHeight;
+void plot_scale(int32_t width, int32_t height, int16_t f_ymax, PlotScale* scale) {
+  scale->width = width;
+  scale->height = height;
   for (int b = -128; b < 128; ++b)
-    plot_glyph_offset(static_cast<int8_t>(b), DrawingInfo.f_ymax, scale->width, scale->height, &scale->glyph_dx[b + 128], &scale->glyph_dy[b + 128]);
+    plot_glyph_offset(static_cast<int8_t>(b), f_ymax, width, height, &scale->glyph_dx[b + 128], &scale->glyph_dy[b + 128]);
 }
 
-int16_t plot_open_source(const ConverterSettingsRecord& settings, VdSource* source) {
-  int16_t handle = vd_open(source, DrawingInfo.f_file);
+PlotFailure plot_open_source(const DrawingInfoRecord& drawing, VdSource* source, PlotReport& report) {
+  const int16_t handle = vd_open(source, drawing.f_file);
   if (handle < 0) {
-    ShowMessage(settings, kMessageCannotOpen);
-    if (handle == -2) ShowMessage(settings, kMessageNoDiskBuffer);
-    return FailureCode(kMessageCannotOpen);
+    report.failed(kPlotCannotOpen);
+    if (handle == kDrawingNoBuffer) report.failed(kPlotNoBuffer);
+    return kPlotCannotOpen;
   }
   int32_t length;
-  if (pc::DosFileLength(handle, &length) != pc::kDosOk || length != DrawingInfo.FileSize) {
-    ShowMessage(settings, kMessageBadFormat);
+  if (pc::DosFileLength(handle, &length) != pc::kDosOk || length != drawing.FileSize) {
+    report.failed(kPlotChanged);
     vd_close(source);
-    return FailureCode(kMessageBadFormat);
+    return kPlotChanged;
   }
-  return 0;
+  return kPlotOk;
 }
 
-int16_t plot_read_command(VdSource* source, PlotCommand* command) {
-  if (vd_read_word(source, &command->w) != 0) return -1;
+PlotFailure plot_read_command(VdSource* source, PlotCommand* command) {
+  if (vd_read_word(source, &command->w) != kDrawingOk) return kPlotReadError;
   int16_t w = command->w;
   if (vd_is_colour(w)) {
     command->kind = VdKind::kColour;
-    return vd_colour(w) < kVdColours ? 0 : -2;
+    return vd_colour(w) < kVdColours ? kPlotOk : kPlotChanged;
   }
-  if (vd_read_word(source, &command->y) != 0) return -1;
+  if (vd_read_word(source, &command->y) != kDrawingOk) return kPlotReadError;
   int16_t y = command->y;
   if (w == 0 || vd_coordinate(w) > kVdMaxX || y == 0 || vd_coordinate(y) > kVdMaxY || (w > 0 && y < 0))
-    return -2;
+    return kPlotChanged;
   command->kind = vd_kind(w, y);
-  if (command->kind != VdKind::kCharacter) return 0;
-  if (vd_read_byte(source, &command->k) != 0) return -1;
-  return command->k >= kVdFirstCharacter ? 0 : -2;
+  if (command->kind != VdKind::kCharacter) return kPlotOk;
+  if (vd_read_byte(source, &command->k) != kDrawingOk) return kPlotReadError;
+  return command->k >= kVdFirstCharacter ? kPlotOk : kPlotChanged;
 }
 

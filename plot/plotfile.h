@@ -2,36 +2,40 @@
 // of a checked drawing that both conversions share.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "drawing/bfile.h"
-#include "kit/converter_settings.h"
+#include "drawing/records.h"
 #include "drawing/source.h"
 #include "drawing/vdformat.h"
+#include "plot/report.h"
 
 // Thousandths of a millimetre as plot text ("12.345", "-.266", "0"); `text`
 // has room for 16 bytes. Returns the length written (a NUL follows).
 int plot_number(int32_t v, char* text);
 
-// Creates the settings' PlotName; on failure shows that it cannot (and that
-// memory is short) and gives nullptr.
-BfileWriter* plot_create(const ConverterSettingsRecord& settings);
-// Writes what waits and closes: 0, or the disk error's failure code.
-int16_t plot_close(BfileWriter* plot);
+// Creates the plot file `plot_name` (never over the drawing `drawing_name`)
+// into *plot. On failure reports that it cannot (and that memory is short)
+// and gives kPlotCannotCreate.
+PlotFailure plot_create(const std::string& plot_name, const std::string& drawing_name, PlotReport& report,
+                        BfileWriter** plot);
+// Writes what waits and closes: kPlotOk or kPlotDiskError.
+PlotFailure plot_close(BfileWriter* plot);
 
-// Plot lines into the plot file's buffer, each ended by CR LF: 0, or the
-// write error's failure code.
-int16_t plot_write_text(BfileWriter* plot, std::string_view text);
-int16_t plot_write_scale(BfileWriter* plot);
-int16_t plot_write_pen(BfileWriter* plot, int16_t colour);
-int16_t plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y);
+// Plot lines into the plot file's buffer, each ended by CR LF: kPlotOk or
+// kPlotWriteError.
+PlotFailure plot_write_text(BfileWriter* plot, std::string_view text);
+PlotFailure plot_write_scale(BfileWriter* plot);
+PlotFailure plot_write_pen(BfileWriter* plot, int16_t colour);
+PlotFailure plot_write_point(BfileWriter* plot, bool pen_down, int32_t x, int32_t y);
 
 // Plot offsets of a stroke-glyph byte from its character's position, on a
 // screen of `width` by `height` tenths of a millimetre.
 void plot_glyph_offset(int8_t b, int16_t f_ymax, int32_t width, int32_t height, int32_t* dx, int32_t* dy);
 
-// Canvas to plot coordinates for one conversion, by the settings' screen size
-// and the drawing's f_ymax, with every glyph byte's offsets worked out once.
+// Canvas to plot coordinates for one conversion, by the screen size and the
+// drawing's f_ymax, with every glyph byte's offsets worked out once.
 struct PlotScale {
   int32_t width = 0, height = 0;  // tenths of a millimetre
   int32_t glyph_dx[256] = {}, glyph_dy[256] = {};  // by glyph byte + 128
@@ -45,8 +49,9 @@ struct PlotScale {
   int32_t GlyphDx(int8_t b) const { return glyph_dx[b + 128]; }
   int32_t GlyphDy(int8_t b) const { return glyph_dy[b + 128]; }
 };
-// The scale of the settings' screen size and DrawingInfo now.
-void plot_scale(const ConverterSettingsRecord& settings, PlotScale* scale);
+// The scale of a screen `width` by `height` tenths of a millimetre for a
+// drawing of `f_ymax`.
+void plot_scale(int32_t width, int32_t height, int16_t f_ymax, PlotScale* scale);
 
 // One command of the drawing as the conversions read it.
 struct PlotCommand {
@@ -56,10 +61,10 @@ struct PlotCommand {
   uint8_t k;
 };
 
-// Opens DrawingInfo.f_file, showing that it cannot (and that memory is short)
-// on failure; also refuses, as a bad format, a file whose length is no longer
-// the checked one. 0, or the failure's code once its message is shown.
-int16_t plot_open_source(const ConverterSettingsRecord& settings, VdSource* source);
-// Reads the next command. Results: 0, -1 read failure, -2 a command the check
-// would refuse (the file changed since its check).
-int16_t plot_read_command(VdSource* source, PlotCommand* command);
+// Opens the checked drawing's f_file, reporting that it cannot (and that
+// memory is short) on failure; also refuses, as kPlotChanged, a file whose
+// length is no longer the checked one. kPlotOk, or the failure once reported.
+PlotFailure plot_open_source(const DrawingInfoRecord& drawing, VdSource* source, PlotReport& report);
+// Reads the next command. Results: kPlotOk, kPlotReadError, kPlotChanged a
+// command the check would refuse (the file changed since its check).
+PlotFailure plot_read_command(VdSource* source, PlotCommand* command);

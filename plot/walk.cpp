@@ -1,26 +1,26 @@
 #include "plot/walk.h"
 
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 #include "drawing/vdformat.h"
 
 namespace {
 
-int16_t WalkCharacter(PlotSink* sink, const PlotScale& scale, uint8_t k, int32_t x, int32_t y) {
-  if (k == kVdSpace) return 0;
+PlotFailure WalkCharacter(PlotSink* sink, const PlotScale& scale, uint8_t k, int32_t x, int32_t y) {
+  if (k == kVdSpace) return kPlotOk;
   for (const int8_t* b = StrokeGlyph(symbset, k); *b != 0; ++b)
-    if (int16_t failure = sink->point(*b > 0, x + scale.GlyphDx(*b), y + scale.GlyphDy(*b))) return failure;
-  return 0;
+    if (PlotFailure failure = sink->point(*b > 0, x + scale.GlyphDx(*b), y + scale.GlyphDy(*b))) return failure;
+  return kPlotOk;
 }
 
 }  // namespace
 
-int16_t plot_walk(VdSource* source, int32_t file_size, const PlotScale& scale, PlotSink* sink) {
+PlotFailure plot_walk(VdSource* source, int32_t file_size, const PlotScale& scale, PlotSink* sink) {
   while (source->consumed < file_size) {
     sink->progress(source->consumed);
     PlotCommand c;
-    int16_t r = plot_read_command(source, &c);
-    if (r != 0) return r;
-    int16_t failure;
+    const PlotFailure r = plot_read_command(source, &c);
+    if (r != kPlotOk) return r;
+    PlotFailure failure;
     if (c.kind == VdKind::kColour) {
       failure = sink->pen(static_cast<int16_t>(vd_colour(c.w)));
     } else {
@@ -29,7 +29,7 @@ int16_t plot_walk(VdSource* source, int32_t file_size, const PlotScale& scale, P
       failure = c.kind == VdKind::kCharacter ? WalkCharacter(sink, scale, c.k, x, y)
                                              : sink->point(c.kind == VdKind::kLine, x, y);
     }
-    if (failure != 0) return failure;
+    if (failure != kPlotOk) return failure;
   }
-  return 0;
+  return kPlotOk;
 }

@@ -5,18 +5,19 @@
 
 #include "drawing/source.h"
 #include "plot/plotfile.h"
+#include "plot/report.h"
 
-// Where the walk puts what it reads; each returns 0, or a failure code that
+// Where the walk puts what it reads; each returns kPlotOk, or a failure that
 // stops the walk.
 struct PlotSink {
   virtual ~PlotSink() = default;
   // Before each command, with the bytes consumed so far.
   virtual void progress(int32_t consumed) {}
-  virtual int16_t pen(int16_t colour) = 0;
-  virtual int16_t point(bool pen_down, int32_t x, int32_t y) = 0;
+  virtual PlotFailure pen(int16_t colour) = 0;
+  virtual PlotFailure point(bool pen_down, int32_t x, int32_t y) = 0;
 };
 
 // Reads the commands after the header up to `file_size` bytes, characters as
-// the strokes of their glyphs. Results: 0 done, the failure of
-// plot_read_command (-1 read error, -2 bad format), or the sink's failure code.
-int16_t plot_walk(VdSource* source, int32_t file_size, const PlotScale& scale, PlotSink* sink);
+// the strokes of their glyphs. Results: kPlotOk done, the failure of
+// plot_read_command (kPlotReadError, kPlotChanged), or the sink's failure.
+PlotFailure plot_walk(VdSource* source, int32_t file_size, const PlotScale& scale, PlotSink* sink);

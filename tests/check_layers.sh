@@ -22,17 +22,19 @@ if ! tsort "$work/edges" >/dev/null 2>"$work/loops"; then
   echo "a cycle among the libraries:"; cat "$work/loops"; failed=1
 fi
 
-# The layers from the bottom up; folders of one rank may not reach each other.
-# The programs stand on top, side by side.
+# The layers from the bottom up; layers of one rank may not reach each other.
+# Above the PC, the message texts and BIOS calls (kitbase); the VD core
+# (drawing, the stroke font, plot), which knows no text shell; the screen
+# graphics and vdpen's text shell beside them; the programs on top, side by side.
 layer_rank() {
   case $1 in
     pc/base) echo 0 ;;
     pc/machine) echo 1 ;;
     pc/host) echo 2 ;;
-    kit | winsys) echo 3 ;;
-    drawing) echo 4 ;;
-    dosgraphics) echo 5 ;;
-    plot) echo 6 ;;
+    kitbase | winsys) echo 3 ;;
+    drawing | fonts) echo 4 ;;
+    plot) echo 5 ;;
+    dosgraphics | kit) echo 6 ;;
     converter | vdshow | vdquick | thumbnailer | winviewer) echo 7 ;;
     # vdplot's own house, its layers from the model up to the program
     vdplot/model) echo 10 ;;
@@ -46,15 +48,35 @@ layer_rank() {
     *) echo "" ;;
   esac
 }
-layer_dirs="pc/base pc/machine pc/host kit winsys drawing dosgraphics plot converter vdshow vdquick thumbnailer
+layer_dirs="pc/base pc/machine pc/host kit winsys drawing fonts dosgraphics plot converter vdshow vdquick thumbnailer
   vdplot/model vdplot/read vdplot/operate vdplot/write vdplot/optimise vdplot/plotter vdplot/cli vdplot winviewer"
 
-# The folder (layer) a path inside the source tree belongs to, or nothing.
-layer_of() {
+# kitbase lives in kit/ beside the shell: its files and its library.
+file_layer() {
+  case $1 in
+    kit/bios.* | kit/texts.*) echo kitbase ;;
+  esac
+}
+target_layer() {
+  case $1 in
+    kitbase) echo kitbase ;;
+    *) echo "$2" ;;
+  esac
+}
+
+# The folder a path inside the source tree belongs to, or nothing.
+folder_of() {
   local dir
   for dir in $layer_dirs; do
     case $1 in "$dir"/*) echo "$dir"; return ;; esac
   done
+}
+
+# The layer of a path: its own where it has one, else its folder's.
+layer_of() {
+  local layer
+  layer=$(file_layer "$1")
+  if [ -n "$layer" ]; then echo "$layer"; else folder_of "$1"; fi
 }
 
 # May `from` reach `to`? Its own folder, or one of a lower rank; a program
@@ -76,8 +98,8 @@ for dir in $layer_dirs; do
     included=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*/\1/' <<<"$text")
     to=$(layer_of "$included")
     [ -n "$to" ] || continue
+    [ "$(folder_of "${file#"$source_dir"/}")" = "$dir" ] || continue  # a deeper folder's own file, checked as that folder
     from=$(layer_of "${file#"$source_dir"/}")
-    [ "$from" = "$dir" ] || continue  # a deeper folder's own file, checked as that folder
     if ! may_reach "$from" "$to"; then
       echo "${file#"$source_dir"/}:$line: $from includes $included of $to"; failed=1
     fi
@@ -88,9 +110,9 @@ done
 for dir in $layer_dirs; do
   [ -d "$source_dir/$dir" ] || continue
   find "$source_dir/$dir" -name CMakeLists.txt | while read -r cmakelists; do
-    folder=$(layer_of "${cmakelists#"$source_dir"/}")
+    folder=$(folder_of "${cmakelists#"$source_dir"/}")
     grep -oE '^[[:space:]]*add_(library|executable)\([A-Za-z0-9_]+' "$cmakelists" |
-      sed -E 's/.*\(//' | sed "s|\$| $folder|"
+      sed -E 's/.*\(//' | while read -r target; do echo "$target $(target_layer "$target" "$folder")"; done
   done
 done >"$work/targets"
 awk '
@@ -127,7 +149,7 @@ for dir in $layer_dirs; do
 done
 
 host_headers='#include <(SDL|FL/|termios|unistd|fcntl|dlfcn|spawn|signal|sys/)'
-for dir in kit drawing plot dosgraphics converter vdshow vdquick winviewer; do
+for dir in kit drawing fonts plot dosgraphics converter vdshow vdquick winviewer; do
   if grep -rEn "$host_headers" "$source_dir/$dir" --include='*.cpp' --include='*.h'; then
     echo "$dir includes a host header"; failed=1
   fi

@@ -34,11 +34,11 @@ TEST_F(Bfile, ReadsAFileOfExactlyOneBufferThenEnds) {
   int16_t h = OpenRead(dir / "a");
   ASSERT_GE(h, 0);
   std::string got(32768, '\0');
-  ASSERT_EQ(bfile_read_n(h, &got[0], 32768), 0);
+  ASSERT_EQ(bfile_read_n(h, &got[0], 32768), kDrawingOk);
   EXPECT_EQ(got, bytes);
   uint8_t b;
-  EXPECT_EQ(bfile_read(BF_BYTE, h, &b), -1);
-  EXPECT_EQ(CloseRead(h), 0);
+  EXPECT_EQ(bfile_read(BF_BYTE, h, &b), kDrawingIoError);
+  EXPECT_EQ(CloseRead(h), kDrawingOk);
 }
 
 TEST_F(Bfile, ReadsAcrossBuffersAndStopsAtTheEnd) {
@@ -49,11 +49,11 @@ TEST_F(Bfile, ReadsAcrossBuffersAndStopsAtTheEnd) {
   testing_support::WriteFile(dir / "a", bytes);
   int16_t h = OpenRead(dir / "a");
   std::string got(70000, '\0');
-  ASSERT_EQ(bfile_read_n(h, &got[0], 70000), 0);
+  ASSERT_EQ(bfile_read_n(h, &got[0], 70000), kDrawingOk);
   EXPECT_EQ(got, bytes);
   char tail[2] = {'?', '?'};
-  EXPECT_EQ(bfile_read_n(h, tail, 2), -1);
-  EXPECT_EQ(bfile_read_n(h, tail, 0), 0);
+  EXPECT_EQ(bfile_read_n(h, tail, 2), kDrawingIoError);
+  EXPECT_EQ(bfile_read_n(h, tail, 0), kDrawingOk);
   CloseRead(h);
 }
 
@@ -61,7 +61,7 @@ TEST_F(Bfile, EmptyFileEndsAtOnce) {
   testing_support::WriteFile(dir / "empty", "");
   int16_t h = OpenRead(dir / "empty");
   uint8_t b;
-  EXPECT_EQ(bfile_read(BF_BYTE, h, &b), -1);
+  EXPECT_EQ(bfile_read(BF_BYTE, h, &b), kDrawingIoError);
   CloseRead(h);
 }
 
@@ -71,47 +71,47 @@ TEST_F(Bfile, ThirdOpenIsRefusedAndTheOthersGoOn) {
   int16_t a = OpenRead(dir / "one"), b = OpenRead(dir / "two");
   ASSERT_GE(a, 0);
   ASSERT_GE(b, 0);
-  EXPECT_EQ(OpenRead(dir / "one"), -2);
+  EXPECT_EQ(OpenRead(dir / "one"), kDrawingNoBuffer);
   uint8_t c;
-  ASSERT_EQ(bfile_read(BF_BYTE, a, &c), 0);
+  ASSERT_EQ(bfile_read(BF_BYTE, a, &c), kDrawingOk);
   EXPECT_EQ(c, '1');
   // Closing the first keeps the second usable under its handle.
-  EXPECT_EQ(CloseRead(a), 0);
-  ASSERT_EQ(bfile_read(BF_BYTE, b, &c), 0);
+  EXPECT_EQ(CloseRead(a), kDrawingOk);
+  ASSERT_EQ(bfile_read(BF_BYTE, b, &c), kDrawingOk);
   EXPECT_EQ(c, '2');
-  EXPECT_EQ(bfile_read(BF_BYTE, a, &c), -1);
-  EXPECT_EQ(CloseRead(a), -1);
-  EXPECT_EQ(CloseRead(b), 0);
+  EXPECT_EQ(bfile_read(BF_BYTE, a, &c), kDrawingIoError);
+  EXPECT_EQ(CloseRead(a), kDrawingIoError);
+  EXPECT_EQ(CloseRead(b), kDrawingOk);
 }
 
 TEST_F(Bfile, UnknownHandlesFail) {
   uint8_t c = 0;
-  EXPECT_EQ(bfile_read(BF_BYTE, 7, &c), -1);
-  EXPECT_EQ(bfile_write(BF_BYTE, 7, &c), -1);
-  EXPECT_EQ(CloseRead(7), -1);
-  EXPECT_EQ(CloseWrite(7), -1);
-  EXPECT_EQ(OpenRead(dir / "missing"), -1);
-  EXPECT_EQ(OpenRead(dir.path()), -1);
+  EXPECT_EQ(bfile_read(BF_BYTE, 7, &c), kDrawingIoError);
+  EXPECT_EQ(bfile_write(BF_BYTE, 7, &c), kDrawingIoError);
+  EXPECT_EQ(CloseRead(7), kDrawingIoError);
+  EXPECT_EQ(CloseWrite(7), kDrawingIoError);
+  EXPECT_EQ(OpenRead(dir / "missing"), kDrawingCannotOpen);
+  EXPECT_EQ(OpenRead(dir.path()), kDrawingCannotOpen);
 }
 
 TEST_F(Bfile, WritesWholeBuffersThenTheRestAtClose) {
   int16_t h = OpenWrite(dir / "out.plt");
   ASSERT_GE(h, 0);
   std::string data(32768, 'w');
-  ASSERT_EQ(bfile_write_n(h, data.data(), 32768), 0);
+  ASSERT_EQ(bfile_write_n(h, data.data(), 32768), kDrawingOk);
   EXPECT_EQ(WrittenTo(h), 0);
-  ASSERT_EQ(bfile_write(BF_BYTE, h, "!"), 0);
+  ASSERT_EQ(bfile_write(BF_BYTE, h, "!"), kDrawingOk);
   EXPECT_EQ(WrittenTo(h), 32768);
-  EXPECT_EQ(CloseWrite(h), 0);
+  EXPECT_EQ(CloseWrite(h), kDrawingOk);
   EXPECT_EQ(testing_support::ReadFile(dir / "out.plt"), data + "!");
 }
 
 TEST_F(Bfile, WritingToAFullDiskFailsAtTheFlushAndFreesTheEntry) {
   int16_t h = OpenWrite("/dev/full");
   ASSERT_GE(h, 0);
-  ASSERT_EQ(bfile_write_n(h, "abc", 3), 0);
-  EXPECT_EQ(CloseWrite(h), -1);
-  EXPECT_EQ(bfile_write(BF_BYTE, h, "x"), -1);
+  ASSERT_EQ(bfile_write_n(h, "abc", 3), kDrawingOk);
+  EXPECT_EQ(CloseWrite(h), kDrawingIoError);
+  EXPECT_EQ(bfile_write(BF_BYTE, h, "x"), kDrawingIoError);
   // Both places of the table are free again.
   int16_t a = OpenWrite(dir / "a"), b = OpenWrite(dir / "b");
   EXPECT_GE(a, 0);
@@ -123,16 +123,16 @@ TEST_F(Bfile, WritingToAFullDiskFailsAtTheFlushAndFreesTheEntry) {
 TEST_F(Bfile, FullDiskFailsTheByteThatFlushes) {
   int16_t h = OpenWrite("/dev/full");
   std::string data(32768, 'w');
-  ASSERT_EQ(bfile_write_n(h, data.data(), 32768), 0);
-  EXPECT_EQ(bfile_write(BF_BYTE, h, "!"), -1);
-  EXPECT_EQ(CloseWrite(h), -1);
+  ASSERT_EQ(bfile_write_n(h, data.data(), 32768), kDrawingOk);
+  EXPECT_EQ(bfile_write(BF_BYTE, h, "!"), kDrawingIoError);
+  EXPECT_EQ(CloseWrite(h), kDrawingIoError);
 }
 
 TEST_F(Bfile, NoFarMemoryGivesMinusTwoAndClosesTheFile) {
   testing_support::WriteFile(dir / "a", "abc");
   pc::FarHeapSetLimit(32767);
-  EXPECT_EQ(OpenRead(dir / "a"), -2);
-  EXPECT_EQ(OpenWrite(dir / "b.plt"), -2);
+  EXPECT_EQ(OpenRead(dir / "a"), kDrawingNoBuffer);
+  EXPECT_EQ(OpenWrite(dir / "b.plt"), kDrawingNoBuffer);
   pc::FarHeapSetLimit(512 * 1024);
   // The handles of the refused opens were given back.
   int16_t h = OpenRead(dir / "a");

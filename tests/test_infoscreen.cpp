@@ -8,7 +8,7 @@
 #include "converter/settings.h"
 #include "kit/kit.h"
 #include "kit/messages.h"
-#include "drawing/records.h"
+#include "converter/conversions.h"
 #include "pc/base/codepage.h"
 #include "tests/kit_harness.h"
 

@@ -18,13 +18,11 @@
 #include "kit/messages.h"
 #include "converter/startup.h"
 #include "dosgraphics/video.h"
-#include "drawing/check.h"
-#include "drawing/records.h"
+#include "converter/conversions.h"
 #include "pc/base/codepage.h"
 #include "pc/machine/dos.h"
 #include "pc/machine/farheap.h"
 #include "pc/machine/video.h"
-#include "plot/convert.h"
 #include "tests/kit_harness.h"
 #include "tests/drawings.h"
 #include "tests/support.h"
@@ -650,7 +648,7 @@ TEST_F(ExitMenuDeathTest, ItsSecondItemLeaves) {
 
 using Conversions = Interactive;
 
-void (*const kConversions[])(ConverterSettingsRecord&) = {convert_direct, convert_optimised};
+void (*const kConversions[])(ConverterSettingsRecord&) = {ConvertDirect, ConvertOptimised};
 
 TEST_F(Conversions, AnExistingPlotFileIsOverwrittenOnlyAfterYes) {
   struct Case {
@@ -740,7 +738,7 @@ TEST_F(Conversions, TheCheckGivesTheScreenBackWhateverItsOutcome) {
   for (const char* name : {"house.vd", "bad.vd", "missing.vd"}) {
     FillScreen();
     const Screen before = WholeScreen();
-    check_drawing(name, ConverterSettings);
+    CheckDrawing(name, ConverterSettings);
     EXPECT_EQ(WholeScreen(), before) << name;
   }
 }

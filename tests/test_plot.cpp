@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
-#include "kit/converter_settings.h"
 #include "drawing/check.h"
 #include "plot/convert.h"
 #include "plot/plotfile.h"
+#include "plot/screen.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 
@@ -29,19 +30,39 @@ TEST(PlotNumber, WritesThousandthsAsMillimetres) {
   }
 }
 
+// What a conversion tells: each failure, and its course in order (progress
+// reports counted, not listed).
+struct ConversionLog : PlotReport {
+  std::vector<PlotFailure> failures;
+  std::vector<std::string> events;
+  int progress_reports = 0;
+  void creating() override { events.push_back("creating"); }
+  void started() override { events.push_back("started"); }
+  void progress(int32_t, int32_t) override { ++progress_reports; }
+  void finished() override { events.push_back("finished"); }
+  void failed(PlotFailure failure) override {
+    failures.push_back(failure);
+    events.push_back("failed");
+  }
+};
+
+using Conversion = PlotFailure (*)(const PlotJob& job, PlotReport& report);
+const Conversion kConversions[] = {convert_direct, convert_optimised};
+
 // A drawing converted in this process: checked, then written by one conversion.
 class Convert : public ::testing::Test {
  protected:
-  void SetUp() override {
-    settings.BatchMode = 1;
-  }
-  std::vector<std::string> Lines(const Drawing& d, void (*conversion)(ConverterSettingsRecord&)) {
+  void CheckFile(const Drawing& d) {
     vdwrite::WriteFile(d, dir / "d.vd");
-    EXPECT_EQ(check_drawing(dir / "d.vd", settings), 1);
-    settings.DrawingChecked = true;
-    settings.PlotName = dir / "d.plt";
-    conversion(settings);
-    EXPECT_TRUE(settings.PlotWritten);
+    WorkReport quiet;
+    ASSERT_EQ(check_drawing(dir / "d.vd", &info, quiet), kDrawingOk);
+  }
+  PlotJob Job() const { return PlotJob{info, plot_name, width, height}; }
+  std::vector<std::string> Lines(const Drawing& d, Conversion conversion) {
+    CheckFile(d);
+    ConversionLog log;
+    EXPECT_EQ(conversion(Job(), log), kPlotOk);
+    EXPECT_TRUE(log.failures.empty());
     std::string text = testing_support::ReadFile(dir / "d.plt");
     std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
@@ -55,8 +76,11 @@ class Convert : public ::testing::Test {
   }
   std::vector<std::string> Direct(const Drawing& d) { return Lines(d, convert_direct); }
   std::vector<std::string> Optimised(const Drawing& d) { return Lines(d, convert_optimised); }
-  ConverterSettingsRecord settings;
   ScratchDir dir;
+  DrawingInfoRecord info;
+  std::string plot_name = dir / "d.plt";
+  int16_t width = kDefaultScreenWidth;
+  int16_t height = static_cast<int16_t>(ScreenHeightFor(kDefaultScreenWidth));
 };
 
 using Plot = std::vector<std::string>;
@@ -102,8 +126,8 @@ TEST_F(Convert, DirectDrawsCharactersWithTheStrokeFont) {
 }
 
 TEST_F(Convert, CharactersAtTheBottomGoBelowZero) {
-  settings.ScreenWidth = 100;
-  settings.ScreenHeight = 75;
+  width = 100;
+  height = 75;
   Drawing d = Header(199);
   vdwrite::Colour(d, 1);
   vdwrite::Character(d, 0, 24000, '-');  // row 7: 8 rows below the top at 4/15 a row step
@@ -295,29 +319,52 @@ TEST_F(Convert, OptimisedColoursWithoutPointsGetTheirPenWhenTheOnlyPointsComeLas
   EXPECT_EQ(Optimised(d), (Plot{"SC .03937,.03937", "SP 1", "SP 2", "SP 3"}));
 }
 
-// A drawing that changes after its check is refused, never converted as garbage.
-class ChangedDrawingDeathTest : public Convert {
- protected:
-  void CheckThenReplace(const std::string& bytes) {
-    vdwrite::WriteFile(FourCommands(), dir / "d.vd");
-    ASSERT_EQ(check_drawing(dir / "d.vd", settings), 1);
-    settings.DrawingChecked = true;
-    settings.PlotName = dir / "d.plt";
-    testing_support::WriteFile(dir / "d.vd", bytes);
-  }
-};
-
-TEST_F(ChangedDrawingDeathTest, EndsWithAMessage) {
+// A drawing that changes after its check is refused and reported, never
+// converted as garbage.
+TEST_F(Convert, ADrawingChangedAfterItsCheckIsRefused) {
   const std::vector<uint8_t> bytes = FourCommands().bytes;
   const std::string fresh(bytes.begin(), bytes.end());
   std::string longer = fresh + std::string("\x02\x7D", 2);
   std::string zero_word = fresh;
   zero_word[fresh.size() - 4] = zero_word[fresh.size() - 3] = 0;  // the last line's W becomes 0
-  for (void (*conversion)(ConverterSettingsRecord&) : {convert_direct, convert_optimised}) {
+  for (Conversion conversion : kConversions) {
     for (const std::string& changed : {longer, zero_word, fresh.substr(0, 20)}) {
-      CheckThenReplace(changed);
-      EXPECT_EXIT(conversion(settings), ::testing::ExitedWithCode(3), "Abnormal program termination");
+      CheckFile(FourCommands());
+      testing_support::WriteFile(dir / "d.vd", changed);
+      ConversionLog log;
+      EXPECT_EQ(conversion(Job(), log), kPlotChanged);
+      ASSERT_FALSE(log.failures.empty());
+      EXPECT_EQ(log.failures[0], kPlotChanged);
     }
+  }
+}
+
+// The conversions stand alone: their course, each failure and the outcome
+// reach the caller through the report and the named result.
+TEST_F(Convert, TellTheirCourseAndFailuresThroughTheReport) {
+  for (Conversion conversion : kConversions) {
+    CheckFile(FourCommands());
+    ConversionLog written;
+    EXPECT_EQ(conversion(Job(), written), kPlotOk);
+    EXPECT_EQ(written.events, (std::vector<std::string>{"creating", "started", "finished"}));
+    EXPECT_GT(written.progress_reports, 0);
+
+    plot_name = dir / "nowhere/d.plt";
+    ConversionLog refused;
+    EXPECT_EQ(conversion(Job(), refused), kPlotCannotCreate);
+    EXPECT_EQ(refused.failures, (std::vector<PlotFailure>{kPlotCannotCreate}));
+    EXPECT_EQ(refused.events, (std::vector<std::string>{"creating", "failed"}));
+
+    plot_name = dir / "d.vd";  // never over the drawing itself
+    ConversionLog over;
+    EXPECT_EQ(conversion(Job(), over), kPlotCannotCreate);
+    EXPECT_EQ(over.failures, (std::vector<PlotFailure>{kPlotCannotCreate}));
+    plot_name = dir / "d.plt";
+
+    std::remove((dir / "d.vd").c_str());
+    ConversionLog gone;
+    EXPECT_EQ(conversion(Job(), gone), kPlotCannotOpen);
+    EXPECT_EQ(gone.failures, (std::vector<PlotFailure>{kPlotCannotOpen}));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "converter/conversions.h"
 #include "converter/settings.h"
 #include "kit/kit.h"
 #include "dosgraphics/glyph.h"
@@ -11,8 +12,6 @@
 #include "dosgraphics/fonts/rasterfont.h"
 #include "dosgraphics/thickline.h"
 #include "dosgraphics/video.h"
-#include "drawing/check.h"
-#include "drawing/records.h"
 #include "pc/machine/bus.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/interrupts.h"
@@ -326,7 +325,7 @@ class Preview : public ::testing::Test {
   }
   void Check(const vdwrite::Drawing& d) {
     vdwrite::WriteFile(d, dir / "d.vd");
-    ASSERT_EQ(check_drawing(dir / "d.vd", ConverterSettings), 1);
+    ASSERT_EQ(CheckDrawing(dir / "d.vd", ConverterSettings), kDrawingOk);
     ConverterSettings.DrawingChecked = true;
   }
   static vdwrite::Drawing Drawing(int ymax, int nsym = 2) {

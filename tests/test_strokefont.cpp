@@ -1,4 +1,4 @@
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <map>
 
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 #include "winsys/cp1251.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "dosgraphics/fonts/rasterfont.h"
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 #include "winviewer/liner.h"
 
 using namespace winsys;

@@ -11,7 +11,7 @@ function(raster_font source table)
     DEPENDS rastergen ${picture}
     COMMENT "Generating the raster font ${table}"
     VERBATIM)
-  target_sources(fonts PRIVATE ${generated})
+  target_sources(rasterfonts PRIVATE ${generated})
 endfunction()
 
 raster_font(font8x8 Font8x8)

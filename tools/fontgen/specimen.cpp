@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 #include "pc/base/codepage.h"
 #include "pc/base/png.h"
 

@@ -177,9 +177,9 @@ bool WriteTables(const Font& font, const std::string& path) {
   std::vector<Glyph> shower = font.vdpen;
   for (const auto& [code, glyph] : font.shower) shower[code - kFirstCode] = glyph;
   std::ofstream out(path);
-  out << "// Written by strokegen from dosgraphics/fonts/symbset.txt; do not edit.\n"
-         "#include \"dosgraphics/fonts/strokefont.h\"\n"
-         "#include \"dosgraphics/fonts/strokefont_index.h\"\n\n";
+  out << "// Written by strokegen from fonts/symbset.txt; do not edit.\n"
+         "#include \"fonts/strokefont.h\"\n"
+         "#include \"fonts/strokefont_index.h\"\n\n";
   WriteTable(out, "symbset", "kSymbsetSize", font.vdpen);
   WriteTable(out, "symbset_shower", "kSymbsetShowerSize", shower);
   out.close();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/converter_settings.h"
+#include "plot/screen.h"
 #include "vdplot/model/drawing.h"
 #include "vdplot/model/plotfile.h"
 #include "vdplot/operate/sheet.h"

@@ -6,8 +6,8 @@
 #include "drawing/progress.h"
 #include "drawing/records.h"
 #include "drawing/source.h"
-#include "kit/converter_settings.h"
 #include "pc/base/codepage.h"
+#include "plot/screen.h"
 #include "plot/walk.h"
 
 namespace vdplot {
@@ -19,21 +19,21 @@ struct DrawingSink : PlotSink {
   Drawing* drawing;
   bool full = false;
   explicit DrawingSink(Drawing* d) : drawing(d) {}
-  int16_t pen(int16_t colour) override { return Stop(!AddPen(drawing, colour)); }
-  int16_t point(bool pen_down, int32_t x, int32_t y) override {
+  PlotFailure pen(int16_t colour) override { return Stop(!AddPen(drawing, colour)); }
+  PlotFailure point(bool pen_down, int32_t x, int32_t y) override {
     return Stop(!AddPoint(drawing, pen_down, x, y));
   }
-  int16_t Stop(bool over) {
+  PlotFailure Stop(bool over) {
     full = full || over;
-    return full ? 1 : 0;
+    return full ? kPlotNoMemory : kPlotOk;
   }
 };
 
-std::string CheckFailure(int16_t r) {
-  switch (r) {
-    case -1: return "cannot be read";
-    case -2: return "is not a valid VD drawing (the check refuses it)";
-    case -3: return "cannot open";
+std::string CheckFailure(DrawingFailure failure) {
+  switch (failure) {
+    case kDrawingIoError: return "cannot be read";
+    case kDrawingBadFormat: return "is not a valid VD drawing (the check refuses it)";
+    case kDrawingCannotOpen: return "cannot open";
     default: return "no memory for the disk buffer";
   }
 }
@@ -46,14 +46,12 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
     *error = path + ": --width takes millimetres from 0.2 to 3276.7";
     return false;
   }
-  ConverterSettingsRecord settings;
-  settings.BatchMode = 1;  // no windows, progress on a terminal's standard error
-  settings.ScreenWidth = static_cast<int16_t>(tenths);
-  settings.ScreenHeight = static_cast<int16_t>(ScreenHeightFor(settings.ScreenWidth));
-  std::string name = pc::HostNameToCp866(path);
-  int16_t checked = check_drawing(name, settings);
-  end_batch_progress();
-  if (checked != 1) {
+  const auto width = static_cast<int16_t>(tenths);
+  const std::string name = pc::HostNameToCp866(path);
+  DrawingInfoRecord info;
+  ProgressLineReport line("checking", name);  // on a terminal's standard error
+  const DrawingFailure checked = check_drawing(name, &info, line);
+  if (checked != kDrawingOk) {
     *error = path + ": " + CheckFailure(checked);
     return false;
   }
@@ -63,16 +61,17 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
     return false;
   }
   PlotScale scale;
-  plot_scale(settings, &scale);
+  plot_scale(width, ScreenHeightFor(width), info.f_ymax, &scale);
   DrawingSink sink(drawing);
-  int16_t r = vd_skip_header(&source) == 0 ? plot_walk(&source, DrawingInfo.FileSize, scale, &sink) : -1;
+  const PlotFailure r =
+      vd_skip_header(&source) == kDrawingOk ? plot_walk(&source, info.FileSize, scale, &sink) : kPlotReadError;
   vd_close(&source);
   if (sink.full) {
     *error = path + ": " + OverBudget(*drawing);
     return false;
   }
-  if (r != 0) {
-    *error = path + (r == -2 ? ": changed while it was read" : ": cannot be read");
+  if (r != kPlotOk) {
+    *error = path + (r == kPlotChanged ? ": changed while it was read" : ": cannot be read");
     return false;
   }
   return true;

@@ -1,6 +1,5 @@
-#include "drawing/progress.h"
+#include "converter/progressbar.h"
 
-#include "pc/base/progressline.h"
 #include "pc/machine/memory.h"
 
 namespace {
@@ -58,9 +57,7 @@ void DrawTenthsPercent(int32_t e) {
 
 }  // namespace
 
-void end_batch_progress() { pc::EndWorkProgress(); }
-
-void show_progress(int32_t total, int32_t done) {
+void ShowProgress(int32_t total, int32_t done) {
   if (total == 0) {
     for (int n = 0; n < kRowCells; ++n) {
       Cell(n)[0] = ' ';

@@ -1,6 +1,6 @@
-#include "dosgraphics/fonts/strokefont.h"
+#include "fonts/strokefont.h"
 
-#include "dosgraphics/fonts/strokefont_index.h"
+#include "fonts/strokefont_index.h"
 
 namespace {
 

@@ -1,3 +1,0 @@
-#include "drawing/records.h"
-
-DrawingInfoRecord DrawingInfo;
