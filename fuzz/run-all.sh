@@ -19,7 +19,9 @@ for target in "$build"/fuzz/fuzz_*; do
   mkdir -p "$work/$name"
   cp "$root"/samples/*.vd "$work/$name/"
   cp "$root"/fuzz/seeds/"$name"/* "$work/$name/" 2>/dev/null || true
-  (cd "$work" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 "$work/$name" \
+  # The drawing readers and operations take inputs up to a megabyte.
+  case $name in fuzz_vdplot_hpgl | fuzz_vdplot_svg | fuzz_vdplot_sheet) max_len=1048576 ;; *) max_len=0 ;; esac
+  (cd "$work" && "$target" -max_total_time="$seconds" -rss_limit_mb=2048 -max_len="$max_len" "$work/$name" \
      >"$work/$name.log" 2>&1) &
   pids+=($!)
   targets+=("$name")
