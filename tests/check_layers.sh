@@ -3,7 +3,7 @@
 # links only the layers below it, no program folder is included or linked by
 # another program, no cycle among the project's libraries, the DOS layers and
 # vdshower's code reach the host only through pc/ and winsys/, and no program
-# loads SDL2 at start.
+# loads SDL2 at start (nor vdplot cairo).
 # check_layers.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1
@@ -155,9 +155,12 @@ for dir in kit drawing fonts plot dosgraphics converter vdshow vdquick winviewer
   fi
 done
 
-for program in converter/vdpen vdshow/vdshow vdquick/vdquick winviewer/vdshower; do
+for program in converter/vdpen vdshow/vdshow vdquick/vdquick winviewer/vdshower vdplot/vdplot; do
   if readelf -d "$build_dir/$program" | grep NEEDED | grep -q SDL2; then
     echo "$program loads SDL2 at start"; failed=1
   fi
 done
+if readelf -d "$build_dir/vdplot/vdplot" | grep NEEDED | grep -q cairo; then
+  echo "vdplot loads cairo at start"; failed=1
+fi
 exit $failed

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,21 @@ TEST(VdplotSheet, FitCentreMarginAndRefusals) {
   placed = commands;
   EXPECT_FALSE(PlaceCommands("t", travel, &placed, &error));
   EXPECT_NE(error.find("leaves the plotter's travel (0,0 to 20,20 mm)"), std::string::npos) << error;
+}
+
+// cairo is loaded when a PDF or PNG is first written: without it those two
+// say so and write nothing; every other export goes on as before.
+TEST(VdplotSheet, PdfAndPngSayWhenCairoIsMissing) {
+  ScratchDir dir;
+  const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + dir.path(), "VD_CAIRO_LIBRARY=" + (dir / "none.so")};
+  for (const char* kind : {"pdf", "png"}) {
+    auto r = testing_support::Run({kVdplot, kind, kHouse, std::string("h.") + kind}, dir.path(), env);
+    EXPECT_EQ(r.status, 2) << kind;
+    EXPECT_NE(r.err.find("PDF and PNG need the cairo library (" + (dir / "none.so") + "), which cannot be loaded"),
+              std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / (std::string("h.") + kind)));
+  }
+  EXPECT_EQ(testing_support::Run({kVdplot, "svg", kHouse, "h.svg"}, dir.path(), env).status, 0);
 }
 
 // The drawing inside the margins, checked in each output itself.

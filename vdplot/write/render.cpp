@@ -1,13 +1,11 @@
 #include "vdplot/write/render.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 #include "pc/base/codepage.h"
+#include "vdplot/write/cairo_library.h"
 
 namespace vdplot {
 
@@ -21,13 +19,13 @@ cairo_status_t WriteToOutput(void* closure, const unsigned char* data, unsigned 
                                                                   : CAIRO_STATUS_WRITE_ERROR;
 }
 
-void SetColour(cairo_t* cr, uint32_t rgb) {
-  cairo_set_source_rgb(cr, (rgb >> 16 & 255) / 255.0, (rgb >> 8 & 255) / 255.0, (rgb & 255) / 255.0);
+void SetColour(const CairoLibrary& cairo, cairo_t* cr, uint32_t rgb) {
+  cairo.cairo_set_source_rgb(cr, (rgb >> 16 & 255) / 255.0, (rgb >> 8 & 255) / 255.0, (rgb & 255) / 255.0);
 }
 
 // Strokes the runs of each pen in turn, in the order of first use; `units`
 // per millimetre, y turned on the sheet's height.
-void DrawRuns(cairo_t* cr, const std::vector<PlotCommand>& commands, const Sheet& sheet,
+void DrawRuns(const CairoLibrary& cairo, cairo_t* cr, const std::vector<PlotCommand>& commands, const Sheet& sheet,
               const PenLook& look, double units) {
   std::vector<int32_t> order;
   PenState st;
@@ -35,21 +33,21 @@ void DrawRuns(cairo_t* cr, const std::vector<PlotCommand>& commands, const Sheet
   for (const PlotCommand& c : commands) Track(c, &st, &f);
   order = f.pens;
   double height = sheet.height / 1000.0;
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo.cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo.cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   for (int32_t pen : order) {
     PenState s;
     Figures ignored;
     for (const PlotCommand& c : commands) {
       if (c.op == PlotOp::kDraw && DrawingPen(s) == pen) {
-        if (!s.drawing) cairo_move_to(cr, s.x / 1000.0 * units, (height - s.y / 1000.0) * units);
-        cairo_line_to(cr, c.x / 1000.0 * units, (height - c.y / 1000.0) * units);
+        if (!s.drawing) cairo.cairo_move_to(cr, s.x / 1000.0 * units, (height - s.y / 1000.0) * units);
+        cairo.cairo_line_to(cr, c.x / 1000.0 * units, (height - c.y / 1000.0) * units);
       }
       Track(c, &s, &ignored);
     }
-    SetColour(cr, PenColour(look, pen));
-    cairo_set_line_width(cr, PenWidth(look, pen) * units);
-    cairo_stroke(cr);
+    SetColour(cairo, cr, PenColour(look, pen));
+    cairo.cairo_set_line_width(cr, PenWidth(look, pen) * units);
+    cairo.cairo_stroke(cr);
   }
 }
 
@@ -64,6 +62,9 @@ std::string MmText(double v) {
 
 bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, const Sheet& sheet,
                  const PenLook& look, double dpi, OutputFile* out, std::string* error) {
+  const CairoLibrary* library = LoadCairo(error);
+  if (library == nullptr) return false;
+  const CairoLibrary& cairo = *library;
   double w_mm = sheet.width / 1000.0, h_mm = sheet.height / 1000.0;
   cairo_surface_t* surface;
   double units;
@@ -75,7 +76,7 @@ bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, cons
                " mm: a PDF page is at most 5080 mm (200 inches) a side";
       return false;
     }
-    surface = cairo_pdf_surface_create_for_stream(WriteToOutput, out, w_mm * units, h_mm * units);
+    surface = cairo.cairo_pdf_surface_create_for_stream(WriteToOutput, out, w_mm * units, h_mm * units);
   } else {
     units = dpi / 25.4;
     double w = std::ceil(w_mm * units), h = std::ceil(h_mm * units);
@@ -83,22 +84,22 @@ bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, cons
       *error = "the picture would be " + MmText(w) + " by " + MmText(h) + " pixels: give a smaller --dpi";
       return false;
     }
-    surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
+    surface = cairo.cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
   }
-  cairo_t* cr = cairo_create(surface);
-  SetColour(cr, Background(look));
-  cairo_paint(cr);
-  DrawRuns(cr, commands, sheet, look, units);
-  cairo_show_page(cr);
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
+  cairo_t* cr = cairo.cairo_create(surface);
+  SetColour(cairo, cr, Background(look));
+  cairo.cairo_paint(cr);
+  DrawRuns(cairo, cr, commands, sheet, look, units);
+  cairo.cairo_show_page(cr);
+  cairo_status_t status = cairo.cairo_status(cr);
+  cairo.cairo_destroy(cr);
   if (status == CAIRO_STATUS_SUCCESS && kind == RenderKind::kPng)
-    status = cairo_surface_write_to_png_stream(surface, WriteToOutput, out);
-  cairo_surface_finish(surface);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
-  cairo_surface_destroy(surface);
+    status = cairo.cairo_surface_write_to_png_stream(surface, WriteToOutput, out);
+  cairo.cairo_surface_finish(surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo.cairo_surface_status(surface);
+  cairo.cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    *error = !out->Error().empty() ? out->Error() : std::string("cairo: ") + cairo_status_to_string(status);
+    *error = !out->Error().empty() ? out->Error() : std::string("cairo: ") + cairo.cairo_status_to_string(status);
     return false;
   }
   if (!out->Commit()) {
