@@ -149,7 +149,8 @@ void Clip(const Box& limit, std::vector<PlotCommand>* commands) {
 }  // namespace
 
 bool MovesDrawing(const Placement& p) {
-  return p.fit || p.scale != 0 || p.centre || p.rotate != 0 || p.offset_x_mm != 0 || p.offset_y_mm != 0;
+  return p.fit || p.has_fit_box || p.scale != 0 || p.centre || p.rotate != 0 || p.flip != 0 ||
+         p.offset_x_mm != 0 || p.offset_y_mm != 0;
 }
 
 bool ChecksDrawing(const Placement& p) { return p.has_sheet || p.has_travel || MovesDrawing(p) || p.clip; }
@@ -181,53 +182,92 @@ bool ParseOffset(const std::string& text, double* x, double* y) {
   return end != p && *end == 0 && std::fabs(*x) < 1e6 && std::fabs(*y) < 1e6;
 }
 
-bool PlaceCommands(const std::string& name, const Placement& p, std::vector<PlotCommand>* commands,
-                   std::string* error) {
-  if (!ChecksDrawing(p)) return true;
-  Sheet sheet = PlacedSheet(p);
-  double m = p.margin_mm * 1000;
+namespace {
+
+Box DrawnBox(const std::vector<PlotCommand>& commands) {
   Box drawn, all;
-  Boxes(*commands, &drawn, &all);
-  if (drawn.any && p.rotate != 0) {
-    double a = 1, b = 0, c = 0, d = 1;
-    if (p.rotate == 90) a = 0, b = -1, c = 1, d = 0;
-    if (p.rotate == 180) a = -1, d = -1;
-    if (p.rotate == 270) a = 0, b = 1, c = -1, d = 0;
-    // Turned about the box's centre, the box's lower-left corner kept.
-    double cx = (drawn.x0 + drawn.x1) / 2, cy = (drawn.y0 + drawn.y1) / 2;
-    double w = drawn.x1 - drawn.x0, h = drawn.y1 - drawn.y0;
-    double nw = p.rotate == 180 ? w : h, nh = p.rotate == 180 ? h : w;
-    double ex = drawn.x0 + nw / 2 - (a * cx + b * cy), ey = drawn.y0 + nh / 2 - (c * cx + d * cy);
-    if (!Transform(name, a, b, c, d, ex, ey, commands, error)) return false;
+  Boxes(commands, &drawn, &all);
+  return drawn;
+}
+
+// A quarter turn's matrix exactly, any other angle's by its sine and cosine.
+void TurnMatrix(double degrees, double* a, double* b, double* c, double* d) {
+  double turns = degrees / 90;
+  if (turns == std::floor(turns)) {
+    static const int kQuarter[4][4] = {{1, 0, 0, 1}, {0, -1, 1, 0}, {-1, 0, 0, -1}, {0, 1, -1, 0}};
+    const int* q = kQuarter[static_cast<int>(std::fmod(std::fmod(turns, 4) + 4, 4))];
+    *a = q[0], *b = q[1], *c = q[2], *d = q[3];
+    return;
   }
-  drawn = all = Box();
-  Boxes(*commands, &drawn, &all);
-  if (drawn.any && (p.fit || p.scale != 0)) {
-    double s = p.scale;
-    double ex = 0, ey = 0;
-    if (p.fit) {
-      double w = std::max(drawn.x1 - drawn.x0, 1.0), h = std::max(drawn.y1 - drawn.y0, 1.0);
-      s = std::min((sheet.width - 2 * m) / w, (sheet.height - 2 * m) / h);
-      if (!(s > 0)) {
-        *error = name + ": the margin of " + Mm(m) + " mm leaves nothing of the sheet";
-        return false;
-      }
-      ex = m - drawn.x0 * s;
-      ey = m - drawn.y0 * s;
+  const double r = degrees * 3.14159265358979323846 / 180;
+  *a = std::cos(r), *b = -std::sin(r), *c = std::sin(r), *d = std::cos(r);
+}
+
+// Turned (or mirrored) about the drawn box's centre, the new box's lower-left
+// corner where the old one's was.
+bool TurnInPlace(const std::string& name, double a, double b, double c, double d,
+                 std::vector<PlotCommand>* commands, std::string* error) {
+  Box drawn = DrawnBox(*commands);
+  if (!drawn.any) return true;
+  double cx = (drawn.x0 + drawn.x1) / 2, cy = (drawn.y0 + drawn.y1) / 2;
+  double hw = (drawn.x1 - drawn.x0) / 2, hh = (drawn.y1 - drawn.y0) / 2;
+  // Half the turned box: what the corners reach from the centre.
+  double nw = std::fabs(a) * hw + std::fabs(b) * hh, nh = std::fabs(c) * hw + std::fabs(d) * hh;
+  double ex = drawn.x0 + nw - (a * cx + b * cy), ey = drawn.y0 + nh - (c * cx + d * cy);
+  return Transform(name, a, b, c, d, ex, ey, commands, error);
+}
+
+bool Turn(const std::string& name, const Placement& p, std::vector<PlotCommand>* commands,
+          std::string* error) {
+  if (p.rotate != 0) {
+    double a, b, c, d;
+    TurnMatrix(p.rotate, &a, &b, &c, &d);
+    if (!TurnInPlace(name, a, b, c, d, commands, error)) return false;
+  }
+  if (p.flip == 'x') return TurnInPlace(name, -1, 0, 0, 1, commands, error);
+  if (p.flip == 'y') return TurnInPlace(name, 1, 0, 0, -1, commands, error);
+  return true;
+}
+
+// Fitted into the sheet within its margin, or into the fit box; or scaled.
+bool Scale(const std::string& name, const Placement& p, const Sheet& sheet,
+           std::vector<PlotCommand>* commands, std::string* error) {
+  Box drawn = DrawnBox(*commands);
+  const bool fit = p.fit || p.has_fit_box;
+  if (!drawn.any || (!fit && p.scale == 0)) return true;
+  double s = p.scale, ex = 0, ey = 0;
+  if (fit) {
+    double m = p.has_fit_box ? 0 : p.margin_mm * 1000;
+    double room_w = p.has_fit_box ? p.fit_box.width : sheet.width - 2 * m;
+    double room_h = p.has_fit_box ? p.fit_box.height : sheet.height - 2 * m;
+    double w = std::max(drawn.x1 - drawn.x0, 1.0), h = std::max(drawn.y1 - drawn.y0, 1.0);
+    s = std::min(room_w / w, room_h / h);
+    if (!(s > 0)) {
+      *error = name + ": the margin of " + Mm(m) + " mm leaves nothing of the sheet";
+      return false;
     }
-    if (!Transform(name, s, 0, 0, s, ex, ey, commands, error)) return false;
+    ex = (p.has_fit_box ? drawn.x0 : m) - drawn.x0 * s;
+    ey = (p.has_fit_box ? drawn.y0 : m) - drawn.y0 * s;
   }
-  drawn = all = Box();
-  Boxes(*commands, &drawn, &all);
+  return Transform(name, s, 0, 0, s, ex, ey, commands, error);
+}
+
+bool Shift(const std::string& name, const Placement& p, const Sheet& sheet,
+           std::vector<PlotCommand>* commands, std::string* error) {
   double ex = p.offset_x_mm * 1000, ey = p.offset_y_mm * 1000;
+  Box drawn = DrawnBox(*commands);
   if (drawn.any && p.centre) {
     ex += sheet.width / 2.0 - (drawn.x0 + drawn.x1) / 2;
     ey += sheet.height / 2.0 - (drawn.y0 + drawn.y1) / 2;
   }
-  if ((ex != 0 || ey != 0) && !Transform(name, 1, 0, 0, 1, ex, ey, commands, error)) return false;
-  drawn = all = Box();
-  Boxes(*commands, &drawn, &all);
+  return (ex == 0 && ey == 0) || Transform(name, 1, 0, 0, 1, ex, ey, commands, error);
+}
 
+// Refuses what leaves the sheet or the travel, or with clip cuts it there.
+bool Keep(const std::string& name, const Placement& p, const Sheet& sheet,
+          std::vector<PlotCommand>* commands, std::string* error) {
+  Box drawn, all;
+  Boxes(*commands, &drawn, &all);
   Box limit;
   limit.Add(0, 0);
   limit.Add(sheet.width, sheet.height);
@@ -259,6 +299,16 @@ bool PlaceCommands(const std::string& name, const Placement& p, std::vector<Plot
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool PlaceCommands(const std::string& name, const Placement& p, std::vector<PlotCommand>* commands,
+                   std::string* error) {
+  if (!ChecksDrawing(p)) return true;
+  Sheet sheet = PlacedSheet(p);
+  return Turn(name, p, commands, error) && Scale(name, p, sheet, commands, error) &&
+         Shift(name, p, sheet, commands, error) && Keep(name, p, sheet, commands, error);
 }
 
 bool ParsePenList(const std::string& list, std::vector<bool>* pens, std::string* error) {

@@ -19,9 +19,12 @@ struct Placement {
   Orientation orientation = Orientation::kAsGiven;
   double margin_mm = 0;
   bool fit = false;
+  bool has_fit_box = false;
+  Sheet fit_box;     // with has_fit_box: fitted into this box instead of the sheet
   double scale = 0;  // 0: none given
   bool centre = false;
-  int rotate = 0;    // 0, 90, 180 or 270 degrees, counter-clockwise
+  double rotate = 0;  // degrees, counter-clockwise
+  char flip = 0;      // 'x' mirrors left and right, 'y' top and bottom; 0: none
   double offset_x_mm = 0, offset_y_mm = 0;
   bool clip = false;
   bool has_travel = false;
@@ -39,7 +42,8 @@ bool ParseSheetSize(const std::string& text, Sheet* sheet);
 // "X,Y" in millimetres.
 bool ParseOffset(const std::string& text, double* x, double* y);
 
-// Places the commands on the sheet; then refuses (false with *error "FILE:
+// Places the commands on the sheet: turned, flipped, fitted or scaled,
+// centred, offset, in that order; then refuses (false with *error "FILE:
 // the drawing ... leaves ...") what is beyond the sheet or the travel, or with
 // clip cuts it exactly at their edge.
 bool PlaceCommands(const std::string& name, const Placement& p, std::vector<PlotCommand>* commands,
