@@ -82,7 +82,13 @@ BfileWriter* plot_create(const ConverterSettingsRecord& settings) {
 }
 
 int16_t plot_close(BfileWriter* plot) {
-  return bfile_write(BF_CLOSE, plot->handle, nullptr) == 0 ? 0 : FailureCode(kMessageDiskError);
+  // After a failed write (reported then) the close keeps no plot file.
+  const bool failed_before = plot->failed;
+  const bool flushed = failed_before || bfile_flush(plot) == 0;
+  const bool closed = bfile_write(BF_CLOSE, plot->handle, nullptr) == 0;
+  if (failed_before) return 0;
+  if (!flushed) return FailureCode(kMessageWriteError);
+  return closed ? 0 : FailureCode(kMessageDiskError);
 }
 
 namespace {

@@ -16,7 +16,9 @@ int plot_number(int32_t v, char* text);
 // Creates the settings' PlotName; on failure shows that it cannot (and that
 // memory is short) and gives nullptr.
 BfileWriter* plot_create(const ConverterSettingsRecord& settings);
-// Writes what waits and closes: 0, or the disk error's failure code.
+// Writes what waits and closes: 0, or the failure code of the last write or
+// of the close. A plot file whose writing failed is not kept: the one that
+// was there before stays. A write failure shown already gives 0.
 int16_t plot_close(BfileWriter* plot);
 
 // Plot lines into the plot file's buffer, each ended by CR LF: 0, or the
