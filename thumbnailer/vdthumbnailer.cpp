@@ -158,7 +158,7 @@ bool DrawOnScreen(int32_t length, double seconds, std::vector<uint8_t>& colours,
   DrawViewerCommands(file, lines, LineNoted, font);
   StopTimer();
   if (!pc::RenderColours(colours, width, height)) FailDrawing(13);
-  return KeyAbort == 0;
+  return file.remaining == 0;  // the timer may ring once all is drawn
 }
 
 bool AnythingDrawn(const std::vector<uint8_t>& colours) {
