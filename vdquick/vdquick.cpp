@@ -9,6 +9,7 @@
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
+#include "pc/base/last_defence.h"
 #include "pc/base/standard_options.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/machine/dos.h"
@@ -78,12 +79,21 @@ std::string FileNameArgument(const std::vector<std::string>& args) {
   return first < args.size() ? args[first] : std::string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const int answered = pc::AnswerStandardOptions(argc, argv, "vdquick", PrintHelp);
   if (answered >= 0) return answered;
   std::vector<std::string> args = pc::PcStart(argc, argv);
   ShowDrawing(FileNameArgument(args));
   pc::PcExit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    PrintRefusal("vdquick", "", pc::EscapedExceptionMessage());
+    AbortProgram();
+  }
 }

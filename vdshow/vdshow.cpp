@@ -16,6 +16,7 @@
 #include "pc/machine/ctrlbreak.h"
 #include "pc/host/program.h"
 #include "pc/base/seal.h"
+#include "pc/base/last_defence.h"
 #include "pc/base/standard_options.h"
 #include "pc/machine/timer.h"
 #include "vdshow/showfile.h"
@@ -167,9 +168,7 @@ void ShowDrawing(const std::string& path) {
   RestoreKeyVector();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const int answered = pc::AnswerStandardOptions(argc, argv, "vdshow", PrintHelp);
   if (answered >= 0) return answered;
   std::vector<std::string> args = pc::PcStart(argc, argv);
@@ -181,4 +180,15 @@ int main(int argc, char** argv) {
   if (FileName.empty()) FatalError(20);
   ShowDrawing(FileName);
   pc::PcExit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    PrintRefusal("vdshow", "", pc::EscapedExceptionMessage());
+    AbortProgram();
+  }
 }
