@@ -84,7 +84,7 @@ const std::vector<OptionSpec>& InputOptionSpecs() {
        .set = SetWidth},
       {.name = "--curve-tolerance", .kind = kNumber, .value = "MM",
        .help = "curves drawn within this, mm (0.05)", .set = SetCurveTolerance},
-      {.name = "--sheet", .kind = kText, .value = "A5|A4|A3|A2|A1|A0|Letter|Legal|Tabloid|WxH",
+      {.name = "--sheet", .kind = kChoice, .value = "A5|A4|A3|A2|A1|A0|Letter|Legal|Tabloid|WxH",
        .help = "the sheet, portrait, or its size in mm", .set = SetSheet},
       {.name = "--landscape", .help = "the sheet turned on its side", .set = SetLandscape},
       {.name = "--portrait", .help = "the sheet upright", .set = SetPortrait},
