@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     int status = Made(argv[2], &made);
     if (status == 1)
       std::fprintf(stderr, "%s: its lists are not those of the declarations; make them with\n"
-                   "  vdplot_docs man %s %s\n", argv[2], argv[2], argv[2]);
+                   "  cmake --build BUILD --target vdplot_manual_page\n", argv[2]);
     return status;
   }
   if (command == "completion" && argc == 2) {

@@ -1,5 +1,6 @@
 // --help of vdplot and of each command, made from the declarations.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -84,14 +85,26 @@ std::vector<std::string> UsageWords(const CommandSpec& command,
   return words;
 }
 
-// The options of `group` with their help, the help in a column of its own.
-std::string OptionList(const std::vector<TakenOption>& taken, OptionGroup group) {
+// Whether `text` names `option` as a word of its own ("--fit", not "--fit-all").
+bool Names(const std::string& text, const std::string& option) {
+  for (std::size_t at = text.find(option); at != std::string::npos; at = text.find(option, at + 1)) {
+    char after = at + option.size() < text.size() ? text[at + option.size()] : ' ';
+    if (!(std::isalnum(static_cast<unsigned char>(after)) || after == '-')) return true;
+  }
+  return false;
+}
+
+// The options of `group` with their help, the help in a column of its own;
+// those `told` names already left out.
+std::string OptionList(const std::vector<TakenOption>& taken, OptionGroup group,
+                       const std::string& told = "") {
+  auto listed = [&](const TakenOption& o) { return o.group == group && !Names(told, o.name); };
   std::size_t column = 0;
   for (const TakenOption& o : taken)
-    if (o.group == group) column = std::max(column, WithValue(o).size());
+    if (listed(o)) column = std::max(column, WithValue(o).size());
   std::string out;
   for (const TakenOption& o : taken) {
-    if (o.group != group) continue;
+    if (!listed(o)) continue;
     std::string option = WithValue(o);
     out += "  " + option + std::string(column + 2 - option.size(), ' ');
     Wrapped(Words(o.help), column + 4, &out);
@@ -112,7 +125,8 @@ std::string CommandHelp(const CommandSpec& command) {
   }
   out += command.text;
   out += OptionList(taken, OptionGroup::kOwn);
-  if (command.reads_drawing) out += InputHelp();
+  // The input's text tells of its options; one it does not name is listed.
+  if (command.reads_drawing) out += InputHelp() + OptionList(taken, OptionGroup::kInput, InputHelp());
   std::string settings = OptionList(taken, OptionGroup::kSetting);
   if (!settings.empty())
     out += "Settings for this run only (otherwise those of the settings file):\n" + settings;

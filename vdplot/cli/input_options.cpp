@@ -63,7 +63,7 @@ constexpr OptionKind kText = OptionKind::kText;
 constexpr OptionKind kChoice = OptionKind::kChoice;
 
 // What every command that reads a drawing tells of its input and the sheet;
-// each option below is named in it.
+// an option below that it does not name is listed after it.
 const char kInputHelp[] =
     "FILE is a plot file of vdpen, a VD drawing (converted as vdpen /B does,\n"
     "--width MM wide, 160 by default), HP-GL or SVG (curves within\n"
@@ -79,6 +79,7 @@ const char kInputHelp[] =
 const char* InputHelp() { return kInputHelp; }
 
 const std::vector<OptionSpec>& InputOptionSpecs() {
+  // Each option one entry: its name, value, help and what it sets.
   static const std::vector<OptionSpec> kOptions = {
       {.name = "--width", .kind = kNumber, .value = "MM", .help = "a VD drawing's width, mm (160)",
        .set = SetWidth},
