@@ -6,19 +6,16 @@
 
 namespace vdplot {
 
-namespace {
-
-TakenOption Taken(OptionGroup group, const OptionSpec& spec) {
-  TakenOption t{group, spec.name, spec.alias != nullptr ? spec.alias : "", spec.kind,
-                spec.value != nullptr ? spec.value : "", spec.help, spec.or_previous};
-  t.spec = &spec;
-  return t;
+TakenOption TakenFrom(OptionGroup group, const OptionSpec& spec) {
+  return TakenOption{group, spec.name, spec.alias != nullptr ? spec.alias : "", spec.kind,
+                     spec.value != nullptr ? spec.value : "", spec.help, spec.or_previous};
 }
+
+namespace {
 
 // A setting's option: its value named, or its names joined ("none|xonxoff|rtscts").
 TakenOption Taken(const Setting& setting) {
   TakenOption t{OptionGroup::kSetting, SettingOption(setting), "", OptionKind::kText, "", setting.help};
-  t.setting = &setting;
   if (setting.value_name != nullptr) {
     t.value = setting.value_name;
   } else {
@@ -37,9 +34,9 @@ TakenOption Taken(const Setting& setting) {
 
 std::vector<TakenOption> OptionsOf(const CommandSpec& command) {
   std::vector<TakenOption> taken;
-  for (const OptionSpec& o : command.options) taken.push_back(Taken(OptionGroup::kOwn, o));
+  for (const OptionSpec& o : command.options) taken.push_back(TakenFrom(OptionGroup::kOwn, o));
   if (command.reads_drawing)
-    for (const OptionSpec& o : InputOptionSpecs()) taken.push_back(Taken(OptionGroup::kInput, o));
+    for (const OptionSpec& o : InputOptionSpecs()) taken.push_back(TakenFrom(OptionGroup::kInput, o));
   for (const Setting& setting : AllSettings())
     for (const char* key : command.settings)
       if (std::string(key) == setting.key) taken.push_back(Taken(setting));

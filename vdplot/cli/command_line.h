@@ -24,9 +24,9 @@ struct CommandLine {
   bool help = false;
 };
 
-// What an option's value is: none (a flag), a number, a text, one of the
-// names its value lists ("90|180|270"), or a file.
-enum class OptionKind { kFlag, kNumber, kText, kChoice, kFile };
+// What an option's value is: none (a flag), a number, a text, or one of the
+// names its value lists ("90|180|270").
+enum class OptionKind { kFlag, kNumber, kText, kChoice };
 
 struct OptionSpec {
   const char* name;                  // "--dpi"
@@ -63,9 +63,9 @@ struct TakenOption {
   std::string value;  // "MM/S", "hpgl|gcode|ebb"; empty for a flag
   std::string help;
   bool or_previous = false;
-  const OptionSpec* spec = nullptr;    // kOwn, kInput
-  const Setting* setting = nullptr;    // kSetting
 };
+
+TakenOption TakenFrom(OptionGroup group, const OptionSpec& spec);
 
 // The options of the input and the sheet, taken by every command that reads
 // a drawing, and the text that tells of them.

@@ -13,35 +13,43 @@ namespace {
 constexpr const char kBegin[] = ".\\\" BEGIN vdplot-lists ";
 constexpr const char kEnd[] = ".\\\" END vdplot-lists";
 
-// Text for roff: backslashes kept, and the dashes of options as \-.
+// A line of text for roff: backslashes kept, a leading "." or "'" taken as
+// text, and the dashes of options and negative numbers as \-.
 std::string Roff(const std::string& text) {
-  std::string out;
+  std::string out = !text.empty() && (text[0] == '.' || text[0] == '\'') ? "\\&" : "";
   bool option_word = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
-    if (i == 0 || text[i - 1] == ' ' || text[i - 1] == '(')
-      option_word = text.compare(i, 2, "--") == 0 || (c == '-' && i + 1 < text.size() && std::isdigit(text[i + 1]));
-    if (c == '\\') out += "\\e";
-    else if (c == '-' && option_word) out += "\\-";
-    else out += c;
+    if (i == 0 || text[i - 1] == ' ' || text[i - 1] == '(') {
+      bool minus = c == '-' && i + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[i + 1]));
+      option_word = text.compare(i, 2, "--") == 0 || minus;
+    }
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-' && option_word) {
+      out += "\\-";
+    } else {
+      out += c;
+    }
   }
+  return out;
+}
+
+// An option's name or value with its dashes as \- (minus signs, not hyphens).
+std::string OptionName(const std::string& name) {
+  std::string out;
+  for (char c : name) out += c == '-' ? std::string("\\-") : std::string(1, c);
   return out;
 }
 
 // A value's name as the page writes it: placeholders in lower case ("mm/s").
 std::string ValueName(const std::string& value, OptionKind kind) {
-  if (kind == OptionKind::kChoice) return Roff(value);
+  if (kind == OptionKind::kChoice) return OptionName(value);
   for (char c : value)
-    if (std::islower(static_cast<unsigned char>(c))) return Roff(value);
+    if (std::islower(static_cast<unsigned char>(c))) return OptionName(value);
   std::string lower;
   for (char c : value) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return Roff(lower);
-}
-
-std::string OptionName(const std::string& name) {
-  std::string out;
-  for (char c : name) out += c == '-' ? std::string("\\-") : std::string(1, c);
-  return out;
+  return OptionName(lower);
 }
 
 // "[--json]", "[--dpi n]", "[--flow none|xonxoff|rtscts]", each opening
@@ -103,10 +111,7 @@ std::string Synopsis() {
 
 std::string InputList() {
   std::vector<std::string> lines;
-  for (const OptionSpec& spec : InputOptionSpecs()) {
-    TakenOption o{OptionGroup::kInput, spec.name, "", spec.kind, spec.value ? spec.value : "", spec.help};
-    SynopsisOption(o, &lines);
-  }
+  for (const OptionSpec& spec : InputOptionSpecs()) SynopsisOption(TakenFrom(OptionGroup::kInput, spec), &lines);
   std::string out;
   for (const std::string& line : lines) out += line + "\n";
   return out;
@@ -143,7 +148,6 @@ const char* KindName(OptionKind kind) {
     case OptionKind::kNumber: return "number";
     case OptionKind::kText: return "text";
     case OptionKind::kChoice: return "choice";
-    case OptionKind::kFile: return "file";
   }
   return "text";
 }

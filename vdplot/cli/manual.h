@@ -12,8 +12,8 @@ namespace vdplot {
 // with *error for a list it does not know or one not ended.
 bool WithManualLists(const std::string& page, std::string* out, std::string* error);
 
-// A line a command's option: "COMMAND OPTION KIND [CHOICE...]", KIND flag,
-// number, text, choice or file; a line a command: "COMMAND".
+// A line a command ("COMMAND"), then a line each of its options: "COMMAND
+// OPTION KIND [CHOICE...]", KIND flag, number, text or choice.
 std::string CompletionTable();
 
 }  // namespace vdplot
