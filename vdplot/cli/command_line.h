@@ -65,6 +65,7 @@ struct TakenOption {
   bool or_previous = false;
 };
 
+// An own or input option as taken.
 TakenOption TakenFrom(OptionGroup group, const OptionSpec& spec);
 
 // The options of the input and the sheet, taken by every command that reads

@@ -40,10 +40,9 @@ int Finish(bool ok, const std::string& error) {
   return 2;
 }
 
-// What every export starts from: its command line, its two files, the
-// settings for this run and how the drawing is read and placed.
+// What every export starts from: its two files, the settings for this run
+// and how the drawing is read and placed.
 struct ExportRequest {
-  CommandLine line;
   std::string input, output;
   PlotSettings settings;
   InputOptions input_options;
@@ -55,10 +54,9 @@ constexpr int kGoOn = -1;
 // usage error told).
 int StartExport(const char* command, const char* extension, const CommandLine& line,
                 ExportRequest* r) {
-  r->line = line;
-  if (!ExportFiles(command, r->line, extension, &r->input, &r->output)) return 1;
-  if (!LoadSettingsFor(r->line, &r->settings) ||
-      !InputOptionsFrom(command, r->line, r->settings, &r->input_options))
+  if (!ExportFiles(command, line, extension, &r->input, &r->output)) return 1;
+  if (!LoadSettingsFor(line, &r->settings) ||
+      !InputOptionsFrom(command, line, r->settings, &r->input_options))
     return 1;
   return kGoOn;
 }
@@ -66,8 +64,7 @@ int StartExport(const char* command, const char* extension, const CommandLine& l
 int RunWriterExport(const char* command, const char* extension, const CommandLine& line) {
   bool gcode = std::strcmp(command, "gcode") == 0;
   ExportRequest r;
-  if (int status = StartExport(command, extension, line, &r); status != kGoOn)
-    return status;
+  if (int status = StartExport(command, extension, line, &r); status != kGoOn) return status;
   const PlotSettings& settings = r.settings;
   std::string error;
   PenTable pens;
@@ -89,8 +86,7 @@ int RunGcode(const CommandLine& line) { return RunWriterExport("gcode", ".gcode"
 
 int RunSvg(const CommandLine& line) {
   ExportRequest r;
-  if (int status = StartExport("svg", ".svg", line, &r); status != kGoOn)
-    return status;
+  if (int status = StartExport("svg", ".svg", line, &r); status != kGoOn) return status;
   const Placement& placement = r.input_options.placement;
   Sheet sheet = PlacedSheet(placement);
   bool sheet_given = placement.has_sheet || MovesDrawing(placement);
