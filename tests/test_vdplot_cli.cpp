@@ -147,6 +147,18 @@ TEST(VdplotDeclarations, GcodeFeedFollowsTheDrawingSpeedUnlessSet) {
   EXPECT_NE(r.out.find(" F600\n"), std::string::npos) << r.out;
 }
 
+// A new settings file tells each setting with its declared help.
+TEST(VdplotDeclarations, TheSettingsFileIsCommentedFromTheTable) {
+  ScratchDir dir;
+  std::string error;
+  ASSERT_TRUE(SaveSettings(dir / "plot.conf", PlotSettings(), &error)) << error;
+  const std::string file = ReadFile(dir / "plot.conf");
+  for (const Setting& setting : AllSettings()) {
+    std::string want = std::string("# ") + setting.help + "\n" + setting.key + " = " + setting.fallback + "\n";
+    EXPECT_NE(file.find(want), std::string::npos) << want;
+  }
+}
+
 // A value of each setting other than its default that shows in an export.
 const char* OtherValue(const std::string& key) {
   static const std::pair<const char*, const char*> kValues[] = {
