@@ -154,7 +154,8 @@ TEST(VdplotDeclarations, TheSettingsFileIsCommentedFromTheTable) {
   ASSERT_TRUE(SaveSettings(dir / "plot.conf", PlotSettings(), &error)) << error;
   const std::string file = ReadFile(dir / "plot.conf");
   for (const Setting& setting : AllSettings()) {
-    std::string want = std::string("# ") + setting.help + "\n" + setting.key + " = " + setting.fallback + "\n";
+    std::string want =
+        std::string("# ") + setting.help + "\n" + setting.key + " = " + setting.fallback + "\n";
     EXPECT_NE(file.find(want), std::string::npos) << want;
   }
 }

@@ -111,7 +111,8 @@ std::string Synopsis() {
 
 std::string InputList() {
   std::vector<std::string> lines;
-  for (const OptionSpec& spec : InputOptionSpecs()) SynopsisOption(TakenFrom(OptionGroup::kInput, spec), &lines);
+  for (const OptionSpec& spec : InputOptionSpecs())
+    SynopsisOption(TakenFrom(OptionGroup::kInput, spec), &lines);
   std::string out;
   for (const std::string& line : lines) out += line + "\n";
   return out;
