@@ -637,10 +637,12 @@ std::map<COLORREF, int> Census(const Image& image) {
 
 class Program : public ::testing::Test {
  protected:
-  testing_support::RunResult Show(const std::vector<std::string>& args, const std::string& png) {
+  testing_support::RunResult Show(const std::vector<std::string>& args, const std::string& png,
+                                  std::vector<std::string> env = {}) {
     std::vector<std::string> argv = {testing_support::BuiltProgram("winviewer/vdshower")};
     argv.insert(argv.end(), args.begin(), args.end());
-    return testing_support::Run(argv, dir.path(), {"VD_SNAPSHOT=" + (dir / png)});
+    env.push_back("VD_SNAPSHOT=" + (dir / png));
+    return testing_support::Run(argv, dir.path(), env);
   }
   std::string Sample(const std::string& name) { return std::string(VD_SOURCE_DIR) + "/samples/" + name; }
   ScratchDir dir;
@@ -678,19 +680,21 @@ TEST_F(Program, AnUnreadableDrawingEndsWithStatusOneAndTheBoxOnStandardError) {
   testing_support::WriteFile(dir / "bad.vd", std::string("\0\0\xDF\x01", 4));
   auto r = Show({"bad.vd"}, "bad.png");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Файл\nbad.vd\nне является верным VD-файлом\n");
+  EXPECT_EQ(r.err, "vdshower: bad.vd: Файл не является верным VD-файлом\n");
   Image image = ReadPng(dir / "bad.png");
   ASSERT_EQ(image.width, 640);
   EXPECT_EQ(Census(image)[RGB(128, 128, 128)], 640 * 480);
   auto missing = Show({"missing.vd"}, "m.png");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "Не могу прочитать файл\nmissing.vd\n");
+  EXPECT_EQ(missing.err, "vdshower: missing.vd: Не могу прочитать файл\n");
+  auto english = Show({"missing.vd"}, "e.png", {"VD_LANGUAGE=en"});
+  EXPECT_EQ(english.err, "vdshower: missing.vd: Cannot read the file\n");
 }
 
 TEST_F(Program, ControlBytesOfANameInABoxReachTheTerminalAsThePcShowsThem) {
   auto r = Show({"\x1B]52;c;aGk=\x07\x1B[2J\x7F.vd"}, "m.png");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Не могу прочитать файл\n←]52;c;aGk=\x07←[2J⌂.vd\n");
+  EXPECT_EQ(r.err, "vdshower: ←]52;c;aGk=\x07←[2J⌂.vd: Не могу прочитать файл\n");
 }
 
 TEST_F(Program, NamesWithBlanksAndForeignLettersReachTheLoaderWhole) {
@@ -701,7 +705,7 @@ TEST_F(Program, NamesWithBlanksAndForeignLettersReachTheLoaderWhole) {
   EXPECT_EQ(Census(ReadPng(dir / "blank.png"))[RGB(128, 128, 128)], 0);
   auto foreign = Show({"a folder/日本 house.vd", "x"}, "f.png");
   EXPECT_EQ(foreign.status, 1);
-  EXPECT_EQ(foreign.err, "Не могу прочитать файл\na folder/日本 house.vd\n");
+  EXPECT_EQ(foreign.err, "vdshower: a folder/日本 house.vd: Не могу прочитать файл\n");
 }
 
 TEST_F(Program, TheViewSetDrawsTheHouseInverseWithTheRasterFont) {

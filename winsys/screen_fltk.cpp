@@ -266,6 +266,9 @@ struct FltkScreen : Screen {
   bool AskFileName(const OPENFILENAME& request, std::string& path, uint32_t& filter, uint32_t& error) override;
 };
 
+// The room GTK's file chooser takes with its frame.
+constexpr int kGtkChooserWidth = 800, kGtkChooserHeight = 660;
+
 // "Vd files (*.vd)" with "*.vd" becomes "Vd files\t*.vd": the chooser adds the
 // pattern to the name itself. "*.*" means every file, "*" here.
 std::string ChooserFilter(const char* pairs, int& count) {
@@ -288,6 +291,11 @@ std::string ChooserFilter(const char* pairs, int& count) {
 
 bool FltkScreen::AskFileName(const OPENFILENAME& request, std::string& path, uint32_t& filter,
                              uint32_t& error) {
+  // GTK's chooser opens at 780 x 618 and cannot be made smaller: on a
+  // desktop it does not fit, FLTK's own chooser, which does, stands in.
+  int area_x, area_y, area_width, area_height;
+  Fl::screen_work_area(area_x, area_y, area_width, area_height);
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, area_width >= kGtkChooserWidth && area_height >= kGtkChooserHeight);
   Fl_Native_File_Chooser chooser;
   chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
   int count = 0;
@@ -461,7 +469,7 @@ int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry)
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     std::fprintf(stderr, "%s: no display to show the window on (VD_SCREEN=none runs without one)\n",
-                 argc > 0 ? argv[0] : "vdshower");
+                 ProgramName(argc > 0 ? argv[0] : nullptr).c_str());
     return 1;
   }
   // The window class ties the windows to the desktop entry (StartupWMClass).
