@@ -1,5 +1,6 @@
 // vdshower driven through its window procedure with messages, without a display,
 // and the built program's snapshots.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -9,6 +10,8 @@
 #include <map>
 
 #include "dosgraphics/fonts/strokefont.h"
+#include "pc/base/language.h"
+#include "pc/base/standard_options.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 #include "winsys/cp1251.h"
@@ -458,6 +461,47 @@ TEST_F(Viewer, TheAboutDialogEndsWithOkOrEsc) {
   Command(IDM_ABOUT);  // closed by Esc after the script
   EXPECT_EQ(runs, 2);
   EXPECT_EQ(HeadlessScreen().dialogs_run, 2);
+}
+
+// In English the about box gives the suite's version (--version's); the
+// Russian keeps the system's own text.
+TEST_F(Viewer, TheAboutBoxInEnglishGivesTheSuitesVersion) {
+  Start();
+  std::vector<std::string> texts;
+  HeadlessScreen().dialog_script = [&](HWND d) {
+    for (const Control& c : DialogOf(d)->controls) texts.push_back(Utf8(c.text));
+  };
+  Command(IDM_ABOUT);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "VdShower™ версия 2.0b\nПрограмма просмотра VD-файлов"), texts.end());
+  texts.clear();
+  pc::SetTextLanguage(pc::Language::kEnglish);
+  Command(IDM_ABOUT);
+  pc::SetTextLanguage(pc::Language::kRussian);
+  const std::string english = "VdShower™ " + std::string(pc::SuiteVersion()) + "\nA viewer of VD drawings";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), english), texts.end());
+}
+
+// A name typed without an extension is the drawing with the extension of
+// the filter chosen; the file dialog names its filters in the language.
+TEST_F(Viewer, ANameTypedWithoutItsExtensionOpensTheDrawing) {
+  File("house.vd", Bytes(Header()));
+  File("plain", Bytes(Header()));
+  Start();
+  ChooseInDialog(dir / "house");
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - house.vd");
+  ChooseInDialog(dir / "plain");  // a file of the very name typed
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - plain");
+  ChooseInDialog(dir / "house", 2);  // all files: no extension to add
+  EXPECT_EQ(LastBox(), "Не могу прочитать файл\nhouse");
+  std::string filters;
+  HeadlessScreen().file_script = [&](const OPENFILENAME& o, std::string&, uint32_t&, uint32_t&) {
+    filters = std::string(o.lpstrFilter, 40);
+    return false;
+  };
+  pc::SetTextLanguage(pc::Language::kEnglish);
+  Key('O', true);
+  pc::SetTextLanguage(pc::Language::kRussian);
+  EXPECT_EQ(filters.substr(0, 21), std::string("VD files (*.vd)\0*.vd\0", 21));
 }
 
 TEST_F(Viewer, F10EndsTheProgramThroughTheQuitMessage) {
