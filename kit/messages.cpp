@@ -79,7 +79,9 @@ void DrawErrorWindow(std::string_view text, const std::vector<std::string>& deta
   const int bottom = 13 + static_cast<int>(lines.size());
   DrawBox(x - 1, 9, x + n, bottom, kBoxDouble | kBoxFill | kBoxShadow | kBoxAnimate, kAttrError);
   PutText(pc::Translated(kErrorTitle.view()), 37, 9, kAttrErrorTitle);
-  PutText(text, x + 2 + static_cast<int>(widest - text.size()) / 2, 11, kAttrError);
+  // Under a message its details centre with it, its padding left out.
+  const std::string_view shown = lines.empty() ? text : text.substr(0, text.find_last_not_of(' ') + 1);
+  PutText(shown, x + 2 + static_cast<int>(widest - shown.size()) / 2, 11, kAttrError);
   for (std::size_t i = 0; i < lines.size(); ++i)
     PutText(lines[i], x + 2 + static_cast<int>(widest - lines[i].size()) / 2, 12 + static_cast<int>(i), kAttrError);
   PutText(pc::Translated(kErrorHint.view()), 7, 25, kAttrError);

@@ -270,8 +270,9 @@ struct FltkScreen : Screen {
 constexpr int kGtkChooserWidth = 800, kGtkChooserHeight = 660;
 
 // "Vd files (*.vd)" with "*.vd" becomes "Vd files\t*.vd": the chooser adds the
-// pattern to the name itself. "*.*" means every file, "*" here.
-std::string ChooserFilter(const char* pairs, int& count) {
+// pattern to the name itself. "*.*" means every file, "*" here. FLTK's own
+// chooser puts the pattern right after the name: a blank keeps them apart.
+std::string ChooserFilter(const char* pairs, int& count, bool blank_before_pattern) {
   std::string out;
   count = 0;
   for (const char* p = pairs; p && *p;) {
@@ -284,7 +285,7 @@ std::string ChooserFilter(const char* pairs, int& count) {
       name.resize(name.size() - suffix.size());
     if (pattern == "*.*") pattern = "*";
     if (count++) out += "\n";
-    out += Utf8(name) + "\t" + pattern;
+    out += Utf8(name) + (blank_before_pattern ? " \t" : "\t") + pattern;
   }
   return out;
 }
@@ -295,11 +296,12 @@ bool FltkScreen::AskFileName(const OPENFILENAME& request, std::string& path, uin
   // desktop it does not fit, FLTK's own chooser, which does, stands in.
   int area_x, area_y, area_width, area_height;
   Fl::screen_work_area(area_x, area_y, area_width, area_height);
-  Fl::option(Fl::OPTION_FNFC_USES_GTK, area_width >= kGtkChooserWidth && area_height >= kGtkChooserHeight);
+  const bool gtk = area_width >= kGtkChooserWidth && area_height >= kGtkChooserHeight;
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, gtk);
   Fl_Native_File_Chooser chooser;
   chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
   int count = 0;
-  std::string filters = ChooserFilter(request.lpstrFilter, count);
+  std::string filters = ChooserFilter(request.lpstrFilter, count, !gtk);
   chooser.filter(filters.c_str());
   if (count > 0) chooser.filter_value(std::clamp<int>(static_cast<int>(request.nFilterIndex) - 1, 0, count - 1));
   // Without a folder the GTK chooser opens on its recent files.
