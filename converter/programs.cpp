@@ -99,15 +99,16 @@ std::vector<std::string> SplitWords(std::string_view text) {
   return words;
 }
 
-// The folder of this program's own file, and the folders beside it where a
-// program of the suite is looked for: that folder itself (installed, vdplot
-// is linked there) and, in the build tree, the program's own folder beside
-// converter/ (build/vdplot/vdplot).
+// The folder of this program's own file ("/" for the root), empty when
+// unknown.
 std::string OwnFolder() {
   const std::size_t slash = ProgramPath.rfind('/');
   return slash == std::string::npos ? std::string() : ProgramPath.substr(0, slash == 0 ? 1 : slash);
 }
 
+// Where a program is looked for beside vdpen: vdpen's own folder (installed,
+// vdplot is linked there), and for vdplot also the build tree's vdplot/
+// beside vdpen's converter/ (build/vdplot/vdplot).
 std::vector<std::string> FoldersBeside(std::string_view name) {
   const std::string own = OwnFolder();
   if (own.empty()) return {};
