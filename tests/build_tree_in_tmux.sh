@@ -92,7 +92,14 @@ keys F10
 shape() {  # shape COLUMNS ROWS
   start "$1" "$2" "$vdshow colours.vd /S"
   wait_for "▀"
-  sleep 0.5
+  # Drawn once the pane stays the same (the closing signal waits for a key).
+  previous=""
+  for _ in $(seq 100); do
+    now=$(screen)
+    [ "$now" = "$previous" ] && break
+    previous=$now
+    sleep 0.2
+  done
   screen | sed 's/▀/#/g' | awk -v columns="$1" -v rows="$2" '
     { for (i = 1; i <= length($0); i++) if (substr($0, i, 1) != " ") {
         if (top == "") top = NR; bottom = NR
