@@ -26,6 +26,7 @@ int Run(int argc, char** argv) {
   std::vector<std::string> args = pc::PcStart(argc, argv);
   CommandLine line = ParseCommandLine(std::vector<std::string>(args.begin() + 1, args.end()));
   if (line.usage_status >= 0) {
+    if (!line.refused_option.empty()) PrintOptionRefusal("vdpen", line.refused_option, line.option_known);
     pc::WriteStandardOutput(UsageText());
     pc::PcExit(line.usage_status);
   }

@@ -128,7 +128,7 @@ TEST_F(Thumbnailer, AWrongCommandLineWritesNothing) {
   for (const auto& c : cases) {
     RunResult r = Thumbnail(c.args);
     EXPECT_EQ(r.status, 1) << c.message;
-    EXPECT_EQ(r.err, std::string("vdthumbnailer: ") + c.message + "\n(vdthumbnailer --help tells more)\n");
+    EXPECT_EQ(r.err, std::string("vdthumbnailer: ") + c.message + " (vdthumbnailer --help tells more)\n");
     EXPECT_FALSE(Exists("out.png")) << c.message;
   }
   RunResult r = Thumbnail({house, dir / "no such folder/out.png"});

@@ -341,13 +341,13 @@ TEST_F(VdpenAndSdl, WithoutAnyScreenTheMenusSayWhatIsMissing) {
     std::string err;
   } cases[] = {
       {"nothing", {"d"}, {"VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY="}, 1,
-       "VD_SCREEN: no screen to show: the standard input and output are not a terminal, and no display is set "
+       "vdpen: no screen to show: the standard input and output are not a terminal, and no display is set "
        "(DISPLAY, WAYLAND_DISPLAY)" + tail},
       {"no window", {"d"}, {"VD_SCREEN=", "DISPLAY=:99", missing}, 1,
-       "VD_SCREEN: no screen to show: the standard input and output are not a terminal, and the window cannot be "
+       "vdpen: no screen to show: the standard input and output are not a terminal, and the window cannot be "
        "opened: SDL2 cannot be loaded"},
       {"terminal asked for", {"d"}, {"VD_SCREEN=terminal"}, 1,
-       "VD_SCREEN: the terminal cannot be opened: the standard input and output are not a terminal\n"},
+       "vdpen: VD_SCREEN=terminal: the terminal cannot be opened: the standard input and output are not a terminal\n"},
       {"batch", {"d", "/B"}, {"VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY="}, 0, ""},
       {"keys", {"d"}, {"VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY=", "VD_KEYS=F2"}, 0, ""},
   };
@@ -365,7 +365,7 @@ TEST_F(VdpenAndSdl, AMissingLibraryIsNoWindow) {
   const std::string missing = "VD_SDL_LIBRARY=/nonexistent/libSDL2-2.0.so.0";
   RunResult asked = Vd({"d", "/D", "/P"}, {missing, "VD_SCREEN=window", "VD_SNAPSHOT=asked.png"});
   EXPECT_EQ(asked.status, 0);
-  EXPECT_NE(asked.err.find("VD_SCREEN: the window cannot be opened: SDL2 cannot be loaded"), std::string::npos)
+  EXPECT_NE(asked.err.find("vdpen: VD_SCREEN=window: the window cannot be opened: SDL2 cannot be loaded"), std::string::npos)
       << asked.err;
   testing_support::Picture picture;
   EXPECT_TRUE(testing_support::ReadPng(dir / "asked.png", &picture));

@@ -58,7 +58,7 @@ std::FILE* input = nullptr;
 [[noreturn]] void Fail(const std::string& what) { FailNaming(input_path, what); }
 
 [[noreturn]] void UsageError(const std::string& what) {
-  std::fprintf(stderr, "vdthumbnailer: %s\n(vdthumbnailer --help tells more)\n", what.c_str());
+  std::fprintf(stderr, "vdthumbnailer: %s (vdthumbnailer --help tells more)\n", what.c_str());
   std::exit(1);
 }
 

@@ -5,6 +5,7 @@
 #include "kit/bios.h"
 #include "kit/texts.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
@@ -71,7 +72,7 @@ void ShowDrawing(const std::string& path) {
   RestoreKeyVector();
 }
 
-void PrintHelp() { pc::PrintCp866(pc::WithStandardOptions(kHelp.view())); }
+void PrintHelp() { pc::PrintCp866(pc::WithStandardOptions(pc::Translated(kHelp.view()))); }
 
 // The first argument is the name, or the one after a first "--".
 std::string FileNameArgument(const std::vector<std::string>& args) {
