@@ -19,6 +19,7 @@ constexpr auto kLength = CP866("\nДлина файла: ");
 constexpr auto kCommands = CP866("\nКоличество графических команд в файле: ");
 constexpr auto kSize = CP866("\nРазмер рисунка в файле: ");
 constexpr auto kUnits = CP866(" условных единиц");
+constexpr auto kTimes = CP866(" * ");
 constexpr auto kColours = CP866("\nЧисло цветов: ");
 constexpr auto kSymbols = CP866("\nИспользованный набор символов: ");
 constexpr auto kDrawnIn = CP866("\nПостроения велись в ");
@@ -81,7 +82,7 @@ std::string FileInfoText() {
   text.append(pc::Translated(kLength.view())).append(std::to_string(d.FileSize));
   text.append(pc::Translated(kCommands.view())).append(std::to_string(d.f_numcom));
   text.append(pc::Translated(kSize.view())).append(std::to_string(d.f_size_x / kUnitsPerShownUnit));
-  text.append(" * ").append(std::to_string(d.f_size_y / kUnitsPerShownUnit)).append(pc::Translated(kUnits.view()));
+  text.append(pc::Translated(kTimes.view())).append(std::to_string(d.f_size_y / kUnitsPerShownUnit)).append(pc::Translated(kUnits.view()));
   text.append(pc::Translated(kColours.view())).append(std::to_string(d.f_num_color));
   text.append(pc::Translated(kSymbols.view())).append(std::to_string(d.f_nsym));
   if (d.f_format == -1) text.append(pc::Translated(kDrawnIn.view())).append(ModeName(d.f_ymax));

@@ -15,6 +15,7 @@
 #include "drawing/vdformat.h"
 #include "pc/base/codepage.h"
 #include "pc/base/language.h"
+#include "pc/machine/dos.h"
 #include "pc/machine/timer.h"
 
 MenuSelectionsRecord MenuSelections;
@@ -140,9 +141,19 @@ int16_t AskTenths(int y, std::string_view prompt, int16_t value, int flags) {
   return ParseTenths(text);
 }
 
+// A name typed in a dialog: a file of that very name, else, without a "."
+// in it, the name with the extension the command line adds (house ->
+// house.vd). The letters stay as typed.
+std::string TypedName(const std::string& typed, const char* extension) {
+  if (typed.empty() || typed.find('.') != std::string::npos || pc::DosFileExists(typed)) return typed;
+  return typed + extension;
+}
+
 void AskPlotName() {
-  InputDialog(kSettingsColumn, kPlotFileRow + 2, pc::Translated(kPlotPrompt.view()), Settings().PlotName, kNameWidth, kAttrMenu,
+  std::string name = Settings().PlotName;
+  InputDialog(kSettingsColumn, kPlotFileRow + 2, pc::Translated(kPlotPrompt.view()), name, kNameWidth, kAttrMenu,
               kAttrSelected, kAttrBlack, 0);
+  Settings().PlotName = TypedName(name, kPlotExtension);
   Settings().PlotWritten = false;
 }
 
@@ -229,7 +240,7 @@ void ChooseSource() {
   InputDialog(10, SubmenuRow(kSource), pc::Translated(kSourcePrompt.view()), name, kNameWidth, kAttrMenu, kAttrSelected, kAttrDone,
               0);
   if (!name.empty()) {
-    Settings().SourceName = name;
+    Settings().SourceName = TypedName(name, kSourceExtension);
     Settings().PlotWritten = false;
     Settings().DrawingChecked = false;
     if (CheckSourceDrawing()) DerivePlotName();

@@ -70,14 +70,11 @@ int TakeOption(const std::string& word) {
 
 // The first name is the drawing, every later one the plot file.
 void TakeFileName(CommandLine& line, const std::string& word) {
-  bool has_point = word.find('.') != std::string::npos;
   if (!line.source_given) {
-    ConverterSettings.SourceName = has_point ? word : word + ".vd";
+    ConverterSettings.SourceName = SourceNameFor(word);
     line.source_given = true;
   } else {
-    // A new plot file is made under the lowered file name.
-    std::string name = has_point ? word : word + ".plt";
-    ConverterSettings.PlotName = pc::DosFileExists(name) ? name : WithLowerFileName(name);
+    ConverterSettings.PlotName = PlotNameFor(word);
     line.plot_given = true;
   }
 }
@@ -85,6 +82,16 @@ void TakeFileName(CommandLine& line, const std::string& word) {
 }  // namespace
 
 ConverterSettingsRecord ConverterSettings;
+
+std::string SourceNameFor(const std::string& name) {
+  return name.find('.') != std::string::npos ? name : name + kSourceExtension;
+}
+
+// A new plot file is made under the lowered file name.
+std::string PlotNameFor(const std::string& name) {
+  std::string plot = name.find('.') != std::string::npos ? name : name + kPlotExtension;
+  return pc::DosFileExists(plot) ? plot : WithLowerFileName(plot);
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& words) {
   CommandLine line;
@@ -101,6 +108,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& words) {
     }
     if (IsOption(word)) {
       line.usage_status = TakeOption(word);
+      if (line.usage_status > 0) {
+        line.refused_option = word;
+        line.option_known = word.size() > 1 && (word[1] == 'L' || word[1] == 'l');
+      }
       if (line.usage_status >= 0) return line;
       continue;
     }

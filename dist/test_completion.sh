@@ -2,10 +2,11 @@
 # bash completion of the five programs, run in bash itself: the file is
 # sourced, COMP_WORDS and COMP_CWORD set as bash sets them, the program's
 # function called and COMPREPLY compared.
-# test_completion.sh COMPLETION_FILE VDPLOT
+# test_completion.sh COMPLETION_FILE VDPLOT [VDPLOT_DOCS]
 set -euo pipefail
 completion=$(realpath "$1")
 vdplot=$(realpath "$2")
+docs=${3:+$(realpath "$3")}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0
@@ -99,6 +100,26 @@ check "OLD.VD|house.plt|house.vd|my plans|notes.txt|plots|roof.hpgl|roof.svg" vd
 check "OLD.VD|house.plt|house.vd|my plans|plots|roof.hpgl|roof.svg" vdplot send --baud 9600 ""
 check "" vdplot setup ""
 check "" vdplot hpgl house.plt --pens 0 : ""
+# Every command's declared options, as vdplot_docs lists them: the options
+# offered after "--" are those; a choice offers its names, another value
+# nothing; after a flag comes the drawing.
+if [ -n "$docs" ]; then
+  table=$("$docs" completion)
+  while read -r command; do
+    want=$(printf '%s\n' "$table" | awk -v c="$command" '$1 == c && NF > 2 { print $2 }' |
+      { cat; echo --help; } | LC_ALL=C sort | paste -sd "|")
+    check "$want" vdplot "$command" --
+    while read -r _ option kind choices; do
+      case $kind in
+        choice) check "$(printf '%s\n' $choices | LC_ALL=C sort | paste -sd "|")" vdplot "$command" "$option" "" ;;
+        flag) [ "$command" = setup ] || check_has "house.plt" vdplot "$command" "$option" "" ;;
+        *) check "" vdplot "$command" "$option" "" ;;
+      esac
+    done < <(printf '%s\n' "$table" | awk -v c="$command" '$1 == c && NF > 2')
+  done < <(printf '%s\n' "$table" | awk 'NF == 1')
+  check "$(printf '%s\n' "$table" | awk 'NF == 1' | { cat; echo --help; } | LC_ALL=C sort | paste -sd "|")" vdplot ""
+fi
+
 # What another vdplot tells of itself.
 bin=$work/other
 check "--help|frame|view" vdplot ""

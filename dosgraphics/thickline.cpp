@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dosgraphics/video.h"
+#include "pc/base/to_integer.h"
 
 int16_t BrushWidth = 0;
 int16_t BrushHeight = 0;
@@ -31,7 +32,8 @@ StampRows stamp;
 
 // The largest j >= 0 with j * j <= n.
 int64_t SquareRootDown(int64_t n) {
-  auto j = static_cast<int64_t>(std::sqrt(static_cast<double>(n)));
+  constexpr int64_t kLargestRoot = 3037000499;  // of INT64_MAX
+  int64_t j = pc::ClampToInteger<int64_t>(std::sqrt(static_cast<double>(n)), 0, kLargestRoot);
   while (j > 0 && j * j > n) --j;
   while ((j + 1) * (j + 1) <= n) ++j;
   return j;

@@ -65,13 +65,16 @@ int16_t CreateForWriting(const char* name) {
     pc::DosClose(handle);
     return kDrawingNoBuffer;
   }
-  *e = BfileWriter{handle, buffer, 0, true};
+  *e = BfileWriter{handle, buffer, 0, true, false};
   return handle;
 }
 
-bool WriteWhole(int16_t handle, const uint8_t* data, uint16_t n) {
+// A failed write marks the writer as failed for good.
+bool WriteWhole(BfileWriter* w, uint16_t n) {
   uint16_t done;
-  return pc::DosWrite(handle, data, n, &done) == pc::kDosOk && done == n;
+  if (pc::DosWrite(w->handle, w->buffer, n, &done) == pc::kDosOk && done == n) return true;
+  w->failed = true;
+  return false;
 }
 
 int16_t CloseWriter(int16_t handle) {
@@ -79,10 +82,10 @@ int16_t CloseWriter(int16_t handle) {
   if (!e) return kDrawingIoError;
   // A failed last write still gives the entry and the file back: no caller
   // could close them later, and the table would stay full for good.
-  bool written = e->fill == 0 || WriteWhole(e->handle, e->buffer, e->fill);
+  bool written = bfile_flush(e) == kDrawingOk && !e->failed;
   pc::FarFree(e->buffer);
   e->open = false;
-  bool closed = pc::DosClose(handle) == pc::kDosOk;
+  bool closed = (written ? pc::DosClose(handle) : pc::DosCloseDiscarding(handle)) == pc::kDosOk;
   return written && closed ? kDrawingOk : kDrawingIoError;
 }
 
@@ -103,8 +106,15 @@ int16_t bfile_refill(BfileReader* r, uint8_t* p) {
   return kDrawingOk;
 }
 
+int16_t bfile_flush(BfileWriter* w) {
+  if (w->failed) return kDrawingIoError;
+  if (w->fill > 0 && !WriteWhole(w, w->fill)) return kDrawingIoError;
+  w->fill = 0;
+  return kDrawingOk;
+}
+
 int16_t bfile_flush_put(BfileWriter* w, uint8_t byte) {
-  if (!WriteWhole(w->handle, w->buffer, kBfileBufferSize)) return kDrawingIoError;
+  if (!WriteWhole(w, kBfileBufferSize)) return kDrawingIoError;
   w->buffer[0] = byte;
   w->fill = 1;
   return kDrawingOk;

@@ -16,7 +16,8 @@ constexpr uint16_t kBfileBufferSize = 32768;
 // or no far memory for the buffer).
 int16_t bfile_read(int op, int16_t handle, void* p);
 // BF_OPEN creates the file named `p` (it replaces the old one when closed); BF_BYTE appends the byte
-// at `p`; BF_CLOSE writes what waits and closes.
+// at `p`; BF_CLOSE writes what waits and closes. Once a write has failed the
+// close keeps nothing: the old file, if any, stays as it was.
 int16_t bfile_write(int op, int16_t handle, const void* p);
 
 // n bytes through BF_BYTE; kDrawingOk, or kDrawingIoError at the first failure.
@@ -42,6 +43,7 @@ struct BfileWriter {
   uint8_t* buffer;
   uint16_t fill;  // bytes waiting in the buffer
   bool open;
+  bool failed;  // a write has failed: the file is not to be kept
 };
 
 // The entry of an open handle, or nullptr.
@@ -52,6 +54,8 @@ BfileWriter* bfile_writer(int16_t handle);
 int16_t bfile_refill(BfileReader* r, uint8_t* p);
 // A byte into a full buffer: writes the buffer first.
 int16_t bfile_flush_put(BfileWriter* w, uint8_t byte);
+// Writes what waits in the buffer: kDrawingOk, or kDrawingIoError.
+int16_t bfile_flush(BfileWriter* w);
 
 inline int16_t bfile_get(BfileReader* r, uint8_t* p) {
   if (r->position < r->fill) {

@@ -1,6 +1,8 @@
 #include "kit/messages.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "kit/bios.h"
 #include "kit/kit.h"
@@ -31,6 +33,20 @@ std::string_view FileOfMessage(const ConverterSettingsRecord& settings, Message 
   }
 }
 
+// The file the error window names under a message about a file: the
+// drawing for the failures of reading it, the plot file for writing it.
+std::string_view NamedFileOf(const ConverterSettingsRecord& settings, Message message) {
+  switch (message) {
+    case kMessageReadError:
+    case kMessageBadFormat:
+    case kMessageCannotOpen:
+    case kMessageCannotCreate:
+    case kMessageWriteError:
+    case kMessageDiskError: return FileOfMessage(settings, message);
+    default: return {};
+  }
+}
+
 // The screen dims while a tone rises to 4000 Hz; row 25 turns red.
 void DimScreen() {
   uint8_t* memory = pc::TextMemory();
@@ -42,12 +58,32 @@ void DimScreen() {
   pc::NoSound();
 }
 
-void DrawErrorWindow(std::string_view text) {
-  const int n = static_cast<int>(text.size()) + 4;
+// The widest line a window may hold with its frame and shadow on the screen.
+constexpr std::size_t kWidestLine = 70;
+
+// A line cut to fit the window, its end kept: "...", then the end.
+std::string Fitted(std::string_view line) {
+  if (line.size() <= kWidestLine) return std::string(line);
+  return "..." + std::string(line.substr(line.size() - (kWidestLine - 3)));
+}
+
+// The message on row 11, each detail line under it, centred; the window
+// grows a row for each detail.
+void DrawErrorWindow(std::string_view text, const std::vector<std::string>& details) {
+  std::vector<std::string> lines;
+  for (const std::string& d : details) lines.push_back(Fitted(d));
+  std::size_t widest = text.size();
+  for (const std::string& l : lines) widest = std::max(widest, l.size());
+  const int n = static_cast<int>(widest) + 4;
   const int x = 40 - n / 2;
-  DrawBox(x - 1, 9, x + n, 13, kBoxDouble | kBoxFill | kBoxShadow | kBoxAnimate, kAttrError);
+  const int bottom = 13 + static_cast<int>(lines.size());
+  DrawBox(x - 1, 9, x + n, bottom, kBoxDouble | kBoxFill | kBoxShadow | kBoxAnimate, kAttrError);
   PutText(pc::Translated(kErrorTitle.view()), 37, 9, kAttrErrorTitle);
-  PutText(text, x + 2, 11, kAttrError);
+  // Under a message its details centre with it, its padding left out.
+  const std::string_view shown = lines.empty() ? text : text.substr(0, text.find_last_not_of(' ') + 1);
+  PutText(shown, x + 2 + static_cast<int>(widest - shown.size()) / 2, 11, kAttrError);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    PutText(lines[i], x + 2 + static_cast<int>(widest - lines[i].size()) / 2, 12 + static_cast<int>(i), kAttrError);
   PutText(pc::Translated(kErrorHint.view()), 7, 25, kAttrError);
 }
 
@@ -72,18 +108,21 @@ void ShowMessage(const ConverterSettingsRecord& settings, Message message) {
     PrintRefusal(kProgramName, FileOfMessage(settings, message), MessageText(message));
     AbortProgram();
   }
-  ShowErrorWindow(message);
+  const std::string_view file = NamedFileOf(settings, message);
+  ShowErrorWindow(MessageText(message), file.empty() ? std::vector<std::string>() : std::vector<std::string>{std::string(file)});
 }
 
 void ShowFailure(const ConverterSettingsRecord& settings, int16_t failure) {
   ShowMessage(settings, static_cast<Message>(-failure));
 }
 
-void ShowErrorWindow(Message message) {
+void ShowErrorWindow(Message message) { ShowErrorWindow(MessageText(message), {}); }
+
+void ShowErrorWindow(std::string_view text, const std::vector<std::string>& details) {
   uint8_t screen[kWholeScreenBytes];
   SaveRect(1, 1, 80, 25, screen);
   DimScreen();
-  DrawErrorWindow(MessageText(message));
+  DrawErrorWindow(text, details);
   WaitForAcknowledgement();
   RestoreRect(1, 1, 80, 25, screen);
 }

@@ -1,7 +1,9 @@
 // vdpen's message window and the ends of interactive work.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/converter_settings.h"
 #include "kit/texts.h"
@@ -13,7 +15,11 @@ void ShowMessage(const ConverterSettingsRecord& settings, Message message);
 // Reports the message of a failure code (see FailureCode).
 void ShowFailure(const ConverterSettingsRecord& settings, int16_t failure);
 // The red error window until Esc or Space; the screen is given back as it was.
+// A message about a file names the file under it.
 void ShowErrorWindow(Message message);
+// The error window with a text of its own (CP866) and lines under it, each
+// cut at its start to fit the screen.
+void ShowErrorWindow(std::string_view text, const std::vector<std::string>& details);
 
 // The text screen found when interactive work started, given back at its end.
 struct StartScreenRecord {

@@ -62,6 +62,26 @@ void PrintRefusal(std::string_view program, std::string_view file, std::string_v
     pc::WriteStandardErrorNaming(before, file, ": " + std::string(text) + "\n");
 }
 
+namespace {
+
+constexpr auto kUnknownOption = CP866("неизвестный ключ ");
+constexpr auto kBadOption = CP866("неверный ключ ");
+
+// An argument as typed, with no control code reaching the terminal.
+std::string Shown(std::string_view word) {
+  std::string shown;
+  for (char c : word) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7F ? '?' : c;
+  return shown;
+}
+
+}  // namespace
+
+void PrintOptionRefusal(std::string_view program, std::string_view option, bool known) {
+  pc::WriteStandardErrorNaming(
+      std::string(program) + ": " + std::string(pc::Translated(known ? kBadOption.view() : kUnknownOption.view())),
+      Shown(option), "\n");
+}
+
 void AbortProgram() {
   pc::WriteStandardError("Abnormal program termination\r\n");
   pc::PcExit(3);

@@ -40,6 +40,10 @@ void PrintBatchMessage(std::string_view cp866);
 // "program: text" when no file is named (texts and name in CP866).
 void PrintRefusal(std::string_view program, std::string_view file, std::string_view text);
 
+// An option refused, before the usage: "program: unknown option /X", or
+// "program: bad option /L250" for a known letter written wrongly (CP866).
+void PrintOptionRefusal(std::string_view program, std::string_view option, bool known);
+
 // "Abnormal program termination" on the standard error, then status 3. The
 // screen is left as it is.
 [[noreturn]] void AbortProgram();

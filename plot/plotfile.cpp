@@ -85,7 +85,13 @@ PlotFailure plot_create(const std::string& plot_name, const std::string& drawing
 }
 
 PlotFailure plot_close(BfileWriter* plot) {
-  return bfile_write(BF_CLOSE, plot->handle, nullptr) == kDrawingOk ? kPlotOk : kPlotDiskError;
+  // After a failed write (reported then) the close keeps no plot file.
+  const bool failed_before = plot->failed;
+  const bool flushed = failed_before || bfile_flush(plot) == kDrawingOk;
+  const bool closed = bfile_write(BF_CLOSE, plot->handle, nullptr) == kDrawingOk;
+  if (failed_before) return kPlotOk;
+  if (!flushed) return kPlotWriteError;
+  return closed ? kPlotOk : kPlotDiskError;
 }
 
 namespace {

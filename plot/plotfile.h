@@ -20,7 +20,10 @@ int plot_number(int32_t v, char* text);
 // and gives kPlotCannotCreate.
 PlotFailure plot_create(const std::string& plot_name, const std::string& drawing_name, PlotReport& report,
                         BfileWriter** plot);
-// Writes what waits and closes: kPlotOk or kPlotDiskError.
+// Writes what waits and closes: kPlotOk, kPlotWriteError for the last write
+// or kPlotDiskError for the close. A plot file whose writing failed is not
+// kept: the one that was there before stays. A write failure reported
+// already gives kPlotOk.
 PlotFailure plot_close(BfileWriter* plot);
 
 // Plot lines into the plot file's buffer, each ended by CR LF: kPlotOk or

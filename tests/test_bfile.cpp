@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "drawing/bfile.h"
 #include "pc/machine/dos.h"
 #include "pc/machine/farheap.h"
@@ -126,6 +132,37 @@ TEST_F(Bfile, FullDiskFailsTheByteThatFlushes) {
   ASSERT_EQ(bfile_write_n(h, data.data(), 32768), kDrawingOk);
   EXPECT_EQ(bfile_write(BF_BYTE, h, "!"), kDrawingIoError);
   EXPECT_EQ(CloseWrite(h), kDrawingIoError);
+}
+
+std::vector<std::string> FolderEntries(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Whichever write fails, the one that flushes a full buffer or the last one
+// at the close, the close keeps nothing of the new file.
+TEST_F(Bfile, AFailedWriteKeepsTheOldFileAndNoNewOne) {
+  for (bool full_buffer : {true, false}) {
+    for (bool old_file : {true, false}) {
+      if (old_file) testing_support::WriteFile(dir / "out.plt", "old");
+      int16_t h = OpenWrite(dir / "out.plt");
+      ASSERT_GE(h, 0);
+      std::string data(full_buffer ? 32769 : 10, 'w');
+      pc::InjectDosFault(pc::DosOperation::kWrite, EIO, 1);
+      EXPECT_EQ(bfile_write_n(h, data.data(), static_cast<int>(data.size())), full_buffer ? -1 : 0);
+      EXPECT_EQ(CloseWrite(h), -1);  // later writes succeed: the failure is kept
+      pc::ClearDosFaults();
+      std::vector<std::string> expected;
+      if (old_file) expected.push_back("out.plt");
+      EXPECT_EQ(FolderEntries(dir.path()), expected) << full_buffer << old_file;
+      if (old_file) {
+        EXPECT_EQ(testing_support::ReadFile(dir / "out.plt"), "old");
+      }
+      std::filesystem::remove(dir / "out.plt");
+    }
+  }
 }
 
 TEST_F(Bfile, NoFarMemoryGivesMinusTwoAndClosesTheFile) {

@@ -134,6 +134,24 @@ TEST(DosFiles, ReplacingWritesNewFilesAndFifosDirectly) {
   EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"fifo.plt", "new.plt"}));
 }
 
+// A replacing file that its program does not close itself never takes the
+// old file's place: discarded, or ended by the program's end.
+TEST(DosFiles, AReplacingFileNotClosedIsNotKept) {
+  ScratchDir dir;
+  testing_support::WriteFile(dir / "p.plt", "old");
+  int16_t discarded, left_open, plain;
+  ASSERT_EQ(pc::DosCreateReplacing(dir / "p.plt", &discarded), pc::kDosOk);
+  ASSERT_EQ(pc::DosCreateReplacing(dir / "p.plt", &left_open), pc::kDosOk);
+  ASSERT_EQ(pc::DosCreate(dir / "plain.plt", &plain), pc::kDosOk);
+  uint16_t done;
+  for (int16_t h : {discarded, left_open, plain}) pc::DosWrite(h, "new", 3, &done);
+  EXPECT_EQ(pc::DosCloseDiscarding(discarded), pc::kDosOk);
+  pc::DosCloseAll();
+  EXPECT_EQ(testing_support::ReadFile(dir / "p.plt"), "old");
+  EXPECT_EQ(testing_support::ReadFile(dir / "plain.plt"), "new");  // written in place
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"p.plt", "plain.plt"}));
+}
+
 TEST(DosFiles, SameFileAfterLinksAndCase) {
   ScratchDir dir;
   testing_support::WriteFile(dir / "a.vd", "a");

@@ -207,9 +207,43 @@ TEST(EnglishScreens, BatchMessagesAndUsageAreEnglish) {
   EXPECT_EQ(r.out.rfind(" VDPEN  " + std::string(CP866("Преобразование").view()), 0), 0u) << r.out;
   r = testing_support::Run({testing_support::BuiltProgram("vdshow/vdshow"), "/?"}, dir.path(), {"LANG=en_GB.UTF-8"});
   EXPECT_EQ(r.out.rfind(" VDSHOW  VD drawings on a CGA, EGA and VGA screen", 0), 0u) << r.out;
+  r = testing_support::Run({kVdpen, "/?"}, dir.path(), {"VD_LANGUAGE=en"});
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(r.out.find("\n Usage:\n  vdpen [drawing[.vd]] [plotfile[.plt]] [/B]"), std::string::npos) << r.out;
+  r = testing_support::Run({testing_support::BuiltProgram("vdquick/vdquick"), "--help"}, dir.path(),
+                           {"VD_LANGUAGE=en"});
+  EXPECT_EQ(r.out.rfind("\n Usage:\n  vdquick filename\n", 0), 0u) << r.out;
+  r = testing_support::Run({testing_support::BuiltProgram("vdshow/vdshow")}, dir.path(), {"VD_LANGUAGE=en"});
+  EXPECT_EQ(r.err, "vdshow: No file name (see vdshow --help)\nAbnormal program termination\r\n");
   r = testing_support::Run({kVdpen, "/?"}, dir.path(), {"VD_LANGUAGE=de"});
   EXPECT_EQ(r.status, 78);
   EXPECT_NE(r.err.find("VD_LANGUAGE=de: unknown value"), std::string::npos) << r.err;
+}
+
+// A refused option is named on the standard error before the usage, in the
+// texts' language; the Russian usage keeps the system's own bytes.
+TEST(EnglishScreens, ARefusedOptionIsNamedBeforeTheUsage) {
+  ScratchDir dir;
+  const std::string vdshow = testing_support::BuiltProgram("vdshow/vdshow");
+  const struct {
+    std::string program, option, language, said, usage;
+  } cases[] = {
+      {kVdpen, "/X", "en", "vdpen: unknown option /X\n", "\n Usage:\n  vdpen [drawing[.vd]]"},
+      {kVdpen, "/L250", "en", "vdpen: bad option /L250\n", "\n Usage:\n"},
+      {kVdpen, "/X", "ru", "vdpen: неизвестный ключ /X\n",
+       "\n Command string:\n  VDPEN [filename[.vd]] [plotname[.plt]] [/B] [/O] [/D[+...][R]] [/L:nnn.n] [/P]\n"},
+      {kVdpen, "/l250", "ru", "vdpen: неверный ключ /l250\n", "\n Command string:\n"},
+      {vdshow, "/Q", "en", "vdshow: unknown option /Q\n",
+       "\n Usage:\n  vdshow filename[.vd] [/C:nn|/R:nn] [/I] [/P] [/S]\n\n /C:nn - round brush\n"},
+      {vdshow, "/Q", "ru", "vdshow: неизвестный ключ /Q\n",
+       "\n Command string:\n  VDSHOW filename[.vd] [/(C)|(R):nn] [/I] [/P] [/S]\n\n /C:nn - circle brush\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = testing_support::Run({c.program, c.option, "house"}, dir.path(), {"VD_LANGUAGE=" + c.language});
+    EXPECT_EQ(r.status, 1) << c.option;
+    EXPECT_EQ(r.err, c.said);
+    EXPECT_NE(r.out.find(c.usage), std::string::npos) << r.out;
+  }
 }
 
 }  // namespace

@@ -380,11 +380,13 @@ TEST_F(SourceDialog, AFailedCheckIsShownAndAnEmptyNameChangesNothing) {
   Checked(FourCommands());
   FillScreen();
   const Screen before = WholeScreen();
-  // Typed names are kept as typed: no extension, no small letters.
-  Type({"H O U S E Enter", "Esc"});
+  // A name without a point gets ".vd" as on the command line; its letters
+  // stay as typed. The error window names the file under its message.
+  Type({"N O S U C H Enter", "Esc"});
   RunMainItem(0);
   EXPECT_TRUE(ShowsMessage(Picture(0), 3));
-  EXPECT_EQ(ConverterSettings.SourceName, "HOUSE");
+  EXPECT_NE(TextAt(Picture(0), 1, 12, 80).find("NOSUCH.vd"), std::string::npos) << TextAt(Picture(0), 1, 12, 80);
+  EXPECT_EQ(ConverterSettings.SourceName, "NOSUCH.vd");
   EXPECT_FALSE(ConverterSettings.DrawingChecked);
   EXPECT_EQ(ConverterSettings.PlotName, "house.plt");
   EXPECT_EQ(WholeScreen(), before);
@@ -392,7 +394,17 @@ TEST_F(SourceDialog, AFailedCheckIsShownAndAnEmptyNameChangesNothing) {
   ConverterSettings.DrawingChecked = true;
   Type({"Esc Enter"});
   RunMainItem(0);
-  EXPECT_EQ(ConverterSettings.SourceName, "HOUSE");
+  EXPECT_EQ(ConverterSettings.SourceName, "NOSUCH.vd");
+  EXPECT_TRUE(ConverterSettings.DrawingChecked);
+}
+
+// Typed as on the command line: "HOUSE" finds house.vd; a file of the very
+// name typed is taken as it is.
+TEST_F(SourceDialog, ANameWithoutExtensionIsLookedUpAsTheCommandLineDoes) {
+  Checked(FourCommands());
+  Type({"H O U S E Enter"});
+  RunMainItem(0);
+  EXPECT_EQ(ConverterSettings.SourceName, "HOUSE.vd");
   EXPECT_TRUE(ConverterSettings.DrawingChecked);
 }
 

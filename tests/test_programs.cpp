@@ -14,7 +14,9 @@
 #include <cstdio>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "kit/bios.h"
 #include "converter/settings.h"
@@ -23,6 +25,7 @@
 #include "converter/programs.h"
 #include "converter/startup.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "pc/machine/dos.h"
 #include "pc/machine/frontend.h"
 #include "pc/machine/keyboard.h"
@@ -232,10 +235,8 @@ TEST_F(Programs, AProgramThatCannotStartSaysWhyUntilAKey) {
     int row;  // where the cursor stood when it was said
     std::string said;
   } cases[] = {
-      {"not found", [](Programs& t) { setenv("PATH", t.empty.c_str(), 1); }, [] { RunWithPlotFile("VIEW "); }, 2,
-       "VIEW: command not found"},
-      {"not runnable", [](Programs& t) { chmod((t.bin + "/PLOT").c_str(), 0644); }, [] { ConfigurePlot(); }, 2,
-       "PLOT: Permission denied"},
+      {"not runnable", [](Programs& t) { WriteFile(t.bin + "/PLOT", "#!/etc/passwd\n"); }, [] { ConfigurePlot(); },
+       2, "PLOT: Permission denied"},
       {"no shell", [](Programs& t) { setenv("COMSPEC", (t.empty + "/noshell").c_str(), 1); }, [] { RunShell(); },
        5, ""},
   };
@@ -256,7 +257,7 @@ TEST_F(Programs, AProgramThatCannotStartSaysWhyUntilAKey) {
     for (int y = 1; y <= 24; ++y) EXPECT_EQ(TextAt(WholeScreen(), 1, y, 80), TextAt(before, 1, y, 80)) << c.why;
     RestoreRect(1, 25, 80, 25, before.data() + 24 * 160);
     setenv("PATH", (bin + ":" + saved[0].second).c_str(), 1);
-    chmod((bin + "/PLOT").c_str(), 0755);
+    WriteStandIn(bin + "/PLOT", "PLOT");
     unsetenv("COMSPEC");
   }
   EXPECT_EQ(Log(), "");
@@ -293,15 +294,87 @@ TEST_F(Programs, VdplotStandsInForViewAndPlot) {
     EXPECT_EQ(Log(), c.logged);
     EXPECT_EQ(WholeScreen(), before);
   }
-  // RV-17 has no stand-in: not found, said until a key, then message 5.
+  // RV-17 has no stand-in: it is looked for on the search path and beside
+  // vdpen.
+  WriteStandIn(self + "/RV-17", "RV-17 beside");
   setenv("PATH", only.c_str(), 1);
   ClearLog();
-  Type({"", "F1", "Esc"});
   RunWithPlotFile("RV-17 ");
-  ASSERT_EQ(hand.pictures.size(), 2u);
-  const std::string said = "RV-17: command not found";
-  EXPECT_EQ(TextAt(hand.pictures[0].screen, 1, 2, static_cast<int>(said.size())), said);
-  EXPECT_EQ(MessageShown(hand.pictures[1].screen, 5), MessageText(5));
+  EXPECT_EQ(Log(), "RV-17 beside 1\n[house.plt]\n");
+}
+
+// In the build tree vdpen is build/converter/vdpen and vdplot
+// build/vdplot/vdplot: found there too.
+TEST_F(Programs, VdplotIsFoundInTheBuildTree) {
+  const std::string build = scratch / "build";
+  std::filesystem::create_directories(build + "/converter");
+  std::filesystem::create_directories(build + "/vdplot");
+  WriteStandIn(build + "/vdplot/vdplot", "built vdplot");
+  ProgramPath = build + "/converter/vdpen";
+  setenv("PATH", empty.c_str(), 1);
+  RunWithPlotFile("PLOT ");
+  EXPECT_EQ(Log(), "built vdplot 2\n[send]\n[house.plt]\n");
+  EXPECT_EQ(WholeScreen(), before);
+}
+
+// The text of the error window's rows 10 to 15, blanks and frame cut away.
+std::vector<std::string> ErrorWindowLines(const Screen& s) {
+  std::vector<std::string> lines;
+  const std::string frame = Cp866("║");
+  for (int y = 10; y <= 15; ++y) {
+    std::string row = TextAt(s, 1, y, 80);
+    const std::size_t left = row.find(frame);
+    if (left == std::string::npos) break;  // past the bottom of the frame
+    const std::size_t right = row.find(frame, left + 1);
+    if (right == std::string::npos) break;
+    row = row.substr(left + 1, right - left - 1);
+    const std::size_t first = row.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    lines.push_back(row.substr(first, row.find_last_not_of(' ') - first + 1));
+  }
+  return lines;
+}
+
+// A program found nowhere is one message in the error window: what is
+// missing and where it was looked for; one key closes it, nothing runs.
+TEST_F(Programs, AProgramNotFoundIsOneMessageSayingWhereItWasLookedFor) {
+  const std::string self = scratch / "self";
+  const struct {
+    void (*run)();
+    std::vector<std::string> lines;
+  } cases[] = {
+      {[] { RunWithPlotFile("VIEW "); },
+       {Cp866("Не найдены ни VIEW, ни vdplot"), Cp866("Искали в PATH и в папках:"), self, scratch / "vdplot"}},
+      {[] { ConfigurePlot(); },
+       {Cp866("Не найдены ни PLOT, ни vdplot"), Cp866("Искали в PATH и в папках:"), self, scratch / "vdplot"}},
+      {[] { RunWithPlotFile("RV-17 "); }, {Cp866("Не найдена программа RV-17"), Cp866("Искали в PATH и в папках:"), self}},
+  };
+  setenv("PATH", empty.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines[0]);
+    Type({"", "Esc"});
+    c.run();
+    ASSERT_EQ(hand.pictures.size(), 1u) << "one acknowledgement";
+    EXPECT_EQ(ErrorWindowLines(hand.pictures[0].screen), c.lines);
+    EXPECT_EQ(WholeScreen(), before);
+  }
+  // A setting that names a missing program says so in the same way.
+  setenv("VD_VIEW", "nosuchviewer --fit", 1);
+  Type({"", "Esc"});
+  RunWithPlotFile("VIEW ");
+  ASSERT_EQ(hand.pictures.size(), 1u);
+  EXPECT_EQ(ErrorWindowLines(hand.pictures[0].screen),
+            (std::vector<std::string>{Cp866("Не найдена программа nosuchviewer"), Cp866("Искали в PATH")}));
+  unsetenv("VD_VIEW");
+  // In English, and with a folder too long for the window cut at its start.
+  pc::SetTextLanguage(pc::Language::kEnglish);
+  ProgramPath = "/" + std::string(90, 'f') + "/vdpen";
+  Type({"", "Esc"});
+  RunWithPlotFile("RV-17 ");
+  pc::SetTextLanguage(pc::Language::kRussian);
+  ASSERT_EQ(hand.pictures.size(), 1u);
+  EXPECT_EQ(ErrorWindowLines(hand.pictures[0].screen),
+            (std::vector<std::string>{"Program RV-17 not found", "Looked on PATH and in:", "..." + std::string(67, 'f')}));
   EXPECT_EQ(Log(), "");
 }
 

@@ -94,10 +94,18 @@ TEST(CommandLine, Options) {
 }
 
 TEST(CommandLine, UnknownOptionsAskForTheUsage) {
-  struct { std::vector<std::string> words; int status; } cases[] = {
-      {{"/?"}, 0}, {{"/X"}, 1}, {{"/"}, 1}, {{"/L250"}, 1}, {{"/B", "house", "/Q", "/O"}, 1},
+  // The option that brought the usage is kept to be named, unless the usage
+  // was asked for; a known letter written wrongly is told apart.
+  struct { std::vector<std::string> words; int status; std::string refused; bool known; } cases[] = {
+      {{"/?"}, 0, "", false},    {{"/X"}, 1, "/X", false},     {{"/"}, 1, "/", false},
+      {{"/L250"}, 1, "/L250", true}, {{"/B", "house", "/Q", "/O"}, 1, "/Q", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(Parse(c.words).line.usage_status, c.status) << c.words[0];
+  for (const auto& c : cases) {
+    const CommandLine line = Parse(c.words).line;
+    EXPECT_EQ(line.usage_status, c.status) << c.words[0];
+    EXPECT_EQ(line.refused_option, c.refused) << c.words[0];
+    EXPECT_EQ(line.option_known, c.known) << c.words[0];
+  }
   EXPECT_NE(UsageText().find("VDPEN [filename[.vd]] [plotname[.plt]]"), std::string::npos);
 }
 

@@ -448,7 +448,7 @@ TEST_F(ProgramOnTerminal, TheLinuxConsoleGetsBlocksUnaskedAndADumbTerminalIsRefu
       VdpenOnTerminal(dir.path(), "", "", {"house"}, {"TERM=dumb", "VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY="});
   EXPECT_EQ(dumb.status, 1);
   EXPECT_EQ(dumb.out.find("\x1B[?1049h"), std::string::npos) << "the terminal left alone";
-  EXPECT_NE(dumb.out.find("VD_SCREEN: no screen to show: TERM=dumb cannot show the screen, and no display is set "
+  EXPECT_NE(dumb.out.find("vdpen: no screen to show: TERM=dumb cannot show the screen, and no display is set "
                           "(DISPLAY, WAYLAND_DISPLAY); VD_SCREEN=none runs without one"),
             std::string::npos)
       << dumb.out;

@@ -150,19 +150,28 @@ TEST_F(Vdpen, MessagesCanLeaveAsCp866) {
                        kAbnormal);
 }
 
+// Whether the failure comes with a full buffer (many) or at the close (few),
+// and whether the device is named or reached through a link, it is a write
+// error, and the device stays.
 TEST_F(Vdpen, FullDiskIsAWriteError) {
   Write(ManyLines(), "many.vd");
   Write(FourCommands(), "few.vd");
   ASSERT_EQ(symlink("/dev/full", (dir / "full.plt").c_str()), 0);
   for (const char* mode : {"/B", "/O"}) {
-    RunResult r = Vd({"many", "full.plt", mode});
-    EXPECT_EQ(r.status, 3) << mode;
-    EXPECT_EQ(r.err, Refusal("full.plt", "Ошибка записи")) << mode;
-    // Everything fits in the buffer, so the failure comes with the close.
-    r = Vd({"few", "full.plt", mode});
-    EXPECT_EQ(r.status, 3) << mode;
-    EXPECT_EQ(r.err, Refusal("full.plt", "Ошибка при дисковой операции")) << mode;
+    for (const char* drawing : {"many", "few"}) {
+      for (const char* plot : {"full.plt", "/dev/./full"}) {
+        RunResult r = Vd({drawing, plot, mode});
+        EXPECT_EQ(r.status, 3) << mode << drawing << plot;
+        EXPECT_EQ(r.err, Refusal(plot, "Ошибка записи")) << mode << drawing << plot;
+      }
+    }
   }
+  struct stat st;
+  ASSERT_EQ(lstat((dir / "full.plt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat("/dev/full", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
 }
 
 TEST_F(Vdpen, ThePlotFileIsNeverTheDrawingItself) {
@@ -210,19 +219,41 @@ TEST_F(Vdpen, APlotFileIsReplacedWholeKeepingItsPermissionsAndLinks) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3);
 }
 
-TEST_F(Vdpen, AFileSizeLimitIsAWriteError) {
+// A write that fails part way (the file-size limit of 8 KB stops the big
+// plot in its second buffer, that of 1 KB the smaller one at its close)
+// leaves no partial plot file, and the plot file that was there stays.
+TEST_F(Vdpen, AFailedWriteKeepsThePlotFileThatWasThere) {
   Write(ManyLines(), "many.vd");
-  for (const char* mode : {"/B", "/O"}) {
-    ASSERT_EQ(Vd({"many.vd", mode}).status, 0);
-    const std::string whole = Read("many.plt");
-    RunResult r = testing_support::Run({"/bin/sh", "-c", "ulimit -f 8; exec \"$0\" many.vd $1", kVdpen, mode},
-                                       dir.path());
-    EXPECT_EQ(r.status, 3) << mode;
-    EXPECT_EQ(r.err, Refusal("many.plt", "Ошибка записи")) << mode;
-    const std::string part = Read("many.plt");  // what was written so far
-    EXPECT_GE(part.size(), 4096u) << mode;
-    EXPECT_LT(part.size(), whole.size()) << mode;
-    EXPECT_EQ(whole.substr(0, part.size()), part) << mode;
+  vdwrite::Drawing some;  // a plot file of one buffer
+  vdwrite::NewHeader(some, 479, 0, "T", "");
+  vdwrite::Colour(some, 1);
+  vdwrite::Move(some, 50, 50);
+  for (int i = 1; i <= 300; ++i) vdwrite::Line(some, i * 100, i * 70);
+  Write(some, "some.vd");
+  struct { const char* drawing; const char* blocks; } cases[] = {{"many", "8"}, {"some", "1"}};
+  for (const auto& c : cases) {
+    RunResult whole = Vd({c.drawing, "/B"});
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_GT(Read(std::string(c.drawing) + ".plt").size(), 1024u * std::stoul(c.blocks));
+    for (const char* mode : {"/B", "/O"}) {
+      const std::string plot = std::string(c.drawing) + ".plt";
+      for (const char* before : {"", "an older plot\r\n"}) {
+        std::filesystem::remove(dir / plot);
+        if (*before) testing_support::WriteFile(dir / plot, before);
+        RunResult r = testing_support::Run(
+            {"/bin/sh", "-c", "ulimit -f $2; exec \"$0\" $1 $3", kVdpen, c.drawing, c.blocks, mode}, dir.path());
+        EXPECT_EQ(r.status, 3) << plot << mode;
+        EXPECT_EQ(r.err, Refusal(plot, "Ошибка записи")) << plot << mode;
+        if (*before) {
+          EXPECT_EQ(Read(plot), before) << plot << mode;
+        } else {
+          EXPECT_FALSE(std::filesystem::exists(dir / plot)) << plot << mode;
+        }
+        // No temporary file is left either.
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), *before ? 3 : 2) << plot;
+        std::filesystem::remove(dir / plot);
+      }
+    }
   }
 }
 
@@ -310,13 +341,13 @@ TEST_F(VdpenAndSdl, WithoutAnyScreenTheMenusSayWhatIsMissing) {
     std::string err;
   } cases[] = {
       {"nothing", {"d"}, {"VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY="}, 1,
-       "VD_SCREEN: no screen to show: the standard input and output are not a terminal, and no display is set "
+       "vdpen: no screen to show: the standard input and output are not a terminal, and no display is set "
        "(DISPLAY, WAYLAND_DISPLAY)" + tail},
       {"no window", {"d"}, {"VD_SCREEN=", "DISPLAY=:99", missing}, 1,
-       "VD_SCREEN: no screen to show: the standard input and output are not a terminal, and the window cannot be "
+       "vdpen: no screen to show: the standard input and output are not a terminal, and the window cannot be "
        "opened: SDL2 cannot be loaded"},
       {"terminal asked for", {"d"}, {"VD_SCREEN=terminal"}, 1,
-       "VD_SCREEN: the terminal cannot be opened: the standard input and output are not a terminal\n"},
+       "vdpen: VD_SCREEN=terminal: the terminal cannot be opened: the standard input and output are not a terminal\n"},
       {"batch", {"d", "/B"}, {"VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY="}, 0, ""},
       {"keys", {"d"}, {"VD_SCREEN=", "DISPLAY=", "WAYLAND_DISPLAY=", "VD_KEYS=F2"}, 0, ""},
   };
@@ -334,7 +365,7 @@ TEST_F(VdpenAndSdl, AMissingLibraryIsNoWindow) {
   const std::string missing = "VD_SDL_LIBRARY=/nonexistent/libSDL2-2.0.so.0";
   RunResult asked = Vd({"d", "/D", "/P"}, {missing, "VD_SCREEN=window", "VD_SNAPSHOT=asked.png"});
   EXPECT_EQ(asked.status, 0);
-  EXPECT_NE(asked.err.find("VD_SCREEN: the window cannot be opened: SDL2 cannot be loaded"), std::string::npos)
+  EXPECT_NE(asked.err.find("vdpen: VD_SCREEN=window: the window cannot be opened: SDL2 cannot be loaded"), std::string::npos)
       << asked.err;
   testing_support::Picture picture;
   EXPECT_TRUE(testing_support::ReadPng(dir / "asked.png", &picture));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support.h"
+#include "vdplot/cli/commands.h"
 #include "vdplot/model/figures.h"
 #include "vdplot/model/plotfile.h"
 #include "vdplot/model/settings.h"
@@ -915,16 +916,23 @@ TEST(VdplotSettings, WrongValuesAreRefusedAndLeaveTheSetting) {
   EXPECT_TRUE(SetSetting(&s, "baud", "19200.0", &error) && s.baud == 19200);
 }
 
-// Each command takes the option of every setting its row names, and no other.
+bool ReadsSetting(const char* command, const char* key) {
+  for (const char* k : FindCommand(command)->settings)
+    if (std::string(k) == key) return true;
+  return false;
+}
+
+// Each command takes the option of every setting its declaration names, and
+// no other.
 TEST(VdplotSettings, EachCommandTakesTheOptionsOfItsSettings) {
   ScratchDir dir;
   WriteFile(dir / "small.plt", std::string(kSmallPlot));
-  for (const char* command : {"stats", "view", "svg", "hpgl", "gcode", "send"}) {
+  for (const char* command : {"stats", "view", "svg", "hpgl", "gcode", "pdf", "png", "vd", "send"}) {
     for (const Setting& setting : AllSettings()) {
       std::string option = SettingOption(setting);
       auto r = Vdplot({command, "small.plt", option, "#x"}, dir);
       EXPECT_EQ(r.status, 1) << command << " " << option;
-      if (HasWord(setting.commands, command)) {
+      if (ReadsSetting(command, setting.key)) {
         EXPECT_EQ(r.err.rfind("vdplot: " + option + ": ", 0), 0u) << command << " " << r.err;
       } else {
         EXPECT_NE(r.err.find("unknown option " + option), std::string::npos) << command << " " << r.err;

@@ -1,5 +1,6 @@
 // vdshower driven through its window procedure with messages, without a display,
 // and the built program's snapshots.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -9,6 +10,8 @@
 #include <map>
 
 #include "fonts/strokefont.h"
+#include "pc/base/language.h"
+#include "pc/base/standard_options.h"
 #include "tests/support.h"
 #include "tools/vdwrite/vdwrite.h"
 #include "winsys/cp1251.h"
@@ -460,6 +463,47 @@ TEST_F(Viewer, TheAboutDialogEndsWithOkOrEsc) {
   EXPECT_EQ(HeadlessScreen().dialogs_run, 2);
 }
 
+// In English the about box gives the suite's version (--version's); the
+// Russian keeps the system's own text.
+TEST_F(Viewer, TheAboutBoxInEnglishGivesTheSuitesVersion) {
+  Start();
+  std::vector<std::string> texts;
+  HeadlessScreen().dialog_script = [&](HWND d) {
+    for (const Control& c : DialogOf(d)->controls) texts.push_back(Utf8(c.text));
+  };
+  Command(IDM_ABOUT);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "VdShower™ версия 2.0b\nПрограмма просмотра VD-файлов"), texts.end());
+  texts.clear();
+  pc::SetTextLanguage(pc::Language::kEnglish);
+  Command(IDM_ABOUT);
+  pc::SetTextLanguage(pc::Language::kRussian);
+  const std::string english = "VdShower™ " + std::string(pc::SuiteVersion()) + "\nA viewer of VD drawings";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), english), texts.end());
+}
+
+// A name typed without an extension is the drawing with the extension of
+// the filter chosen; the file dialog names its filters in the language.
+TEST_F(Viewer, ANameTypedWithoutItsExtensionOpensTheDrawing) {
+  File("house.vd", Bytes(Header()));
+  File("plain", Bytes(Header()));
+  Start();
+  ChooseInDialog(dir / "house");
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - house.vd");
+  ChooseInDialog(dir / "plain");  // a file of the very name typed
+  EXPECT_EQ(GetWindowTitle(frame.hWnd), "VdShower - plain");
+  ChooseInDialog(dir / "house", 2);  // all files: no extension to add
+  EXPECT_EQ(LastBox(), "Не могу прочитать файл\nhouse");
+  std::string filters;
+  HeadlessScreen().file_script = [&](const OPENFILENAME& o, std::string&, uint32_t&, uint32_t&) {
+    filters = std::string(o.lpstrFilter, 40);
+    return false;
+  };
+  pc::SetTextLanguage(pc::Language::kEnglish);
+  Key('O', true);
+  pc::SetTextLanguage(pc::Language::kRussian);
+  EXPECT_EQ(filters.substr(0, 21), std::string("VD files (*.vd)\0*.vd\0", 21));
+}
+
 TEST_F(Viewer, F10EndsTheProgramThroughTheQuitMessage) {
   Start();
   Key(VK_F10);
@@ -637,10 +681,12 @@ std::map<COLORREF, int> Census(const Image& image) {
 
 class Program : public ::testing::Test {
  protected:
-  testing_support::RunResult Show(const std::vector<std::string>& args, const std::string& png) {
+  testing_support::RunResult Show(const std::vector<std::string>& args, const std::string& png,
+                                  std::vector<std::string> env = {}) {
     std::vector<std::string> argv = {testing_support::BuiltProgram("winviewer/vdshower")};
     argv.insert(argv.end(), args.begin(), args.end());
-    return testing_support::Run(argv, dir.path(), {"VD_SNAPSHOT=" + (dir / png)});
+    env.push_back("VD_SNAPSHOT=" + (dir / png));
+    return testing_support::Run(argv, dir.path(), env);
   }
   std::string Sample(const std::string& name) { return std::string(VD_SOURCE_DIR) + "/samples/" + name; }
   ScratchDir dir;
@@ -678,19 +724,21 @@ TEST_F(Program, AnUnreadableDrawingEndsWithStatusOneAndTheBoxOnStandardError) {
   testing_support::WriteFile(dir / "bad.vd", std::string("\0\0\xDF\x01", 4));
   auto r = Show({"bad.vd"}, "bad.png");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Файл\nbad.vd\nне является верным VD-файлом\n");
+  EXPECT_EQ(r.err, "vdshower: bad.vd: Файл не является верным VD-файлом\n");
   Image image = ReadPng(dir / "bad.png");
   ASSERT_EQ(image.width, 640);
   EXPECT_EQ(Census(image)[RGB(128, 128, 128)], 640 * 480);
   auto missing = Show({"missing.vd"}, "m.png");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "Не могу прочитать файл\nmissing.vd\n");
+  EXPECT_EQ(missing.err, "vdshower: missing.vd: Не могу прочитать файл\n");
+  auto english = Show({"missing.vd"}, "e.png", {"VD_LANGUAGE=en"});
+  EXPECT_EQ(english.err, "vdshower: missing.vd: Cannot read the file\n");
 }
 
 TEST_F(Program, ControlBytesOfANameInABoxReachTheTerminalAsThePcShowsThem) {
   auto r = Show({"\x1B]52;c;aGk=\x07\x1B[2J\x7F.vd"}, "m.png");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "Не могу прочитать файл\n←]52;c;aGk=\x07←[2J⌂.vd\n");
+  EXPECT_EQ(r.err, "vdshower: ←]52;c;aGk=\x07←[2J⌂.vd: Не могу прочитать файл\n");
 }
 
 TEST_F(Program, NamesWithBlanksAndForeignLettersReachTheLoaderWhole) {
@@ -701,7 +749,7 @@ TEST_F(Program, NamesWithBlanksAndForeignLettersReachTheLoaderWhole) {
   EXPECT_EQ(Census(ReadPng(dir / "blank.png"))[RGB(128, 128, 128)], 0);
   auto foreign = Show({"a folder/日本 house.vd", "x"}, "f.png");
   EXPECT_EQ(foreign.status, 1);
-  EXPECT_EQ(foreign.err, "Не могу прочитать файл\na folder/日本 house.vd\n");
+  EXPECT_EQ(foreign.err, "vdshower: a folder/日本 house.vd: Не могу прочитать файл\n");
 }
 
 TEST_F(Program, TheViewSetDrawsTheHouseInverseWithTheRasterFont) {

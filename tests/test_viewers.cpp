@@ -161,7 +161,7 @@ TEST_F(Program, VdshowCommandLine) {
       {{"-x", "house"}, 0, ""},
       {{"?", "house"}, 0, ""},
       {{"house", "/C:12", "/R:12x", "/R", "/C:", "/S"}, 0, ""},
-      {{}, 3, "Нет имени файла"},
+      {{}, 3, "Нет имени файла (см. vdshow --help)"},
       {{"house", "missing"}, 3, "Не могу открыть файл"},
       {{"--", "--house"}, 3, "Не могу открыть файл"},
       {{"/X", "house"}, 1, "Command string:"},
@@ -176,6 +176,15 @@ TEST_F(Program, VdshowCommandLine) {
     } else {
       EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
     }
+  }
+  // A refused option is named before the usage, in the texts' language.
+  for (const auto& [word, env, said] : std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"/X", "VD_LANGUAGE=ru", "vdshow: неизвестный ключ /X\n"},
+           {"/Q", "VD_LANGUAGE=en", "vdshow: unknown option /Q\n"},
+           {"/", "VD_LANGUAGE=en", "vdshow: unknown option /\n"},
+           {"/?", "VD_LANGUAGE=en", ""}}) {
+    RunResult r = Vd(kVdshow, {word, "house"}, {env});
+    EXPECT_EQ(r.err, said) << word;
   }
 }
 

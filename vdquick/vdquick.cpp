@@ -5,10 +5,12 @@
 #include "kit/bios.h"
 #include "kit/texts.h"
 #include "pc/base/codepage.h"
+#include "pc/base/language.h"
 #include "dosgraphics/glyph.h"
 #include "dosgraphics/keyabort.h"
 #include "dosgraphics/video.h"
 #include "dosgraphics/viewer.h"
+#include "pc/base/last_defence.h"
 #include "pc/base/standard_options.h"
 #include "pc/machine/ctrlbreak.h"
 #include "pc/machine/dos.h"
@@ -70,7 +72,7 @@ void ShowDrawing(const std::string& path) {
   RestoreKeyVector();
 }
 
-void PrintHelp() { pc::PrintCp866(pc::WithStandardOptions(kHelp.view())); }
+void PrintHelp() { pc::PrintCp866(pc::WithStandardOptions(pc::Translated(kHelp.view()))); }
 
 // The first argument is the name, or the one after a first "--".
 std::string FileNameArgument(const std::vector<std::string>& args) {
@@ -78,12 +80,21 @@ std::string FileNameArgument(const std::vector<std::string>& args) {
   return first < args.size() ? args[first] : std::string();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const int answered = pc::AnswerStandardOptions(argc, argv, "vdquick", PrintHelp);
   if (answered >= 0) return answered;
   std::vector<std::string> args = pc::PcStart(argc, argv);
   ShowDrawing(FileNameArgument(args));
   pc::PcExit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    PrintRefusal("vdquick", "", pc::EscapedExceptionMessage());
+    AbortProgram();
+  }
 }

@@ -16,6 +16,7 @@
 #include "pc/machine/ctrlbreak.h"
 #include "pc/host/program.h"
 #include "pc/base/seal.h"
+#include "pc/base/last_defence.h"
 #include "pc/base/standard_options.h"
 #include "pc/machine/timer.h"
 #include "vdshow/showfile.h"
@@ -33,6 +34,7 @@ constexpr auto kUsage = CP866(
     "\n\n Command string:\n  VDSHOW filename[.vd] [/(C)|(R):nn] [/I] [/P] [/S]\n\n /C:nn - circle brush\n"
     " /R:nn - rectangle brush\n /I - info befor draw\n /P - no pause & no cls\n /S - no sound\n\n");
 constexpr auto kNoName = CP866("Нет имени файла");
+constexpr auto kSeeHelp = CP866(" (см. vdshow --help)");
 constexpr auto kDamaged = CP866("Файл программы поврежден!");
 
 // The command line's settings; the brush width is the brushes' own BrushWidth.
@@ -53,7 +55,10 @@ void PrintHelp() { pc::PrintCp866(pc::WithStandardOptions(UsageText())); }
 [[noreturn]] void FatalError(int16_t code) {
   RestoreKeyVector();
   if (graphics_active) EndGraphics();
-  PrintRefusal("vdshow", FileName, code == 20 ? pc::Translated(kNoName.view()) : MessageText(code));
+  if (code == 20)
+    PrintRefusal("vdshow", "", std::string(pc::Translated(kNoName.view())) + std::string(pc::Translated(kSeeHelp.view())));
+  else
+    PrintRefusal("vdshow", FileName, MessageText(code));
   AbortProgram();
 }
 
@@ -118,9 +123,12 @@ void ParseCommandLine(const std::vector<std::string>& words) {
       case 'I': case 'i': ShowInfo = true; break;
       case 'P': case 'p': NoPause = true; break;
       case 'S': case 's': NoSound = true; break;
-      default:
+      default: {
+        const bool asked = word.size() > 1 && word[1] == '?';
+        if (!asked) PrintOptionRefusal("vdshow", word, false);
         PrintUsage();
-        pc::PcExit(word.size() > 1 && word[1] == '?' ? 0 : 1);
+        pc::PcExit(asked ? 0 : 1);
+      }
     }
   }
 }
@@ -167,9 +175,7 @@ void ShowDrawing(const std::string& path) {
   RestoreKeyVector();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const int answered = pc::AnswerStandardOptions(argc, argv, "vdshow", PrintHelp);
   if (answered >= 0) return answered;
   std::vector<std::string> args = pc::PcStart(argc, argv);
@@ -181,4 +187,15 @@ int main(int argc, char** argv) {
   if (FileName.empty()) FatalError(20);
   ShowDrawing(FileName);
   pc::PcExit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    PrintRefusal("vdshow", "", pc::EscapedExceptionMessage());
+    AbortProgram();
+  }
 }

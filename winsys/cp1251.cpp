@@ -4,6 +4,7 @@
 
 #include "pc/base/codepage.h"
 #include "pc/base/language.h"
+#include "pc/base/standard_options.h"
 
 namespace winsys {
 
@@ -75,11 +76,24 @@ std::string OemToAnsi(std::string_view cp866) {
   return out;
 }
 
+namespace {
+
+// An English text may hold "@VERSION@", the suite's version.
+std::string WithVersion(std::string text) {
+  constexpr std::string_view kVersion = "@VERSION@";
+  for (std::size_t at; (at = text.find(kVersion)) != std::string::npos;)
+    text.replace(at, kVersion.size(), std::string(pc::SuiteVersion()));
+  return text;
+}
+
+}  // namespace
+
 const char* Translated(const char* cp1251) {
   static const std::unordered_map<std::string, std::string> catalogue = [] {
     std::unordered_map<std::string, std::string> made;
     for (std::size_t i = 0; i < pc::kEnglishCatalogueSize; ++i)
-      made.emplace(Utf8ToCp1251(pc::kEnglishCatalogue[i].russian), Utf8ToCp1251(pc::kEnglishCatalogue[i].english));
+      made.emplace(Utf8ToCp1251(pc::kEnglishCatalogue[i].russian),
+                   Utf8ToCp1251(WithVersion(pc::kEnglishCatalogue[i].english)));
     return made;
   }();
   if (!cp1251 || pc::TextLanguage() != pc::Language::kEnglish) return cp1251;

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/base/to_integer.h"
+
 namespace winsys {
 
 void ResizeSurface(Surface& s, int width, int height) {
@@ -329,8 +331,8 @@ void PaintWideLine(Painter& paint, const Surface& s, int x0, int y0, int x1, int
   for (int64_t py = top; py <= bottom; ++py) {
     double lo, hi;
     if (paint.RowHidden(py) || !spans.At(static_cast<double>(2 * py + 1), lo, hi)) continue;
-    int64_t first = std::clamp<int64_t>(static_cast<int64_t>(std::ceil((lo - 1) / 2)), left_limit, right_limit);
-    int64_t last = std::clamp<int64_t>(static_cast<int64_t>(std::floor((hi - 1) / 2)), left_limit, right_limit);
+    int64_t first = pc::ClampToInteger<int64_t>(std::ceil((lo - 1) / 2), left_limit, right_limit);
+    int64_t last = pc::ClampToInteger<int64_t>(std::floor((hi - 1) / 2), left_limit, right_limit);
     if (NearCentre(lo, doubt)) {
       while (first > left_limit && Covers(c, first - 1, py)) --first;
       while (first <= last && !Covers(c, first, py)) ++first;

@@ -130,6 +130,17 @@ int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   return CurrentScreen().ShowMessageBox(owner, text ? text : "", caption ? caption : "", type);
 }
 
+int MessageBoxAbout(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const std::string& file,
+                    const std::string& message) {
+  Headless& headless = HeadlessScreen();
+  headless.box_file = file;
+  headless.box_message = message;
+  const int result = MessageBox(owner, text, caption, type);
+  headless.box_file.clear();
+  headless.box_message.clear();
+  return result;
+}
+
 BOOL MessageBeep(UINT type) {
   CurrentScreen().Beep(type);
   return TRUE;
@@ -153,6 +164,42 @@ void CopyOut(char* buffer, uint32_t size, const std::string& text) {
 }
 }  // namespace
 
+namespace {
+
+bool FileExists(const std::string& cp1251) {
+  struct stat st;
+  return stat(Cp1251ToUtf8(cp1251).c_str(), &st) == 0 || stat(cp1251.c_str(), &st) == 0;
+}
+
+// The extension of the filter chosen ("*.vd" gives ".vd"); empty for "*.*"
+// and for a pattern of several.
+std::string FilterExtension(const char* pairs, uint32_t index) {
+  uint32_t n = 1;
+  for (const char* p = pairs; p && *p; ++n) {
+    p += std::strlen(p) + 1;
+    std::string pattern = p;
+    p += pattern.size() + 1;
+    if (n != index) continue;
+    if (pattern.size() > 2 && pattern.compare(0, 2, "*.") == 0 && pattern.find_first_of("*?;", 1) == std::string::npos)
+      return pattern.substr(1);
+    return "";
+  }
+  return "";
+}
+
+// A typed name that names no file and has no extension is the name with
+// the chosen filter's extension, when that file exists (house -> house.vd).
+std::string WithFilterExtension(const std::string& path, const OPENFILENAME& ofn, uint32_t filter) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (name.empty() || name.find('.') != std::string::npos || FileExists(path)) return path;
+  const std::string extension = FilterExtension(ofn.lpstrFilter, filter);
+  if (extension.empty() || !FileExists(path + extension)) return path;
+  return path + extension;
+}
+
+}  // namespace
+
 BOOL GetOpenFileName(OPENFILENAME* ofn) {
   last_dialog_error = 0;
   if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME) || !ofn->lpstrFile || ofn->nMaxFile == 0) {
@@ -165,6 +212,7 @@ BOOL GetOpenFileName(OPENFILENAME* ofn) {
     last_dialog_error = error;
     return FALSE;
   }
+  path = WithFilterExtension(path, *ofn, filter);
   std::string title = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
   if (path.size() >= ofn->nMaxFile || (ofn->lpstrFileTitle && title.size() >= ofn->nMaxFileTitle)) {
     last_dialog_error = FNERR_BUFFERTOOSMALL;

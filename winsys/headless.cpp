@@ -1,12 +1,27 @@
 // The screen that shows nothing, and the program's start on it.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "pc/base/png.h"
 #include "winsys/cp1251.h"
 #include "winsys/system.h"
 
 namespace winsys {
+
+std::string ProgramName(const char* argv0) {
+  if (!argv0 || !*argv0) return "vdshower";
+  const char* slash = std::strrchr(argv0, '/');
+  return slash ? slash + 1 : argv0;
+}
+
+std::string PrintedBox(const std::string& program, const std::string& text, const std::string& file,
+                       const std::string& message) {
+  std::string line = program + ": ";
+  if (!message.empty()) return line + (file.empty() ? "" : file + ": ") + message;
+  for (char c : text) line += c == '\n' ? ' ' : c;
+  return line;
+}
 
 void Headless::CursorChanged(HCURSOR c) {
   cursor = c;
@@ -28,7 +43,7 @@ void Headless::RunDialog(Dialog& d) {
 int Headless::ShowMessageBox(HWND owner, const std::string& text, const std::string& caption,
                              UINT type) {
   boxes.push_back({text, caption, type});
-  if (print_boxes) std::fprintf(stderr, "%s\n", Cp1251ToTerminal(text).c_str());
+  if (print_boxes) std::fprintf(stderr, "%s\n", Cp1251ToTerminal(PrintedBox(program, text, box_file, box_message)).c_str());
   return IDOK;
 }
 
@@ -54,6 +69,7 @@ int RunProgramOn(Screen* screen, int argc, char** argv, HINSTANCE instance, WinM
   if (!screen && snapshot) SetSnapshotPath(snapshot);
   std::string line = CommandLineText(argc, argv);
   SetCommandLineArguments(CommandLineWords(argc, argv));
+  HeadlessScreen().program = ProgramName(argc > 0 ? argv[0] : nullptr);
   size_t boxes_before = HeadlessScreen().boxes.size();
   int status = entry(instance, nullptr, line.data(), 1);
   if (!screen) {

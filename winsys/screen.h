@@ -79,9 +79,14 @@ struct ShownBox {
   std::string caption;  // CP1251
   UINT type;
 };
+// A printed box is one line on the standard error, "program: text", its
+// line breaks turned into blanks, or "program: file: message" for a box
+// about a file.
 struct Headless : Screen {
   int full_screen_height = 720;
   bool print_boxes = true;
+  std::string program = "vdshower";  // the name printed boxes begin with
+  std::string box_file, box_message;  // of the box being shown, when about a file
   std::vector<ShownBox> boxes;
   int beeps = 0;
   std::vector<UINT> beep_types;
@@ -104,6 +109,11 @@ struct Headless : Screen {
                    uint32_t& error) override;
 };
 Headless& HeadlessScreen();  // the one in use when no other was set
+// The program's name as its first word gives it, without the folders.
+std::string ProgramName(const char* argv0);
+// The line a printed box makes (CP1251).
+std::string PrintedBox(const std::string& program, const std::string& text, const std::string& file,
+                       const std::string& message);
 
 // Window system internals the screens use.
 Dialog* DialogOf(HWND dialog_handle);

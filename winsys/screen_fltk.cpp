@@ -266,9 +266,13 @@ struct FltkScreen : Screen {
   bool AskFileName(const OPENFILENAME& request, std::string& path, uint32_t& filter, uint32_t& error) override;
 };
 
+// The room GTK's file chooser takes with its frame.
+constexpr int kGtkChooserWidth = 800, kGtkChooserHeight = 660;
+
 // "Vd files (*.vd)" with "*.vd" becomes "Vd files\t*.vd": the chooser adds the
-// pattern to the name itself. "*.*" means every file, "*" here.
-std::string ChooserFilter(const char* pairs, int& count) {
+// pattern to the name itself. "*.*" means every file, "*" here. FLTK's own
+// chooser puts the pattern right after the name: a blank keeps them apart.
+std::string ChooserFilter(const char* pairs, int& count, bool blank_before_pattern) {
   std::string out;
   count = 0;
   for (const char* p = pairs; p && *p;) {
@@ -281,17 +285,23 @@ std::string ChooserFilter(const char* pairs, int& count) {
       name.resize(name.size() - suffix.size());
     if (pattern == "*.*") pattern = "*";
     if (count++) out += "\n";
-    out += Utf8(name) + "\t" + pattern;
+    out += Utf8(name) + (blank_before_pattern ? " \t" : "\t") + pattern;
   }
   return out;
 }
 
 bool FltkScreen::AskFileName(const OPENFILENAME& request, std::string& path, uint32_t& filter,
                              uint32_t& error) {
+  // GTK's chooser opens at 780 x 618 and cannot be made smaller: on a
+  // desktop it does not fit, FLTK's own chooser, which does, stands in.
+  int area_x, area_y, area_width, area_height;
+  Fl::screen_work_area(area_x, area_y, area_width, area_height);
+  const bool gtk = area_width >= kGtkChooserWidth && area_height >= kGtkChooserHeight;
+  Fl::option(Fl::OPTION_FNFC_USES_GTK, gtk);
   Fl_Native_File_Chooser chooser;
   chooser.type(Fl_Native_File_Chooser::BROWSE_FILE);
   int count = 0;
-  std::string filters = ChooserFilter(request.lpstrFilter, count);
+  std::string filters = ChooserFilter(request.lpstrFilter, count, !gtk);
   chooser.filter(filters.c_str());
   if (count > 0) chooser.filter_value(std::clamp<int>(static_cast<int>(request.nFilterIndex) - 1, 0, count - 1));
   // Without a folder the GTK chooser opens on its recent files.
@@ -461,7 +471,7 @@ int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry)
   const char* display = std::getenv("DISPLAY");
   if (!display || !*display) {
     std::fprintf(stderr, "%s: no display to show the window on (VD_SCREEN=none runs without one)\n",
-                 argc > 0 ? argv[0] : "vdshower");
+                 ProgramName(argc > 0 ? argv[0] : nullptr).c_str());
     return 1;
   }
   // The window class ties the windows to the desktop entry (StartupWMClass).

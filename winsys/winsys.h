@@ -234,6 +234,10 @@ const DialogTemplate* FindDialogTemplate(HINSTANCE instance, int id);
 // Message boxes and beeps.
 constexpr UINT MB_OK = 0, MB_ICONHAND = 0x10, MB_ICONASTERISK = 0x40;
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// A box about a file, shown as `text`; where boxes go to the standard error
+// (no screen) it is the line "program: file: message" (all CP1251).
+int MessageBoxAbout(HWND owner, LPCSTR text, LPCSTR caption, UINT type, const std::string& file,
+                    const std::string& message);
 BOOL MessageBeep(UINT type);
 
 // Conversion of DOS (CP866) text into the window system's set (CP1251).

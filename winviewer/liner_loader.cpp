@@ -43,6 +43,28 @@ const char* const kNotVd = CP1251_STR("Файл\n%s\nне является ве�
 
 void ErrorBox(HWND owner, const std::string& text) { MessageBox(owner, text.c_str(), Translated(kErrorCaption), MB_ICONHAND); }
 
+// The lines of a pattern other than the one naming the file ("%s"), joined
+// by blanks: what the box says of the file, in one line.
+std::string SaidOfFile(const std::string& pattern) {
+  std::string said, line;
+  for (std::size_t i = 0; i <= pattern.size(); ++i) {
+    if (i < pattern.size() && pattern[i] != '\n') {
+      line += pattern[i];
+      continue;
+    }
+    if (line != "%s" && !line.empty()) said += (said.empty() ? "" : " ") + line;
+    line.clear();
+  }
+  return said;
+}
+
+// A box about the file `name`, from a pattern holding "%s" on a line of its own.
+void FileErrorBox(HWND owner, const char* pattern, const std::string& name) {
+  const std::string translated = Translated(pattern);
+  MessageBoxAbout(owner, Format(translated.c_str(), name).c_str(), Translated(kErrorCaption), MB_ICONHAND, name,
+                  SaidOfFile(translated));
+}
+
 bool DrawingHeld(const LoadedFile& file) { return file.FileSize > 0 && file.Buffer != nullptr; }
 
 void TitleAfterLoad(ViewerState& v) {
@@ -91,7 +113,7 @@ bool LoadOpenFile(LoadedFile& held, HWND owner, HFILE file, const std::string& s
     return false;
   }
   if (read == ReadResult::kShort) {
-    ErrorBox(owner, Format(Translated(kCannotRead), shown_name));
+    FileErrorBox(owner, kCannotRead, shown_name);
     return false;
   }
   DropBlock(held);
@@ -102,21 +124,22 @@ bool LoadOpenFile(LoadedFile& held, HWND owner, HFILE file, const std::string& s
   MessageBeep(MB_ICONHAND);
   held.FileSize = 0;
   held.Buffer = nullptr;
-  ErrorBox(owner, Format(Translated(kNotVd), shown_name));
+  FileErrorBox(owner, kNotVd, shown_name);
   return false;
 }
 
 }  // namespace
 
 void openvd(ViewerState& v) {
-  static const char szFilter[] = "Vd files (*.vd)\0*.vd\0All files (*.*)\0*.*\0";
+  const std::string szFilter = std::string(Translated("Vd files (*.vd)")) + '\0' + "*.vd" + '\0' +
+                               Translated("All files (*.*)") + '\0' + "*.*" + '\0';
   LoadedFile& held = v.file;
   HWND hwnd = v.frame.hWnd;
   held.File_[0] = '\0';
   OPENFILENAME ofn;
   ofn.lStructSize = sizeof(OPENFILENAME);
   ofn.hwndOwner = hwnd;
-  ofn.lpstrFilter = szFilter;
+  ofn.lpstrFilter = szFilter.c_str();
   ofn.nFilterIndex = held.nFilInd;
   ofn.lpstrFile = held.Filepath_;
   ofn.nMaxFile = sizeof(held.Filepath_);
@@ -138,7 +161,7 @@ void openvd(ViewerState& v) {
   held.nFilInd = ofn.nFilterIndex;
   HFILE file = _lopen(held.Filepath_, OF_READ);
   if (file == HFILE_ERROR) {
-    ErrorBox(hwnd, Format(Translated(kCannotRead), held.File_));
+    FileErrorBox(hwnd, kCannotRead, held.File_);
   } else if (LoadOpenFile(held, hwnd, file, held.File_)) {
     held.nameoffile = held.File_;
   }
@@ -149,7 +172,7 @@ int open_cmd_line_file(ViewerState& v) {
   const std::string& name = v.frame.cmd_line;
   HFILE file = _lopen(name.c_str(), OF_READ);
   if (file == HFILE_ERROR) {
-    ErrorBox(nullptr, Format(Translated(kCannotRead), name));
+    FileErrorBox(nullptr, kCannotRead, name);
     return 0;
   }
   if (!LoadOpenFile(v.file, nullptr, file, name)) return 0;

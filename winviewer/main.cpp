@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/base/last_defence.h"
 #include "pc/base/standard_options.h"
 #include "winviewer/liner.h"
 
@@ -22,11 +23,20 @@ std::vector<char*> WithoutEndOfOptions(int argc, char** argv) {
   return words;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   const int answered = pc::AnswerStandardOptions(argc, argv, "vdshower", PrintHelp);
   if (answered >= 0) return answered;
   std::vector<char*> words = WithoutEndOfOptions(argc, argv);
   return winsys::RunProgram(static_cast<int>(words.size()) - 1, words.data(), &kVdShowerModule, WINMAIN);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    std::fprintf(stderr, "vdshower: %s\n", pc::EscapedExceptionMessage());
+    return 1;
+  }
 }

@@ -61,6 +61,8 @@ int AnswerStandardOptions(int argc, char** argv, std::string_view program, void 
   return AnswerStandardOptions(std::vector<std::string>(argv + 1, argv + argc), program, print_help);
 }
 
+std::string_view SuiteVersion() { return VD_SUITE_VERSION; }
+
 std::string VersionText(std::string_view program) {
   return std::string(program) + " (" + std::string(kSuiteName) + ") " + VD_SUITE_VERSION + "\n";
 }

@@ -22,6 +22,8 @@ int AnswerStandardOptions(int argc, char** argv, std::string_view program, void 
 
 // "vdpen (VD tools) 2.0.0" and a line end.
 std::string VersionText(std::string_view program);
+// The suite's version, as --version gives it ("2.0.0").
+std::string_view SuiteVersion();
 
 // A usage text ending with a blank line, then the lines of "--", --help and
 // --version.

@@ -111,6 +111,9 @@ void InstallHandlers() {
   std::atexit(AtExit);
 }
 
+// The name messages begin with: the program's, else the setting's.
+std::string ProgramName() { return frontends.title.empty() ? std::string("VD_SCREEN") : frontends.title; }
+
 bool EnsureOpen(const Device* d) {
   if (!d) return false;
   Opened& slot = Slot(d);
@@ -121,7 +124,8 @@ bool EnsureOpen(const Device* d) {
   slot.failed = !slot.open;
   if (slot.failed && frontends.routes.explicit_choice) {
     std::string why = d == &kWindowDevice ? WindowOpenFailure() : TerminalMissing();
-    std::fprintf(stderr, "VD_SCREEN: the %s cannot be opened%s%s\n", d == &kWindowDevice ? "window" : "terminal",
+    const char* device = d == &kWindowDevice ? "window" : "terminal";
+    std::fprintf(stderr, "%s: VD_SCREEN=%s: the %s cannot be opened%s%s\n", ProgramName().c_str(), device, device,
                  why.empty() ? "" : ": ", why.c_str());
   }
   return slot.open;
@@ -163,7 +167,8 @@ void EndWithoutScreen() {
     } else if (!WindowOpenFailure().empty()) {
       why += ", and the window cannot be opened: " + WindowOpenFailure();
     }
-    std::fprintf(stderr, "VD_SCREEN: no screen to show: %s; VD_SCREEN=none runs without one\n", why.c_str());
+    std::fprintf(stderr, "%s: no screen to show: %s; VD_SCREEN=none runs without one\n", ProgramName().c_str(),
+                 why.c_str());
   }
   EndProgram(1);
 }

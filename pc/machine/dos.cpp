@@ -466,7 +466,10 @@ uint16_t DosWrite(int16_t handle, const void* buffer, uint16_t n, uint16_t* done
   return kDosOk;
 }
 
-uint16_t DosClose(int16_t handle) {
+namespace {
+
+// A file of DosCreateReplacing takes its place when `keep` is set, else goes.
+uint16_t CloseHandle(int16_t handle, bool keep) {
   int fd = FdOf(handle);
   if (fd < 0) return kDosInvalidHandle;
   host_fd[handle] = -1;
@@ -474,12 +477,19 @@ uint16_t DosClose(int16_t handle) {
   Replacement r = std::move(replacement[handle]);
   replacement[handle] = Replacement{};
   uint16_t result = close(fd) == 0 ? uint16_t{kDosOk} : ErrorFromErrno(errno);
-  if (!r.temporary.empty() && rename(r.temporary.c_str(), r.target.c_str()) != 0) {
-    if (result == kDosOk) result = ErrorFromErrno(errno);
-    unlink(r.temporary.c_str());
-  }
+  if (r.temporary.empty()) return result;
+  // A file whose close failed may not hold what was written: it goes too.
+  if (keep && result == kDosOk && rename(r.temporary.c_str(), r.target.c_str()) == 0) return result;
+  if (keep && result == kDosOk) result = ErrorFromErrno(errno);
+  unlink(r.temporary.c_str());
   return result;
 }
+
+}  // namespace
+
+uint16_t DosClose(int16_t handle) { return CloseHandle(handle, true); }
+
+uint16_t DosCloseDiscarding(int16_t handle) { return CloseHandle(handle, false); }
 
 void DosForgetReadAhead() {
   for (int16_t h = kFirstFileHandle; h < kHandleCount; ++h)
@@ -488,7 +498,7 @@ void DosForgetReadAhead() {
 
 void DosCloseAll() {
   for (int16_t h = kFirstFileHandle; h < kHandleCount; ++h)
-    if (host_fd[h] >= 0) DosClose(h);
+    if (host_fd[h] >= 0) DosCloseDiscarding(h);
 }
 
 uint16_t DosFileLength(int16_t handle, int32_t* length) {

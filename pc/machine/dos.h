@@ -45,9 +45,14 @@ uint16_t DosRead(int16_t handle, void* buffer, uint16_t n, uint16_t* done);
 uint16_t DosWrite(int16_t handle, const void* buffer, uint16_t n, uint16_t* done);
 // Function 3Eh. A file made by DosCreateReplacing takes its place here.
 uint16_t DosClose(int16_t handle);
+// Function 3Eh for a file not to be kept: one made by DosCreateReplacing is
+// removed, and the file it was to replace stays as it was.
+uint16_t DosCloseDiscarding(int16_t handle);
 // Every open file is read again from the host from where its reader stands.
 void DosForgetReadAhead();
-// What DOS does at a program's end: every file still open is closed.
+// What DOS does at a program's end: every file still open is closed. A file
+// of DosCreateReplacing that the program never closed is discarded: a
+// program that ends in the middle of writing a file has not made it.
 void DosCloseAll();
 // Function 42h to the end and back: the length of an open file.
 uint16_t DosFileLength(int16_t handle, int32_t* length);

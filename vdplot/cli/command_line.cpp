@@ -6,6 +6,43 @@
 
 namespace vdplot {
 
+TakenOption TakenFrom(OptionGroup group, const OptionSpec& spec) {
+  return TakenOption{group, spec.name, spec.alias != nullptr ? spec.alias : "", spec.kind,
+                     spec.value != nullptr ? spec.value : "", spec.help, spec.or_previous};
+}
+
+namespace {
+
+// A setting's option: its value named, or its names joined ("none|xonxoff|rtscts").
+TakenOption Taken(const Setting& setting) {
+  TakenOption t{OptionGroup::kSetting, SettingOption(setting), "", OptionKind::kText, "", setting.help};
+  if (setting.value_name != nullptr) {
+    t.value = setting.value_name;
+  } else {
+    for (int i = 0; setting.rule.names[i] != nullptr; ++i)
+      t.value += std::string(i > 0 ? "|" : "") + setting.rule.names[i];
+  }
+  bool number = !std::holds_alternative<std::string PlotSettings::*>(setting.field);
+  if (t.value.find('|') != std::string::npos)
+    t.kind = OptionKind::kChoice;
+  else if (number)
+    t.kind = OptionKind::kNumber;
+  return t;
+}
+
+}  // namespace
+
+std::vector<TakenOption> OptionsOf(const CommandSpec& command) {
+  std::vector<TakenOption> taken;
+  for (const OptionSpec& o : command.options) taken.push_back(TakenFrom(OptionGroup::kOwn, o));
+  if (command.reads_drawing)
+    for (const OptionSpec& o : InputOptionSpecs()) taken.push_back(TakenFrom(OptionGroup::kInput, o));
+  for (const Setting& setting : AllSettings())
+    for (const char* key : command.settings)
+      if (std::string(key) == setting.key) taken.push_back(Taken(setting));
+  return taken;
+}
+
 int Usage(const char* command, const std::string& what) {
   std::fprintf(stderr, "vdplot %s: %s\n(vdplot %s --help tells more)\n", command, what.c_str(),
                command);
@@ -22,11 +59,8 @@ bool HasOption(const CommandLine& line, const std::string& name) {
   return Option(line, name) != nullptr;
 }
 
-bool ParseCommandLine(const char* command, const Args& args,
-                      std::vector<std::string> with_value,
-                      const std::vector<std::string>& flags, CommandLine* line) {
-  for (const Setting& setting : AllSettings())
-    if (HasWord(setting.commands, command)) with_value.push_back(SettingOption(setting));
+bool ParseCommandLine(const CommandSpec& command, const Args& args, CommandLine* line) {
+  const std::vector<TakenOption> taken = OptionsOf(command);
   bool only_files = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -49,21 +83,22 @@ bool ParseCommandLine(const char* command, const Args& args,
       name = a.substr(0, eq);
       value = a.substr(eq + 1);
     }
-    bool takes_value = false, known = false;
-    for (const auto& w : with_value) known = takes_value = takes_value || w == name;
-    for (const auto& f : flags) known = known || f == name;
-    if (!known) {
-      Usage(command, "unknown option " + Visible(name));
+    const TakenOption* option = nullptr;
+    for (const TakenOption& t : taken)
+      if (name == t.name || (!t.alias.empty() && name == t.alias)) option = &t;
+    if (option == nullptr) {
+      Usage(command.name, "unknown option " + Visible(name));
       return false;
     }
+    bool takes_value = option->kind != OptionKind::kFlag;
     if (takes_value && !has_value) {
       if (i + 1 >= args.size()) {
-        Usage(command, name + " needs a value");
+        Usage(command.name, name + " needs a value");
         return false;
       }
       value = args[++i];
     } else if (!takes_value && has_value) {
-      Usage(command, name + " takes no value");
+      Usage(command.name, name + " takes no value");
       return false;
     }
     line->options.emplace_back(name, value);

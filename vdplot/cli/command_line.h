@@ -1,5 +1,9 @@
-// The words of a vdplot command line: file names and --options with values,
-// and the settings they set.
+// vdplot's command line. Each command is declared once, in a CommandSpec: its
+// name, its arguments, its own options (typed, with their value names and
+// help), whether it reads a drawing (then it takes the input options too), the
+// settings it reads (their options too) and the function that runs it. The
+// parser here, --help, the manual page's lists and the completion's test all
+// read these declarations; commands.h lists the commands.
 #pragma once
 
 #include <string>
@@ -7,6 +11,7 @@
 #include <vector>
 
 #include "vdplot/model/settings.h"
+#include "vdplot/operate/inputs.h"
 
 namespace vdplot {
 
@@ -19,12 +24,61 @@ struct CommandLine {
   bool help = false;
 };
 
-// `with_value`: the options that take a value ("--sheet 297x210" or
-// "--sheet=297x210"), besides those of the settings the command takes;
-// `flags`: those that take none. False with a message printed.
-bool ParseCommandLine(const char* command, const Args& args,
-                      std::vector<std::string> with_value,
-                      const std::vector<std::string>& flags, CommandLine* line);
+// What an option's value is: none (a flag), a number, a text, or one of the
+// names its value lists ("90|180|270").
+enum class OptionKind { kFlag, kNumber, kText, kChoice };
+
+struct OptionSpec {
+  const char* name;                  // "--dpi"
+  OptionKind kind = OptionKind::kFlag;
+  const char* value = nullptr;       // its name in help: "N", "90|180|270"
+  const char* help = "";             // one line in --help and the manual page
+  // An input option: sets *o from the value; false with *why told.
+  bool (*set)(const std::string& value, InputOptions* o, std::string* why) = nullptr;
+  const char* alias = nullptr;       // another spelling taken ("--center")
+  bool or_previous = false;          // the usage shows "[--resume | --from N]"
+};
+
+struct CommandSpec {
+  const char* name;
+  const char* alias = nullptr;       // another name taken ("optimize")
+  const char* arguments = "";        // "FILE [OUT.svg]"
+  const char* summary = "";          // its line in vdplot --help
+  const char* text = "";             // what --help tells of it
+  bool reads_drawing = true;         // takes the input and sheet options
+  std::vector<OptionSpec> options = {};   // its own
+  std::vector<const char*> settings = {};  // the keys of the settings it reads
+  // Runs it on a line parsed from its declaration, --help answered.
+  int (*run)(const CommandLine& line) = nullptr;
+};
+
+// Where an option a command takes comes from.
+enum class OptionGroup { kOwn, kInput, kSetting };
+
+// An option a command takes, as the parser, help and manual page see it.
+struct TakenOption {
+  OptionGroup group;
+  std::string name, alias;
+  OptionKind kind;
+  std::string value;  // "MM/S", "hpgl|gcode|ebb"; empty for a flag
+  std::string help;
+  bool or_previous = false;
+};
+
+// An own or input option as taken.
+TakenOption TakenFrom(OptionGroup group, const OptionSpec& spec);
+
+// The options of the input and the sheet, taken by every command that reads
+// a drawing, and the text that tells of them.
+const std::vector<OptionSpec>& InputOptionSpecs();
+const char* InputHelp();
+
+// Every option `command` takes: its own, the input's, then its settings' in
+// the order of the settings table.
+std::vector<TakenOption> OptionsOf(const CommandSpec& command);
+
+// Reads `args` as `command` declares them. False with a message printed.
+bool ParseCommandLine(const CommandSpec& command, const Args& args, CommandLine* line);
 
 // "vdplot COMMAND: WHAT" and where --help tells more; gives the status 1.
 int Usage(const char* command, const std::string& what);

@@ -1,9 +1,10 @@
-// vdplot's commands. Each takes the words after its name and gives the exit
-// status: 0 done, 1 a wrong command line, 2 bad input or an output that could
-// not be written, 3 a plotter that cannot be reached or stops answering,
-// 130 a send stopped by Ctrl+C.
+// vdplot's commands, each declared once in the file that runs it. Each gives
+// the exit status: 0 done, 1 a wrong command line, 2 bad input or an output
+// that could not be written, 3 a plotter that cannot be reached or stops
+// answering, 130 a send stopped by Ctrl+C.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,19 +12,29 @@
 
 namespace vdplot {
 
-int RunStats(const Args& args);
-int RunSvg(const Args& args);
-int RunHpgl(const Args& args);
-int RunGcode(const Args& args);
-int RunPdf(const Args& args);
-int RunPng(const Args& args);
-int RunVd(const Args& args);
-int RunSend(const Args& args);
-int RunSetup(const Args& args);
-int RunView(const Args& args);
+extern const CommandSpec kViewCommand;
+extern const CommandSpec kStatsCommand;
+extern const CommandSpec kSvgCommand;
+extern const CommandSpec kHpglCommand;
+extern const CommandSpec kGcodeCommand;
+extern const CommandSpec kPdfCommand;
+extern const CommandSpec kPngCommand;
+extern const CommandSpec kVdCommand;
+extern const CommandSpec kOptimiseCommand;
+extern const CommandSpec kSendCommand;
+extern const CommandSpec kSetupCommand;
 
-void PrintHelp(const char* command);  // nullptr: vdplot's own
-// What every command that reads a drawing tells of its input and the sheet.
-const char* InputHelp();
+// Every command, in the order vdplot --help lists them.
+const std::vector<const CommandSpec*>& AllCommands();
+// A command by its name or alias, or nullptr.
+const CommandSpec* FindCommand(const std::string& name);
+// Parses `args` for `command`, answers --help, else runs it; the exit status.
+int RunCommand(const CommandSpec& command, const Args& args);
+
+int RunSend(const CommandLine& line);
+
+// A command's --help, or vdplot's own (nullptr), made from the declarations.
+std::string HelpText(const CommandSpec* command);
+void PrintHelp(const CommandSpec* command, std::FILE* out);
 
 }  // namespace vdplot

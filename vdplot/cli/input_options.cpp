@@ -1,7 +1,5 @@
 #include "vdplot/cli/input_options.h"
 
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace vdplot {
@@ -14,32 +12,100 @@ bool Number(const std::string& text, double low, double high, double* v) {
   return !text.empty() && end == text.c_str() + text.size() && *v >= low && *v <= high;
 }
 
-bool Bad(const char* command, const std::string& what) {
-  std::fprintf(stderr, "vdplot %s: %s\n(vdplot %s --help tells more)\n", command, what.c_str(), command);
-  return false;
+// Each sets its part of the options from the value; false with *why.
+bool SetWidth(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--width takes millimetres, 0.2 to 3276.7";
+  return Number(v, 0.2, 3276.7, &o->width_mm);
 }
+bool SetCurveTolerance(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--curve-tolerance takes millimetres, 0.001 to 10";
+  return Number(v, 0.001, 10, &o->tolerance_mm);
+}
+bool SetSheet(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--sheet takes A5, A4, A3, A2, A1, A0, Letter, Legal, Tabloid or WIDTHxHEIGHT in millimetres";
+  return (o->placement.has_sheet = ParseSheetSize(v, &o->placement.sheet));
+}
+bool SetLandscape(const std::string&, InputOptions* o, std::string*) {
+  o->placement.orientation = Orientation::kLandscape;
+  return true;
+}
+bool SetPortrait(const std::string&, InputOptions* o, std::string*) {
+  o->placement.orientation = Orientation::kPortrait;
+  return true;
+}
+bool SetMargin(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--margin takes millimetres, 0 to 1000";
+  return Number(v, 0, 1000, &o->placement.margin_mm);
+}
+bool SetFit(const std::string&, InputOptions* o, std::string*) { return (o->placement.fit = true); }
+bool SetScale(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--scale takes a factor above 0, such as 0.5";
+  return Number(v, 1e-6, 1e6, &o->placement.scale);
+}
+bool SetCentre(const std::string&, InputOptions* o, std::string*) { return (o->placement.centre = true); }
+bool SetRotate(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--rotate takes 90, 180 or 270";
+  if (v != "0" && v != "90" && v != "180" && v != "270") return false;
+  o->placement.rotate = std::atoi(v.c_str());
+  return true;
+}
+bool SetOffset(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--offset takes X,Y in millimetres, such as 10,-5";
+  return ParseOffset(v, &o->placement.offset_x_mm, &o->placement.offset_y_mm);
+}
+bool SetClip(const std::string&, InputOptions* o, std::string*) { return (o->placement.clip = true); }
+bool SetOnlyPens(const std::string& v, InputOptions* o, std::string* why) {
+  return ParsePenList(v, &o->only_pens, why);
+}
+
+constexpr OptionKind kNumber = OptionKind::kNumber;
+constexpr OptionKind kText = OptionKind::kText;
+constexpr OptionKind kChoice = OptionKind::kChoice;
+
+// What every command that reads a drawing tells of its input and the sheet;
+// an option below that it does not name is listed after it.
+const char kInputHelp[] =
+    "FILE is a plot file of vdpen, a VD drawing (converted as vdpen /B does,\n"
+    "--width MM wide, 160 by default), HP-GL or SVG (curves within\n"
+    "--curve-tolerance MM, 0.05 by default; each layer or stroke colour a pen).\n"
+    "The sheet: --sheet A5|A4|A3|A2|A1|A0|Letter|Legal|Tabloid|WxH (mm),\n"
+    "--landscape, --portrait, --margin MM, --fit (largest inside the margins),\n"
+    "--scale F, --centre, --rotate 90|180|270, --offset X,Y (mm). A drawing that\n"
+    "leaves the sheet or the plotter's travel (setting travel) is refused unless\n"
+    "--clip cuts it at the edge. --only-pens 1,3 keeps those pens.\n";
 
 }  // namespace
 
-const std::vector<std::string>& InputValueOptions() {
-  static const std::vector<std::string> kValues = {"--width", "--curve-tolerance", "--sheet", "--margin",
-                                                   "--scale", "--rotate", "--offset", "--only-pens"};
-  return kValues;
-}
+const char* InputHelp() { return kInputHelp; }
 
-const std::vector<std::string>& InputFlags() {
-  static const std::vector<std::string> kFlags = {"--landscape", "--portrait", "--fit", "--centre", "--center", "--clip"};
-  return kFlags;
-}
-
-std::vector<std::string> WithInputValues(std::vector<std::string> own) {
-  own.insert(own.end(), InputValueOptions().begin(), InputValueOptions().end());
-  return own;
-}
-
-std::vector<std::string> WithInputFlags(std::vector<std::string> own) {
-  own.insert(own.end(), InputFlags().begin(), InputFlags().end());
-  return own;
+const std::vector<OptionSpec>& InputOptionSpecs() {
+  // Each option one entry: its name, value, help and what it sets.
+  static const std::vector<OptionSpec> kOptions = {
+      {.name = "--width", .kind = kNumber, .value = "MM", .help = "a VD drawing's width, mm (160)",
+       .set = SetWidth},
+      {.name = "--curve-tolerance", .kind = kNumber, .value = "MM",
+       .help = "curves drawn within this, mm (0.05)", .set = SetCurveTolerance},
+      {.name = "--sheet", .kind = kChoice, .value = "A5|A4|A3|A2|A1|A0|Letter|Legal|Tabloid|WxH",
+       .help = "the sheet, portrait, or its size in mm", .set = SetSheet},
+      {.name = "--landscape", .help = "the sheet turned on its side", .set = SetLandscape},
+      {.name = "--portrait", .help = "the sheet upright", .set = SetPortrait},
+      {.name = "--margin", .kind = kNumber, .value = "MM", .help = "the margin inside the sheet, mm",
+       .set = SetMargin},
+      {.name = "--fit", .help = "the largest scale inside the margins", .set = SetFit},
+      {.name = "--scale", .kind = kNumber, .value = "F", .help = "the coordinates times F",
+       .set = SetScale},
+      {.name = "--centre", .help = "the drawing's middle on the sheet's", .set = SetCentre,
+       .alias = "--center"},
+      {.name = "--rotate", .kind = kChoice, .value = "90|180|270",
+       .help = "the drawing turned counter-clockwise", .set = SetRotate},
+      {.name = "--offset", .kind = kText, .value = "X,Y", .help = "the drawing moved, mm",
+       .set = SetOffset},
+      {.name = "--clip", .help = "cut at the sheet's or the travel's edge, not refused",
+       .set = SetClip},
+      {.name = "--only-pens", .kind = kText, .value = "LIST", .help = "only these pens, such as 1,3",
+       .set = SetOnlyPens},
+  };
+  return kOptions;
 }
 
 bool InputOptionsFrom(const char* command, const CommandLine& line, const PlotSettings& settings,
@@ -47,43 +113,23 @@ bool InputOptionsFrom(const char* command, const CommandLine& line, const PlotSe
   Placement& p = o->placement;
   if (!settings.travel.empty() && ParseSheet(settings.travel, &p.travel)) p.has_travel = true;
   o->simplify_mm = settings.simplify;
-  for (const auto& [name, value] : line.options) {
-    if (name == "--width") {
-      if (!Number(value, 0.2, 3276.7, &o->width_mm)) return Bad(command, "--width takes millimetres, 0.2 to 3276.7");
-    } else if (name == "--curve-tolerance") {
-      if (!Number(value, 0.001, 10, &o->tolerance_mm)) return Bad(command, "--curve-tolerance takes millimetres, 0.001 to 10");
-    } else if (name == "--sheet") {
-      if (!ParseSheetSize(value, &p.sheet))
-        return Bad(command, "--sheet takes A5, A4, A3, A2, A1, A0, Letter, Legal, Tabloid or WIDTHxHEIGHT in millimetres");
-      p.has_sheet = true;
-    } else if (name == "--landscape" || name == "--portrait") {
-      p.orientation = name == "--landscape" ? Orientation::kLandscape : Orientation::kPortrait;
-    } else if (name == "--margin") {
-      if (!Number(value, 0, 1000, &p.margin_mm)) return Bad(command, "--margin takes millimetres, 0 to 1000");
-    } else if (name == "--fit") {
-      p.fit = true;
-    } else if (name == "--scale") {
-      if (!Number(value, 1e-6, 1e6, &p.scale)) return Bad(command, "--scale takes a factor above 0, such as 0.5");
-    } else if (name == "--centre" || name == "--center") {
-      p.centre = true;
-    } else if (name == "--rotate") {
-      if (value != "0" && value != "90" && value != "180" && value != "270")
-        return Bad(command, "--rotate takes 90, 180 or 270");
-      p.rotate = std::atoi(value.c_str());
-    } else if (name == "--offset") {
-      if (!ParseOffset(value, &p.offset_x_mm, &p.offset_y_mm)) return Bad(command, "--offset takes X,Y in millimetres, such as 10,-5");
-    } else if (name == "--clip") {
-      p.clip = true;
-    } else if (name == "--only-pens") {
-      std::string error;
-      if (!ParsePenList(value, &o->only_pens, &error)) return Bad(command, error);
+  for (const auto& [name, value] : line.options)
+    for (const OptionSpec& spec : InputOptionSpecs()) {
+      if (name != spec.name && (spec.alias == nullptr || name != spec.alias)) continue;
+      std::string why;
+      if (!spec.set(value, o, &why)) {
+        Usage(command, why);
+        return false;
+      }
     }
+  if (p.fit && p.scale != 0) {
+    Usage(command, "--fit and --scale exclude each other");
+    return false;
   }
-  if (p.fit && p.scale != 0) return Bad(command, "--fit and --scale exclude each other");
   return true;
 }
 
-PenLook PenLookFrom(const CommandLine& line, const PlotSettings& settings) {
+PenLook PenLookFrom(const PlotSettings& settings) {
   PenLook look;
   look.screen = settings.palette == "screen";
   look.colours = settings.pen_colours;

@@ -1,8 +1,8 @@
-// The options that every command takes for its input and the sheet.
+// The options that every command that reads a drawing takes for its input
+// and the sheet.
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "vdplot/cli/command_line.h"
 #include "vdplot/model/palette.h"
@@ -10,15 +10,10 @@
 
 namespace vdplot {
 
-const std::vector<std::string>& InputValueOptions();
-const std::vector<std::string>& InputFlags();
-// Adds them to a command's own.
-std::vector<std::string> WithInputValues(std::vector<std::string> own);
-std::vector<std::string> WithInputFlags(std::vector<std::string> own);
-
+// The input options of `line` over the settings' travel and simplify.
 // False with the usage message printed.
 bool InputOptionsFrom(const char* command, const CommandLine& line, const PlotSettings& settings,
                       InputOptions* options);
-PenLook PenLookFrom(const CommandLine& line, const PlotSettings& settings);
+PenLook PenLookFrom(const PlotSettings& settings);
 
 }  // namespace vdplot

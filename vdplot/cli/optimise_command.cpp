@@ -1,5 +1,4 @@
-#include "vdplot/cli/optimise_command.h"
-
+// vdplot optimise FILE OUT.plt: the pen-travel optimiser's command.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -17,28 +16,6 @@
 namespace vdplot {
 
 namespace {
-
-constexpr const char kUsage[] =
-    "Usage: vdplot optimise FILE OUT.plt [--no-reverse] [--no-join] [--tolerance MM]\n"
-    "                       [--time SECONDS] [--report]\n"
-    "Writes the drawing's strokes as a plot file, reordered for less pen-up travel.\n"
-    "Each pen is taken once, in the order of first use; its strokes whose ends meet\n"
-    "are joined, drawn nearest first, and the order is improved (a fixed amount of\n"
-    "work, the same on every machine, unless --time limits it to so many seconds).\n"
-    "The drawn segments stay the same, and the travel never exceeds that of the\n"
-    "input's strokes in their own order. OUT.plt \"-\" writes to the standard\n"
-    "output.\n"
-    "  --no-reverse     draw every stroke in its own direction\n"
-    "  --no-join        keep every stroke on its own\n"
-    "  --tolerance MM   join ends this close (default 0: only ends that meet exactly);\n"
-    "                   the pen draws the gap\n"
-    "  --time SECONDS   time for the improving moves instead (0: none)\n"
-    "  --report         print strokes, pen changes, travel and times before and after\n";
-
-void PrintUsage(std::FILE* out) {
-  std::fputs(kUsage, out);
-  std::fputs(InputHelp(), out);
-}
 
 // A number of at most `limit`, not negative, from text such as "0.5".
 bool ParseAmount(const std::string& text, double limit, double* out) {
@@ -68,17 +45,7 @@ void PrintReport(std::FILE* out, const Figures& before, const Figures& after, do
   std::fprintf(out, "pen-up travel %.3f of the input's; optimised in %.3f s\n", ratio, seconds);
 }
 
-}  // namespace
-
-int RunOptimiseCommand(const std::vector<std::string>& args) {
-  CommandLine line;
-  if (!ParseCommandLine("optimise", args, WithInputValues({"--tolerance", "--time"}),
-                        WithInputFlags({"--no-reverse", "--no-join", "--report"}), &line))
-    return 1;
-  if (line.help) {
-    PrintUsage(stdout);
-    return 0;
-  }
+int RunOptimise(const CommandLine& line) {
   OptimiseOptions options;
   options.reverse = !HasOption(line, "--no-reverse");
   options.join = !HasOption(line, "--no-join");
@@ -100,7 +67,7 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
     }
   }
   if (line.files.size() != 2) {
-    PrintUsage(stderr);
+    PrintHelp(&kOptimiseCommand, stderr);
     return 1;
   }
 
@@ -130,5 +97,34 @@ int RunOptimiseCommand(const std::vector<std::string>& args) {
   if (report) PrintReport(line.files[1] == "-" ? stderr : stdout, before, after, seconds);
   return 0;
 }
+
+constexpr OptionKind kNumber = OptionKind::kNumber;
+
+}  // namespace
+
+const CommandSpec kOptimiseCommand = {
+    .name = "optimise",
+    .alias = "optimize",
+    .arguments = "FILE OUT.plt",
+    .summary = "a plot file with shorter pen-up travel",
+    .text = "Writes the drawing's strokes as a plot file, reordered for less pen-up travel.\n"
+            "Each pen is taken once, in the order of first use; its strokes whose ends meet\n"
+            "are joined, drawn nearest first, and the order is improved (a fixed amount of\n"
+            "work, the same on every machine, unless --time limits it to so many seconds).\n"
+            "The drawn segments stay the same, and the travel never exceeds that of the\n"
+            "input's strokes in their own order. OUT.plt \"-\" writes to the standard\n"
+            "output.\n",
+    .options = {{.name = "--no-reverse", .help = "draw every stroke in its own direction"},
+                {.name = "--no-join", .help = "keep every stroke on its own"},
+                {.name = "--tolerance", .kind = kNumber, .value = "MM",
+                 .help = "join ends this close (default 0: only ends that meet exactly); the pen "
+                         "draws the gap"},
+                {.name = "--time", .kind = kNumber, .value = "SECONDS",
+                 .help = "time for the improving moves instead (0: none)"},
+                {.name = "--report",
+                 .help = "print strokes, pen changes, travel and times before and after"}},
+    .settings = {"travel", "simplify"},
+    .run = RunOptimise,
+};
 
 }  // namespace vdplot

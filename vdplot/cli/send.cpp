@@ -439,15 +439,7 @@ Start AfterCommand(PlotReader* reader, uint64_t done) {
 
 }  // namespace
 
-int RunSend(const Args& args) {
-  CommandLine line;
-  if (!ParseCommandLine("send", args, WithInputValues({"--from"}),
-                        WithInputFlags({"--progress", "--resume"}), &line))
-    return 1;
-  if (line.help) {
-    PrintHelp("send");
-    return 0;
-  }
+int RunSend(const CommandLine& line) {
   if (line.files.empty() || line.files.size() > 2) {
     std::fprintf(stderr, "vdplot send: give the plot file and, if you like, the device\n");
     return 1;

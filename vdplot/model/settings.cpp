@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -94,83 +95,97 @@ constexpr SettingRule OneOf(const char* const* names, const char* want) {
 
 constexpr const char kSpeed[] = "millimetres a second, 0.1 to 10000";
 
-// key, field, rule, default, the option's value name, help, the commands with
-// the option, setup's question, whether "-" empties it, the languages asked for.
+// The settings in the order of the file and of setup's questions.
 constexpr Setting kSettings[] = {
-    {"device", &PlotSettings::device, Text(IsDevicePath), "", nullptr,
-     "The plotter's serial device, such as /dev/ttyUSB0.", "",
-     "Serial device of the plotter", true, nullptr},
-    {"language", &PlotSettings::language, OneOf(kLanguageNames, "hpgl, gcode or ebb"), "hpgl", nullptr,
-     "What the plotter speaks: hpgl, gcode (GRBL) or ebb (EBB boards, AxiDraw-type).", "stats send",
-     "Language: hpgl, gcode (GRBL) or ebb (EBB board)", false, nullptr},
-    {"baud", &PlotSettings::baud, {"a baud rate such as 9600 or 115200", 0, 1e7, kBaudRates}, "9600",
-     "N", "Serial speed in baud.", "stats send", "Speed in baud", false, nullptr},
-    {"flow", &PlotSettings::flow, OneOf(kFlowNames, "none, xonxoff or rtscts"), "xonxoff", nullptr,
-     "Flow control: none, xonxoff or rtscts. G-code also waits for GRBL's \"ok\".", "send",
-     "Flow control: none, xonxoff or rtscts", false, nullptr},
-    {"pens", &PlotSettings::pens, Text(IsPenTable), "", "TABLE",
-     "Pen table: FILE-PEN:PLOTTER-PEN pairs, e.g. 0:1 2:3; unlisted pens keep their number.",
-     "hpgl gcode send", "Pen table, FILE-PEN:PLOTTER-PEN pairs such as 0:1 2:3", true, nullptr},
-    {"draw_speed", &PlotSettings::draw_speed, Range(0.1, 10000, kSpeed), "25", "MM/S",
-     "Plotting speed with the pen down, mm/s.", "stats view send",
-     "Drawing speed, pen down, mm/s", false, nullptr},
-    {"travel_speed", &PlotSettings::travel_speed, Range(0.1, 10000, kSpeed), "75", "MM/S",
-     "Travel speed with the pen up, mm/s.", "stats view send",
-     "Travel speed, pen up, mm/s", false, nullptr},
-    {"lift_time", &PlotSettings::lift_time, Range(0, 60, "seconds, 0 to 60"), "0.15", "S",
-     "Seconds to lift and lower the pen once.", "stats view send", nullptr, false, nullptr},
-    {"timeout", &PlotSettings::timeout, Range(0.1, 3600, "seconds, 0.1 to 3600"), "30", "S",
-     "Seconds without an answer from the plotter before send gives up.", "send", nullptr, false,
-     nullptr},
-    {"pen_up", &PlotSettings::pen_up, Text(IsGcodeLine), "G0 Z5", "GCODE",
-     "G-code that raises the pen.", "gcode send", "G-code that raises the pen", false, "gcode"},
-    {"pen_down", &PlotSettings::pen_down, Text(IsGcodeLine), "G1 Z0 F1000", "GCODE",
-     "G-code that lowers the pen.", "gcode send", "G-code that lowers the pen", false, "gcode"},
-    {"feed", &PlotSettings::feed, Range(1, 1000000, "millimetres a minute, 1 to 1000000"), "1500",
-     "MM/MIN", "G-code drawing feed rate, mm/min.", "gcode send", "G-code drawing feed, mm/min",
-     false, "gcode"},
-    {"pen_width", &PlotSettings::pen_width, Range(0.01, 100, "millimetres, 0.01 to 100"), "0.3",
-     "MM", "Pen width in SVG, PDF and PNG, mm.", "view svg pdf png", nullptr, false, nullptr},
-    {"pen_colours", &PlotSettings::pen_colours, Text(IsPenColours), "", "LIST",
-     "Pens' colours over the palette: PEN:RRGGBB pairs, e.g. 1:000000 2:aa0000.",
-     "view svg pdf png", "Pens' colours, PEN:RRGGBB pairs such as 1:000000", true, nullptr},
-    {"pen_widths", &PlotSettings::pen_widths, Text(IsPenWidths), "", "LIST",
-     "Pens' widths over pen_width: PEN:MM pairs, e.g. 1:0.3 2:0.7.", "view svg pdf png",
-     "Pens' widths, PEN:MM pairs such as 1:0.3 2:0.7", true, nullptr},
-    {"palette", &PlotSettings::palette, Text(IsPalette), "paper", "paper|screen",
-     "Colours: paper (none fades on white) or screen (the screen's, on black).",
-     "view svg pdf png", nullptr, false, nullptr},
-    {"travel", &PlotSettings::travel, Text(IsTravel), "", "WxH",
-     "The plotter's travel, WxH mm from its origin; empty: not checked.",
-     "stats view svg hpgl gcode pdf png vd send optimise",
-     "Plotter's travel, WxH mm such as 420x297", true, nullptr},
-    {"pen_count", &PlotSettings::pen_count, Range(1, 256, "pens, 1 to 256"), "8", "N",
-     "Pens the plotter holds and changes itself (HP-GL); a plot with more is refused "
-     "unless the pen table maps them or --pen-change asks for a pause.", "send",
-     "Pens the plotter holds", false, "hpgl"},
-    {"pen_change", &PlotSettings::pen_change, OneOf(kPenChangeNames, "wait, continue or stop"),
-     "wait", nullptr,
-     "A pen change by hand: wait for Enter, continue with the pen in, or stop (--resume goes on).",
-     "send", "At a pen change: wait, continue or stop", false, "gcode ebb"},
-    {"acceleration", &PlotSettings::acceleration, Range(1, 100000, "mm/s^2, 1 to 100000"), "1000",
-     "MM/S2", "The carriage's acceleration, mm/s^2.", "stats send", "Acceleration, mm/s^2", false,
-     nullptr},
-    {"steps_per_mm", &PlotSettings::steps_per_mm, Range(1, 10000, "steps, 1 to 10000"), "80",
-     "STEPS", "EBB: motor steps a millimetre (80 at 1/16 microstepping).", "stats send",
-     "Motor steps a millimetre", false, "ebb"},
-    {"x_sign", &PlotSettings::x_sign, {"1 or -1", -1, 1, kSigns}, "1", "1|-1",
-     "EBB: 1, or -1 to turn the x axis round.", "send", nullptr, false, "ebb"},
-    {"y_sign", &PlotSettings::y_sign, {"1 or -1", -1, 1, kSigns}, "1", "1|-1",
-     "EBB: 1, or -1 to turn the y axis round.", "send", nullptr, false, "ebb"},
-    {"pen_up_height", &PlotSettings::pen_up_height, Range(1, 65535, "a servo position, 1 to 65535"),
-     "16000", "N", "EBB: the servo's pen-up position.", "send", "Servo position, pen up", false,
-     "ebb"},
-    {"pen_down_height", &PlotSettings::pen_down_height,
-     Range(1, 65535, "a servo position, 1 to 65535"), "12000", "N",
-     "EBB: the servo's pen-down position.", "send", "Servo position, pen down", false, "ebb"},
-    {"simplify", &PlotSettings::simplify, Range(0, 10, "millimetres, 0 to 10"), "0", "MM",
-     "Drops points closer than this to the line through their neighbours; 0: none.",
-     "stats view svg hpgl gcode pdf png vd send optimise", nullptr, false, nullptr},
+    {.key = "device", .field = &PlotSettings::device, .rule = Text(IsDevicePath),
+     .help = "The plotter's serial device, such as /dev/ttyUSB0.",
+     .question = "Serial device of the plotter", .may_be_empty = true},
+    {.key = "language", .field = &PlotSettings::language,
+     .rule = OneOf(kLanguageNames, "hpgl, gcode or ebb"), .fallback = "hpgl",
+     .help = "What the plotter speaks: hpgl, gcode (GRBL) or ebb (EBB boards, AxiDraw-type).",
+     .question = "Language: hpgl, gcode (GRBL) or ebb (EBB board)"},
+    {.key = "baud", .field = &PlotSettings::baud,
+     .rule = {"a baud rate such as 9600 or 115200", 0, 1e7, kBaudRates}, .fallback = "9600",
+     .value_name = "N", .help = "Serial speed in baud.", .question = "Speed in baud"},
+    {.key = "flow", .field = &PlotSettings::flow, .rule = OneOf(kFlowNames, "none, xonxoff or rtscts"),
+     .fallback = "xonxoff",
+     .help = "Flow control: none, xonxoff or rtscts. G-code also waits for GRBL's \"ok\".",
+     .question = "Flow control: none, xonxoff or rtscts"},
+    {.key = "pens", .field = &PlotSettings::pens, .rule = Text(IsPenTable), .value_name = "TABLE",
+     .help = "Pen table: FILE-PEN:PLOTTER-PEN pairs, e.g. 0:1 2:3; unlisted pens keep their number.",
+     .question = "Pen table, FILE-PEN:PLOTTER-PEN pairs such as 0:1 2:3", .may_be_empty = true},
+    {.key = "draw_speed", .field = &PlotSettings::draw_speed, .rule = Range(0.1, 10000, kSpeed),
+     .fallback = "25", .value_name = "MM/S",
+     .help = "Plotting speed with the pen down, mm/s.",
+     .question = "Drawing speed, pen down, mm/s"},
+    {.key = "travel_speed", .field = &PlotSettings::travel_speed, .rule = Range(0.1, 10000, kSpeed),
+     .fallback = "75", .value_name = "MM/S", .help = "Travel speed with the pen up, mm/s.",
+     .question = "Travel speed, pen up, mm/s"},
+    {.key = "lift_time", .field = &PlotSettings::lift_time, .rule = Range(0, 60, "seconds, 0 to 60"),
+     .fallback = "0.15", .value_name = "S", .help = "Seconds to lift and lower the pen once."},
+    {.key = "timeout", .field = &PlotSettings::timeout, .rule = Range(0.1, 3600, "seconds, 0.1 to 3600"),
+     .fallback = "30", .value_name = "S",
+     .help = "Seconds without an answer from the plotter before send gives up."},
+    {.key = "pen_up", .field = &PlotSettings::pen_up, .rule = Text(IsGcodeLine), .fallback = "G0 Z5",
+     .value_name = "GCODE", .help = "G-code that raises the pen.",
+     .question = "G-code that raises the pen", .languages = "gcode"},
+    {.key = "pen_down", .field = &PlotSettings::pen_down, .rule = Text(IsGcodeLine),
+     .fallback = "G1 Z0 F1000", .value_name = "GCODE", .help = "G-code that lowers the pen.",
+     .question = "G-code that lowers the pen", .languages = "gcode"},
+    {.key = "feed", .field = &PlotSettings::feed,
+     .rule = Range(1, 1000000, "millimetres a minute, 1 to 1000000"), .value_name = "MM/MIN",
+     .help = "G-code drawing feed rate, mm/min; empty: draw_speed x 60.",
+     .question = "G-code drawing feed, mm/min", .may_be_empty = true,
+     .languages = "gcode"},
+    {.key = "pen_width", .field = &PlotSettings::pen_width,
+     .rule = Range(0.01, 100, "millimetres, 0.01 to 100"), .fallback = "0.3", .value_name = "MM",
+     .help = "Pen width in SVG, PDF and PNG, mm."},
+    {.key = "pen_colours", .field = &PlotSettings::pen_colours, .rule = Text(IsPenColours),
+     .value_name = "LIST",
+     .help = "Pens' colours over the palette: PEN:RRGGBB pairs, e.g. 1:000000 2:aa0000.",
+     .question = "Pens' colours, PEN:RRGGBB pairs such as 1:000000", .may_be_empty = true},
+    {.key = "pen_widths", .field = &PlotSettings::pen_widths, .rule = Text(IsPenWidths),
+     .value_name = "LIST", .help = "Pens' widths over pen_width: PEN:MM pairs, e.g. 1:0.3 2:0.7.",
+     .question = "Pens' widths, PEN:MM pairs such as 1:0.3 2:0.7", .may_be_empty = true},
+    {.key = "palette", .field = &PlotSettings::palette, .rule = Text(IsPalette), .fallback = "paper",
+     .value_name = "paper|screen",
+     .help = "Colours: paper (none fades on white) or screen (the screen's, on black)."},
+    {.key = "travel", .field = &PlotSettings::travel, .rule = Text(IsTravel), .value_name = "WxH",
+     .help = "The plotter's travel, WxH mm from its origin; empty: not checked.",
+     .question = "Plotter's travel, WxH mm such as 420x297", .may_be_empty = true},
+    {.key = "pen_count", .field = &PlotSettings::pen_count, .rule = Range(1, 256, "pens, 1 to 256"),
+     .fallback = "8", .value_name = "N",
+     .help = "Pens the plotter holds and changes itself (HP-GL); a plot with more is refused "
+             "unless the pen table maps them or --pen-change asks for a pause.",
+     .question = "Pens the plotter holds", .languages = "hpgl"},
+    {.key = "pen_change", .field = &PlotSettings::pen_change,
+     .rule = OneOf(kPenChangeNames, "wait, continue or stop"), .fallback = "wait",
+     .help = "A pen change by hand: wait for Enter, continue with the pen in, or stop (--resume goes on).",
+     .question = "At a pen change: wait, continue or stop", .languages = "gcode ebb"},
+    {.key = "acceleration", .field = &PlotSettings::acceleration,
+     .rule = Range(1, 100000, "mm/s^2, 1 to 100000"), .fallback = "1000", .value_name = "MM/S2",
+     .help = "The carriage's acceleration, mm/s^2.", .question = "Acceleration, mm/s^2"},
+    {.key = "steps_per_mm", .field = &PlotSettings::steps_per_mm,
+     .rule = Range(1, 10000, "steps, 1 to 10000"), .fallback = "80", .value_name = "STEPS",
+     .help = "EBB: motor steps a millimetre (80 at 1/16 microstepping).",
+     .question = "Motor steps a millimetre", .languages = "ebb"},
+    {.key = "x_sign", .field = &PlotSettings::x_sign, .rule = {"1 or -1", -1, 1, kSigns},
+     .fallback = "1", .value_name = "1|-1", .help = "EBB: 1, or -1 to turn the x axis round.",
+     .languages = "ebb"},
+    {.key = "y_sign", .field = &PlotSettings::y_sign, .rule = {"1 or -1", -1, 1, kSigns},
+     .fallback = "1", .value_name = "1|-1", .help = "EBB: 1, or -1 to turn the y axis round.",
+     .languages = "ebb"},
+    {.key = "pen_up_height", .field = &PlotSettings::pen_up_height,
+     .rule = Range(1, 65535, "a servo position, 1 to 65535"), .fallback = "16000", .value_name = "N",
+     .help = "EBB: the servo's pen-up position.", .question = "Servo position, pen up",
+     .languages = "ebb"},
+    {.key = "pen_down_height", .field = &PlotSettings::pen_down_height,
+     .rule = Range(1, 65535, "a servo position, 1 to 65535"), .fallback = "12000", .value_name = "N",
+     .help = "EBB: the servo's pen-down position.", .question = "Servo position, pen down",
+     .languages = "ebb"},
+    {.key = "simplify", .field = &PlotSettings::simplify, .rule = Range(0, 10, "millimetres, 0 to 10"),
+     .fallback = "0", .value_name = "MM",
+     .help = "Drops points closer than this to the line through their neighbours; 0: none."},
 };
 
 int NameIndex(const char* const* names, const std::string& word) {
@@ -235,6 +250,10 @@ const Setting* FindSettingOption(const std::string& option) {
   return nullptr;
 }
 
+int GcodeFeed(const PlotSettings& settings) {
+  return settings.feed > 0 ? settings.feed : static_cast<int>(std::lround(settings.draw_speed * 60));
+}
+
 std::string SettingText(const PlotSettings& settings, const Setting& setting) {
   return std::visit(
       [&](auto field) -> std::string {
@@ -245,7 +264,7 @@ std::string SettingText(const PlotSettings& settings, const Setting& setting) {
         } else if constexpr (std::is_enum_v<T>) {
           return setting.rule.names[static_cast<int>(value)];
         } else if constexpr (std::is_integral_v<T>) {
-          return std::to_string(value);
+          return value == 0 && setting.may_be_empty ? std::string() : std::to_string(value);
         } else {
           TextOut n;
           n.PutFixed(value, 3);
@@ -272,6 +291,8 @@ bool SetSettingValue(PlotSettings* settings, const Setting& setting, const std::
             return false;
           }
           kept = static_cast<T>(index);
+        } else if (value.empty() && setting.may_be_empty) {
+          kept = 0;  // none: what stands in for it decides
         } else {
           double v = 0;
           if (!ParseNumber(value, rule.low, rule.high, &v)) {

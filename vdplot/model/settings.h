@@ -1,7 +1,8 @@
 // vdplot's settings: $XDG_CONFIG_HOME/vd-tools/plot.conf (~/.config/vd-tools
 // without it), lines of "key = value", "#" starts a comment. Every setting is
-// one row of kSettings: the file, the command-line options, setup's questions
-// and --help are all made from it.
+// one row of kSettings: the file and its comments, the command-line options,
+// setup's questions and --help are all made from it. Which commands read a
+// setting is told by the commands, not here.
 #pragma once
 
 #include <array>
@@ -34,7 +35,7 @@ struct PlotSettings {
   double timeout;        // s without an answer before send gives up
   std::string pen_up;    // G-code that raises the pen
   std::string pen_down;  // G-code that lowers it
-  int feed;              // G-code drawing feed, mm/min
+  int feed;              // G-code drawing feed, mm/min; 0: draw_speed x 60
   double pen_width;      // mm, the pens' stroke in SVG, PDF and PNG
   std::string pen_colours;  // "PEN:RRGGBB ..." over the palette
   std::string pen_widths;   // "PEN:MM ..." over pen_width
@@ -65,17 +66,17 @@ struct SettingRule {
   bool (*check)(const std::string& value, std::string* want) = nullptr;
 };
 
+// A row of the table, written with its fields named.
 struct Setting {
-  const char* key;         // in the file; on the command line --key, "-" for "_"
+  const char* key;                   // in the file; on the command line --key, "-" for "_"
   SettingField field;
   SettingRule rule;
-  const char* fallback;    // the default, as the file would hold it
-  const char* value_name;  // --help's name of the value; nullptr: the names
-  const char* help;        // the file's comment, and --help's line
-  const char* commands;    // the commands that take the option, blank-separated
-  const char* question;    // setup's question; nullptr: not asked
-  bool may_be_empty;       // setup: "-" empties it
-  const char* languages;   // setup asks only for these; nullptr: for all
+  const char* fallback = "";         // the default, as the file would hold it
+  const char* value_name = nullptr;  // --help's name of the value; nullptr: the names
+  const char* help = "";             // the file's comment, and --help's line
+  const char* question = nullptr;    // setup's question; nullptr: not asked
+  bool may_be_empty = false;         // empty is a value (a number: 0, none); setup: "-" empties it
+  const char* languages = nullptr;   // setup asks only for these; nullptr: for all
 };
 
 // Every setting, in the order of the file and of setup's questions.
@@ -94,6 +95,9 @@ const Setting* FindSetting(const std::string& key);
 const Setting* FindSettingOption(const std::string& option);
 // Whether the blank-separated `words` hold `word`.
 bool HasWord(const char* words, const std::string& word);
+
+// G-code's drawing feed F in mm/min: the feed set, or the drawing speed.
+int GcodeFeed(const PlotSettings& settings);
 
 // A setting's value as the file holds it.
 std::string SettingText(const PlotSettings& settings, const Setting& setting);

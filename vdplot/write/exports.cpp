@@ -176,7 +176,7 @@ void GcodeWriter::Command(const PlotCommand& c, TextOut* out) {
       out->Advance(WriteGcodePoint(WriteText(out->Reserve(kPointRoom), "G1 "), c));
       if (!feed_set_) {
         out->Put(" F");
-        out->PutInt(settings_.feed);
+        out->PutInt(GcodeFeed(settings_));
         feed_set_ = true;
       }
       out->PutChar('\n');

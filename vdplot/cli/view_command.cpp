@@ -158,13 +158,71 @@ std::vector<std::string> ViewStatusLines(const std::string& name, const Figures&
   return {first, shown + "  sheet " + size + " mm" + keys};
 }
 
-int RunView(const Args& args) {
-  CommandLine line;
-  if (!ParseCommandLine("view", args, InputValueOptions(), InputFlags(), &line)) return 1;
-  if (line.help) {
-    PrintHelp("view");
-    return 0;
+namespace {
+
+// The view's drawing: what is measured of it, its sheet and how it fits
+// the screen.
+struct ViewPlot {
+  InputSource drawing;
+  Figures figures;
+  Sheet sheet;
+};
+
+// Reads and measures the drawing; false with the error printed.
+bool OpenView(const std::string& path, const InputOptions& input, ViewPlot* v) {
+  PlotReader reader;
+  std::string error;
+  if (!v->drawing.Open(path, input, &error) || !v->drawing.OpenReader(&reader, &error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return false;
   }
+  if (!MeasurePlot(&reader, &v->figures)) {
+    std::fprintf(stderr, "%s\n", reader.Error().c_str());
+    return false;
+  }
+  v->sheet = input.placement.has_sheet || MovesDrawing(input.placement) ? PlacedSheet(input.placement)
+                                                                        : SheetFor(v->figures);
+  return true;
+}
+
+// The sheet and whatever lies beyond it, with the origin, fitted to the screen.
+ViewGeometry FitPlot(const ViewPlot& v, int lines, const RasterFont& font) {
+  int64_t x0 = 0, y0 = 0, x1 = v.sheet.width, y1 = v.sheet.height;
+  if (v.figures.any_drawn) {
+    x0 = std::min<int64_t>(x0, v.figures.x_min);
+    y0 = std::min<int64_t>(y0, v.figures.y_min);
+    x1 = std::max<int64_t>(x1, v.figures.x_max);
+    y1 = std::max<int64_t>(y1, v.figures.y_max);
+  }
+  return FitView(lines, font.height, x0, y0, x1, y1);
+}
+
+// One picture: the sheet, the plot (its pen-up moves too when `travel`) and
+// the status lines. Ends the program if the drawing cannot be read again.
+void ShowView(const std::string& path, const ViewPlot& v, const PlotSettings& settings, int mode,
+              const ViewGeometry& g, const RasterFont& font, bool travel) {
+  FillRows(0, g.lines, kBackground);
+  SheetOutline(g, v.sheet);
+  std::string error;
+  bool ok = (!travel || DrawPass(v.drawing, g, true, &error)) && DrawPass(v.drawing, g, false, &error);
+  if (!ok) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    pc::PcExit(2);
+  }
+  int top = g.area_height;
+  // Two colours on CGA: light text on black.
+  const int16_t paper = mode == CGAHI ? kBackground : kStatusPaper;
+  FillRows(top, g.lines, paper);
+  std::vector<std::string> status = ViewStatusLines(path, v.figures, settings, v.sheet, travel);
+  StatusText(0, font, top, status[0], kStatusInk);
+  StatusText(1, font, top, status[1], kStatusKeys);
+  // A terminal shows them as text rows of their own instead of those pixels.
+  pc::SetPictureCaption({{status[0], kStatusInk, static_cast<uint8_t>(paper)},
+                         {status[1], kStatusKeys, static_cast<uint8_t>(paper)}},
+                        g.lines - top);
+}
+
+int RunView(const CommandLine& line) {
   if (line.files.size() != 1 || line.files[0] == "-") {
     std::fprintf(stderr, "vdplot view: give one plot file\n(vdplot view --help tells more)\n");
     return 1;
@@ -173,20 +231,8 @@ int RunView(const Args& args) {
   InputOptions input;
   if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("view", line, settings, &input)) return 1;
   const std::string& path = line.files[0];
-  InputSource drawing;
-  PlotReader reader;
-  Figures figures;
-  std::string error;
-  if (!drawing.Open(path, input, &error) || !drawing.OpenReader(&reader, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
-  }
-  if (!MeasurePlot(&reader, &figures)) {
-    std::fprintf(stderr, "%s\n", reader.Error().c_str());
-    return 2;
-  }
-  Sheet sheet = input.placement.has_sheet || MovesDrawing(input.placement) ? PlacedSheet(input.placement)
-                                                                          : SheetFor(figures);
+  ViewPlot v;
+  if (!OpenView(path, input, &v)) return 2;
 
   // The emulated PC as for its own programs; the window is named vdplot.
   char program[] = "vdplot";
@@ -199,38 +245,10 @@ int RunView(const Args& args) {
   }
   int lines = ModeLines(mode);
   RasterFont font = StatusFont(lines);
-  // The sheet and whatever lies beyond it, with the origin.
-  int64_t x0 = 0, y0 = 0, x1 = sheet.width, y1 = sheet.height;
-  if (figures.any_drawn) {
-    x0 = std::min<int64_t>(x0, figures.x_min);
-    y0 = std::min<int64_t>(y0, figures.y_min);
-    x1 = std::max<int64_t>(x1, figures.x_max);
-    y1 = std::max<int64_t>(y1, figures.y_max);
-  }
-  ViewGeometry g = FitView(lines, font.height, x0, y0, x1, y1);
-  bool travel = false;
-  for (;;) {
-    FillRows(0, lines, kBackground);
-    SheetOutline(g, sheet);
-    error.clear();
-    bool ok = (!travel || DrawPass(drawing, g, true, &error)) && DrawPass(drawing, g, false, &error);
-    if (!ok) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      pc::PcExit(2);
-    }
-    int top = g.area_height;
-    // Two colours on CGA: light text on black.
-    const int16_t paper = mode == CGAHI ? kBackground : kStatusPaper;
-    FillRows(top, lines, paper);
-    std::vector<std::string> status = ViewStatusLines(path, figures, settings, sheet, travel);
-    StatusText(0, font, top, status[0], kStatusInk);
-    StatusText(1, font, top, status[1], kStatusKeys);
-    // A terminal shows them as text rows of their own instead of those pixels.
-    pc::SetPictureCaption({{status[0], kStatusInk, static_cast<uint8_t>(paper)},
-                           {status[1], kStatusKeys, static_cast<uint8_t>(paper)}},
-                          lines - top);
+  ViewGeometry g = FitPlot(v, lines, font);
+  for (bool travel = false;; travel = !travel) {
+    ShowView(path, v, settings, mode, g, font, travel);
     if (!WaitForViewKey()) break;
-    travel = !travel;
   }
   // The snapshot keeps the picture as it was last shown; the text screen
   // then gives the terminal or the window back as it was.
@@ -243,5 +261,22 @@ int RunView(const Args& args) {
   SetTextMode(3, 1);
   pc::PcExit(0);
 }
+
+}  // namespace
+
+const CommandSpec kViewCommand = {
+    .name = "view",
+    .arguments = "FILE",
+    .summary = "show the plot as the plotter will draw it",
+    .text = "Shows the plot on the sheet as the plotter will draw it, pen n in colour n of\n"
+            "the 16-colour palette, y up. Space or m shows the pen-up moves dimmed; q, Esc,\n"
+            "F10 or Ctrl+C ends. The status line gives the lengths, the time, the lines and\n"
+            "the pen changes; in a terminal they are text rows under the picture. In a\n"
+            "window, the terminal or nowhere as VD_SCREEN says; VD_SNAPSHOT=x.png keeps\n"
+            "the last picture.\n",
+    .settings = {"draw_speed", "travel_speed", "lift_time", "pen_width", "pen_colours", "pen_widths",
+                 "palette", "travel", "simplify"},
+    .run = RunView,
+};
 
 }  // namespace vdplot

@@ -56,15 +56,7 @@ bool Ask(const Setting& q, PlotSettings* s) {
   }
 }
 
-}  // namespace
-
-int RunSetup(const Args& args) {
-  CommandLine line;
-  if (!ParseCommandLine("setup", args, {}, {}, &line)) return 1;
-  if (line.help) {
-    PrintHelp("setup");
-    return 0;
-  }
+int RunSetup(const CommandLine& line) {
   if (!line.files.empty()) {
     std::fprintf(stderr, "vdplot setup: takes no file\n(vdplot setup --help tells more)\n");
     return 1;
@@ -96,5 +88,18 @@ int RunSetup(const Args& args) {
   std::printf("\nSaved in %s.\n", path.c_str());
   return 0;
 }
+
+}  // namespace
+
+const CommandSpec kSetupCommand = {
+    .name = "setup",
+    .summary = "ask for the plotter's settings and keep them",
+    .text = "Asks in the terminal for the device, the language, the speed and flow\n"
+            "control, the pen table and the plotting speeds, and keeps them in\n"
+            "$XDG_CONFIG_HOME/vd-tools/plot.conf (~/.config/vd-tools/plot.conf).\n"
+            "Enter keeps the value shown in brackets.\n",
+    .reads_drawing = false,
+    .run = RunSetup,
+};
 
 }  // namespace vdplot

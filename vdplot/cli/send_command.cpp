@@ -1,0 +1,49 @@
+// vdplot send FILE [DEVICE]: its declaration; RunSend sends.
+#include "vdplot/cli/commands.h"
+
+namespace vdplot {
+
+const CommandSpec kSendCommand = {
+    .name = "send",
+    .arguments = "FILE [DEVICE]",
+    .summary = "plot on a plotter on a serial port",
+    .text =
+        "Sends the plot to a plotter on a serial device (the settings' device when\n"
+        "none is given), in its language:\n"
+        "  hpgl  HP-GL in small pieces paced at the baud rate; with XON/XOFF vdplot\n"
+        "        itself stops at the plotter's XOFF; a plotter that answers ESC . B\n"
+        "        gets no more than the free buffer it tells; RTS/CTS is the driver's.\n"
+        "        A plot with more pens than --pen-count is refused unless --pens\n"
+        "        maps them or --pen-change asks for pen changes by hand.\n"
+        "  gcode GRBL, streamed within its 127-byte input buffer; \"error:N\" or\n"
+        "        \"ALARM:N\" stops the plot with the pen raised, naming the line.\n"
+        "  ebb   EBB boards (AxiDraw-type CoreXY): EM, SC, SP and SM moves of an\n"
+        "        acceleration-limited profile; --steps-per-mm (80), --x-sign,\n"
+        "        --y-sign, --acceleration, --pen-up-height, --pen-down-height.\n"
+        "A pen change by hand (G-code's M0, EBB, HP-GL beyond its pens) follows\n"
+        "--pen-change: wait (Enter in the terminal; without a terminal the plot is\n"
+        "refused before it starts), continue (the pen in stays), or stop (the pen\n"
+        "raised; put the next pen in and send again with --resume).\n"
+        "In a terminal, Space pauses once the stroke is done, the pen up; Space\n"
+        "goes on. Ctrl+C (or SIGTERM, SIGHUP) stops at once, even while the plotter\n"
+        "holds the line: the command being sent is ended, the pen raised (HP-GL:\n"
+        "and put away) and the device's settings put back; status 130.\n"
+        "Every send keeps a journal of how far the plotter has confirmed the plot\n"
+        "($XDG_STATE_HOME/vd-tools/send): --resume goes on from there, the pen\n"
+        "raised to the place; --from N starts at stroke N; --only-pens LIST plots\n"
+        "only those pens (--pens stays the pen table). A progress bar (also\n"
+        "without a terminal with --progress) shows the time left, from the time\n"
+        "model of stats corrected by the time taken. A plotter that gives no\n"
+        "answer for the timeout (default 30 s) ends the send, status 3.\n",
+    .options = {{.name = "--resume", .help = "go on where the journal says the plotter got to"},
+                {.name = "--from", .kind = OptionKind::kNumber, .value = "N",
+                 .help = "start at stroke N (1 the first)", .or_previous = true},
+                {.name = "--progress", .help = "the progress bar also without a terminal"}},
+    .settings = {"language", "baud", "flow", "pens", "draw_speed", "travel_speed", "lift_time",
+                 "timeout", "pen_up", "pen_down", "feed", "travel", "pen_count", "pen_change",
+                 "acceleration", "steps_per_mm", "x_sign", "y_sign", "pen_up_height",
+                 "pen_down_height", "simplify"},
+    .run = RunSend,
+};
+
+}  // namespace vdplot
