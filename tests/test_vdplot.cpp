@@ -555,12 +555,12 @@ TEST(VdplotCommands, BadLineStopsEveryExportAndKeepsTheTarget) {
     WriteFile(dir / target, "old contents");
     auto r = Vdplot({command, "bad.plt", target}, dir);
     EXPECT_EQ(r.status, 2) << command;
-    EXPECT_EQ(r.err, "bad.plt:4: bad number\n") << command;
+    EXPECT_EQ(r.err, "vdplot: bad.plt:4: bad number\n") << command;
     EXPECT_EQ(ReadFile(dir / target), "old contents") << command;
   }
   auto stats = Vdplot({"stats", "bad.plt"}, dir);
   EXPECT_EQ(stats.status, 2);
-  EXPECT_EQ(stats.err, "bad.plt:4: bad number\n");
+  EXPECT_EQ(stats.err, "vdplot: bad.plt:4: bad number\n");
   EXPECT_EQ(stats.out, "");
   EXPECT_EQ(FilesIn(dir.path()),
             (std::vector<std::string>{"bad.plt", "out.gcode", "out.hpgl", "out.svg"}))
@@ -1084,6 +1084,34 @@ TEST(VdplotOwnFiles, OnlyRegularFilesAreRead) {
   WriteFile(dir / "plot.conf", "baud = 19200\n");
   ASSERT_TRUE(LoadSettings(dir / "plot.conf", &settings, &error)) << error;
   EXPECT_EQ(settings.baud, 19200);
+}
+
+}  // namespace
+
+namespace {
+
+// Every refusal is one line on the standard error in vdplot's own voice.
+TEST(VdplotCommands, RefusalsSpeakInOneVoiceOnOneLine) {
+  ScratchDir dir;
+  const struct {
+    std::vector<std::string> words;
+    int status;
+    const char* err;
+  } cases[] = {
+      {{"stats", "missing.plt"}, 2, "vdplot: missing.plt: cannot open: No such file or directory\n"},
+      {{"stats"}, 1, "vdplot stats: give one drawing (vdplot stats --help tells more)\n"},
+      {{"optimise", "one.plt"}, 1,
+       "vdplot optimise: give the drawing and the plot file to write (vdplot optimise --help tells more)\n"},
+      {{"svg", "--bogus", "x.plt"}, 1, "vdplot svg: unknown option --bogus (vdplot svg --help tells more)\n"},
+      {{"frob"}, 1, "vdplot: unknown command \"frob\" (vdplot --help lists them)\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {kVdplot};
+    argv.insert(argv.end(), c.words.begin(), c.words.end());
+    auto r = testing_support::Run(argv, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+    EXPECT_EQ(r.status, c.status) << c.words[0];
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace

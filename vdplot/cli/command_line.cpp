@@ -44,9 +44,13 @@ std::vector<TakenOption> OptionsOf(const CommandSpec& command) {
 }
 
 int Usage(const char* command, const std::string& what) {
-  std::fprintf(stderr, "vdplot %s: %s\n(vdplot %s --help tells more)\n", command, what.c_str(),
-               command);
+  std::fprintf(stderr, "vdplot %s: %s (vdplot %s --help tells more)\n", command, what.c_str(), command);
   return 1;
+}
+
+int Refuse(const std::string& error, int status) {
+  std::fprintf(stderr, "vdplot: %s\n", error.c_str());
+  return status;
 }
 
 const std::string* Option(const CommandLine& line, const std::string& name) {

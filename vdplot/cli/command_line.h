@@ -80,8 +80,10 @@ std::vector<TakenOption> OptionsOf(const CommandSpec& command);
 // Reads `args` as `command` declares them. False with a message printed.
 bool ParseCommandLine(const CommandSpec& command, const Args& args, CommandLine* line);
 
-// "vdplot COMMAND: WHAT" and where --help tells more; gives the status 1.
+// "vdplot COMMAND: WHAT (vdplot COMMAND --help tells more)"; gives the status 1.
 int Usage(const char* command, const std::string& what);
+// "vdplot: ERROR" (ERROR: "FILE[:LINE[:COLUMN]]: what"); gives `status`.
+int Refuse(const std::string& error, int status = 2);
 // The value of an option given, or nullptr.
 const std::string* Option(const CommandLine& line, const std::string& name);
 bool HasOption(const CommandLine& line, const std::string& name);

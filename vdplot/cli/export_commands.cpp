@@ -35,9 +35,7 @@ bool ExportFiles(const char* command, const CommandLine& line, const char* exten
 }
 
 int Finish(bool ok, const std::string& error) {
-  if (ok) return 0;
-  std::fprintf(stderr, "%s\n", error.c_str());
-  return 2;
+  return ok ? 0 : Refuse(error);
 }
 
 // What every export starts from: its two files, the settings for this run

@@ -67,13 +67,12 @@ int RunOptimise(const CommandLine& line) {
     }
   }
   if (line.files.size() != 2) {
-    PrintHelp(&kOptimiseCommand, stderr);
-    return 1;
+    return Usage("optimise", line.files.size() < 2 ? "give the drawing and the plot file to write"
+                                                   : "give one drawing and one plot file");
   }
 
   if (ReplacesInput(line.files[1], IdOfPath(line.files[0]))) {
-    std::fputs("vdplot optimise: the output would replace the drawing\n", stderr);
-    return 1;
+    return Usage("optimise", "the output would replace the drawing");
   }
   PlotSettings settings;
   InputOptions input;
@@ -83,8 +82,7 @@ int RunOptimise(const CommandLine& line) {
   StrokeSet set;
   Figures before;
   if (!LoadPlotStrokes(line.files[0], &set, &before, &error, input)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
+    return Refuse(error);
   }
   PlotOrder order = OptimiseOrder(set, options);
   Figures after = OrderFigures(set, order);

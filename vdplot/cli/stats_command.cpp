@@ -22,20 +22,17 @@ int RunStats(const CommandLine& line) {
   std::string error;
   InputSource source;
   if (!source.Open(line.files[0], input, &error) || !source.OpenReader(&reader, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
+    return Refuse(error);
   }
   PenTable pens;
   if (!(settings.language == Language::kHpgl ? HpglPenTable(settings.pens, &pens, &error)
                                              : ParsePenTable(settings.pens, &pens, &error))) {
-    std::fprintf(stderr, "vdplot stats: %s\n", error.c_str());
-    return 1;
+    return Usage("stats", error);
   }
   // One reader after the other: they share the file's place.
   if (!MeasurePlot(&reader, &figures) || !source.OpenReader(&again, &error) ||
       !EstimatePlot(&again, settings, pens, &figures.plotter_seconds)) {
-    std::fprintf(stderr, "%s\n", reader.Error().c_str());
-    return 2;
+    return Refuse(reader.Error());
   }
   std::string text;
   if (HasOption(line, "--json"))

@@ -173,11 +173,11 @@ bool OpenView(const std::string& path, const InputOptions& input, ViewPlot* v) {
   PlotReader reader;
   std::string error;
   if (!v->drawing.Open(path, input, &error) || !v->drawing.OpenReader(&reader, &error)) {
-    std::fprintf(stderr, "%s\n", error.c_str());
+    Refuse(error);
     return false;
   }
   if (!MeasurePlot(&reader, &v->figures)) {
-    std::fprintf(stderr, "%s\n", reader.Error().c_str());
+    Refuse(reader.Error());
     return false;
   }
   v->sheet = input.placement.has_sheet || MovesDrawing(input.placement) ? PlacedSheet(input.placement)
@@ -205,10 +205,7 @@ void ShowView(const std::string& path, const ViewPlot& v, const PlotSettings& se
   SheetOutline(g, v.sheet);
   std::string error;
   bool ok = (!travel || DrawPass(v.drawing, g, true, &error)) && DrawPass(v.drawing, g, false, &error);
-  if (!ok) {
-    std::fprintf(stderr, "%s\n", error.c_str());
-    pc::PcExit(2);
-  }
+  if (!ok) pc::PcExit(Refuse(error));
   int top = g.area_height;
   // Two colours on CGA: light text on black.
   const int16_t paper = mode == CGAHI ? kBackground : kStatusPaper;
@@ -224,7 +221,7 @@ void ShowView(const std::string& path, const ViewPlot& v, const PlotSettings& se
 
 int RunView(const CommandLine& line) {
   if (line.files.size() != 1 || line.files[0] == "-") {
-    std::fprintf(stderr, "vdplot view: give one plot file\n(vdplot view --help tells more)\n");
+    Usage("view", "give one plot file");
     return 1;
   }
   PlotSettings settings;
