@@ -8,7 +8,7 @@
 #include "vdplot/cli/stats_text.h"
 #include "vdplot/model/figures.h"
 #include "vdplot/model/output.h"
-#include "vdplot/plotter/motion.h"
+#include "vdplot/plotter/drivers.h"
 #include "vdplot/plotter/time.h"
 #include "vdplot/write/exports.h"
 #include "vdplot/write/render.h"
@@ -26,8 +26,9 @@ int RunStats(const Args& args) {
   PlotSettings settings;
   InputOptions input;
   if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("stats", line, settings, &input)) return 1;
-  PlotReader reader, again;
+  PlotReader reader;
   Figures figures;
+  double seconds = 0;
   std::string error;
   InputSource source;
   if (!source.Open(line.files[0], input, &error) || !source.OpenReader(&reader, &error)) {
@@ -35,22 +36,19 @@ int RunStats(const Args& args) {
     return 2;
   }
   PenTable pens;
-  if (!(settings.language == Language::kHpgl ? HpglPenTable(settings.pens, &pens, &error)
-                                             : ParsePenTable(settings.pens, &pens, &error))) {
+  if (!PlotterPenTable(settings, &pens, &error)) {
     std::fprintf(stderr, "vdplot stats: %s\n", error.c_str());
     return 1;
   }
-  // One reader after the other: they share the file's place.
-  if (!MeasurePlot(&reader, &figures) || !source.OpenReader(&again, &error) ||
-      !EstimatePlot(&again, settings, pens, &figures.plotter_seconds)) {
+  if (!MeasureAndEstimate(&reader, settings, pens, &figures, &seconds)) {
     std::fprintf(stderr, "%s\n", reader.Error().c_str());
     return 2;
   }
   std::string text;
   if (HasOption(line, "--json"))
-    WriteFiguresJson(reader.Name(), figures, settings, &text);
+    WriteFiguresJson(reader.Name(), figures, seconds, settings, &text);
   else
-    WriteFiguresText(reader.Name(), figures, settings, &text);
+    WriteFiguresText(reader.Name(), figures, seconds, settings, &text);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 2;
 }

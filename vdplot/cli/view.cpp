@@ -17,6 +17,7 @@
 #include "vdplot/cli/view.h"
 #include "vdplot/model/figures.h"
 #include "vdplot/operate/sheet.h"
+#include "vdplot/plotter/drivers.h"
 #include "vdplot/plotter/time.h"
 
 namespace vdplot {
@@ -144,11 +145,10 @@ bool WaitForViewKey() {
 
 }  // namespace
 
-std::vector<std::string> ViewStatusLines(const std::string& name, const Figures& f,
-                                         const PlotSettings& s, const Sheet& sheet,
-                                         bool travel_shown) {
+std::vector<std::string> ViewStatusLines(const std::string& name, const Figures& f, double seconds,
+                                         const Sheet& sheet, bool travel_shown) {
   std::string first = "down " + Millimetres(f.down_mm) + " mm  up " + Millimetres(f.up_mm) +
-                      " mm  time " + FormatDuration(EstimatedSeconds(f, s)) + "  lines " +
+                      " mm  time " + FormatDuration(seconds) + "  lines " +
                       std::to_string(f.lines) + "  pen changes " + std::to_string(f.pen_changes);
   std::string size = Millimetres(sheet.width / 1000.0) + "x" + Millimetres(sheet.height / 1000.0);
   std::string keys = travel_shown ? "  Space: hide pen-up  q: end" : "  Space: show pen-up  q: end";
@@ -176,12 +176,15 @@ int RunView(const Args& args) {
   InputSource drawing;
   PlotReader reader;
   Figures figures;
+  double seconds = 0;
+  PenTable pens;
   std::string error;
+  if (!PlotterPenTable(settings, &pens, &error)) return Usage("view", error);
   if (!drawing.Open(path, input, &error) || !drawing.OpenReader(&reader, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  if (!MeasurePlot(&reader, &figures)) {
+  if (!MeasureAndEstimate(&reader, settings, pens, &figures, &seconds)) {
     std::fprintf(stderr, "%s\n", reader.Error().c_str());
     return 2;
   }
@@ -222,7 +225,7 @@ int RunView(const Args& args) {
     // Two colours on CGA: light text on black.
     const int16_t paper = mode == CGAHI ? kBackground : kStatusPaper;
     FillRows(top, lines, paper);
-    std::vector<std::string> status = ViewStatusLines(path, figures, settings, sheet, travel);
+    std::vector<std::string> status = ViewStatusLines(path, figures, seconds, sheet, travel);
     StatusText(0, font, top, status[0], kStatusInk);
     StatusText(1, font, top, status[1], kStatusKeys);
     // A terminal shows them as text rows of their own instead of those pixels.
