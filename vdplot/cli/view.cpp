@@ -143,6 +143,66 @@ bool WaitForViewKey() {
   }
 }
 
+// The drawing on the emulated PC's screen until a key ends the view; the
+// program ends there.
+[[noreturn]] void ShowView(const InputSource& drawing, const std::string& path, const Figures& figures,
+                           double seconds, const Sheet& sheet) {
+  // The emulated PC as for its own programs; the window is named vdplot.
+  char program[] = "vdplot";
+  char* pc_argv[] = {program, nullptr};
+  pc::PcStart(1, pc_argv);
+  int mode = DetectVideoMode();
+  if (mode == 3 || SetGraphicsMode(mode) != mode) {
+    std::fprintf(stderr, "vdplot view: the display adapter shows no graphics\n");
+    pc::PcExit(3);
+  }
+  int lines = ModeLines(mode);
+  RasterFont font = StatusFont(lines);
+  // The sheet and whatever lies beyond it, with the origin.
+  int64_t x0 = 0, y0 = 0, x1 = sheet.width, y1 = sheet.height;
+  if (figures.any_drawn) {
+    x0 = std::min<int64_t>(x0, figures.x_min);
+    y0 = std::min<int64_t>(y0, figures.y_min);
+    x1 = std::max<int64_t>(x1, figures.x_max);
+    y1 = std::max<int64_t>(y1, figures.y_max);
+  }
+  ViewGeometry g = FitView(lines, font.height, x0, y0, x1, y1);
+  bool travel = false;
+  std::string error;
+  for (;;) {
+    FillRows(0, lines, kBackground);
+    SheetOutline(g, sheet);
+    bool ok = (!travel || DrawPass(drawing, g, true, &error)) && DrawPass(drawing, g, false, &error);
+    if (!ok) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      pc::PcExit(2);
+    }
+    int top = g.area_height;
+    // Two colours on CGA: light text on black.
+    const int16_t paper = mode == CGAHI ? kBackground : kStatusPaper;
+    FillRows(top, lines, paper);
+    std::vector<std::string> status = ViewStatusLines(path, figures, seconds, sheet, travel);
+    StatusText(0, font, top, status[0], kStatusInk);
+    StatusText(1, font, top, status[1], kStatusKeys);
+    // A terminal shows them as text rows of their own instead of those pixels.
+    pc::SetPictureCaption({{status[0], kStatusInk, static_cast<uint8_t>(paper)},
+                           {status[1], kStatusKeys, static_cast<uint8_t>(paper)}},
+                          lines - top);
+    if (!WaitForViewKey()) break;
+    travel = !travel;
+  }
+  // The snapshot keeps the picture as it was last shown; the text screen
+  // then gives the terminal or the window back as it was.
+  const char* snapshot = std::getenv("VD_SNAPSHOT");
+  if (snapshot != nullptr && *snapshot != '\0') {
+    pc::WriteSnapshot(snapshot);
+    ::unsetenv("VD_SNAPSHOT");
+  }
+  pc::ClearPictureCaption();
+  SetTextMode(3, 1);
+  pc::PcExit(0);
+}
+
 }  // namespace
 
 std::vector<std::string> ViewStatusLines(const std::string& name, const Figures& f, double seconds,
@@ -191,60 +251,7 @@ int RunView(const Args& args) {
   Sheet sheet = input.placement.has_sheet || MovesDrawing(input.placement) ? PlacedSheet(input.placement)
                                                                           : SheetFor(figures);
 
-  // The emulated PC as for its own programs; the window is named vdplot.
-  char program[] = "vdplot";
-  char* pc_argv[] = {program, nullptr};
-  pc::PcStart(1, pc_argv);
-  int mode = DetectVideoMode();
-  if (mode == 3 || SetGraphicsMode(mode) != mode) {
-    std::fprintf(stderr, "vdplot view: the display adapter shows no graphics\n");
-    pc::PcExit(3);
-  }
-  int lines = ModeLines(mode);
-  RasterFont font = StatusFont(lines);
-  // The sheet and whatever lies beyond it, with the origin.
-  int64_t x0 = 0, y0 = 0, x1 = sheet.width, y1 = sheet.height;
-  if (figures.any_drawn) {
-    x0 = std::min<int64_t>(x0, figures.x_min);
-    y0 = std::min<int64_t>(y0, figures.y_min);
-    x1 = std::max<int64_t>(x1, figures.x_max);
-    y1 = std::max<int64_t>(y1, figures.y_max);
-  }
-  ViewGeometry g = FitView(lines, font.height, x0, y0, x1, y1);
-  bool travel = false;
-  for (;;) {
-    FillRows(0, lines, kBackground);
-    SheetOutline(g, sheet);
-    error.clear();
-    bool ok = (!travel || DrawPass(drawing, g, true, &error)) && DrawPass(drawing, g, false, &error);
-    if (!ok) {
-      std::fprintf(stderr, "%s\n", error.c_str());
-      pc::PcExit(2);
-    }
-    int top = g.area_height;
-    // Two colours on CGA: light text on black.
-    const int16_t paper = mode == CGAHI ? kBackground : kStatusPaper;
-    FillRows(top, lines, paper);
-    std::vector<std::string> status = ViewStatusLines(path, figures, seconds, sheet, travel);
-    StatusText(0, font, top, status[0], kStatusInk);
-    StatusText(1, font, top, status[1], kStatusKeys);
-    // A terminal shows them as text rows of their own instead of those pixels.
-    pc::SetPictureCaption({{status[0], kStatusInk, static_cast<uint8_t>(paper)},
-                           {status[1], kStatusKeys, static_cast<uint8_t>(paper)}},
-                          lines - top);
-    if (!WaitForViewKey()) break;
-    travel = !travel;
-  }
-  // The snapshot keeps the picture as it was last shown; the text screen
-  // then gives the terminal or the window back as it was.
-  const char* snapshot = std::getenv("VD_SNAPSHOT");
-  if (snapshot != nullptr && *snapshot != '\0') {
-    pc::WriteSnapshot(snapshot);
-    ::unsetenv("VD_SNAPSHOT");
-  }
-  pc::ClearPictureCaption();
-  SetTextMode(3, 1);
-  pc::PcExit(0);
+  ShowView(drawing, path, figures, seconds, sheet);
 }
 
 }  // namespace vdplot
