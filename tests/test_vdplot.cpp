@@ -155,12 +155,6 @@ TEST(VdplotFigures, CountsLengthsAndBox) {
   EXPECT_EQ(f.x_max, 20000);
   EXPECT_EQ(f.y_max, 14013);
 
-  PlotSettings s;
-  s.draw_speed = 10;
-  s.travel_speed = 20;
-  s.lift_time = 0.5;
-  EXPECT_NEAR(EstimatedSeconds(f, s), down / 10 + up / 20 + 4 * 0.5, 1e-9);
-
   Figures nothing = FiguresOf("SC .03937,.03937\r\nSP 1\r\nMA 10,10\r\n");
   EXPECT_FALSE(nothing.any_drawn);
   EXPECT_EQ(nothing.strokes, 0u);

@@ -2,6 +2,7 @@
 // pens come in the order of first use; the command line and bad input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "tests/support.h"
@@ -280,6 +282,49 @@ TEST(OptimiseCommand, WritesTheSameDrawingAndReportsBeforeAndAfter) {
   ASSERT_EQ(piped.status, 0) << piped.err;
   EXPECT_TRUE(ReadDrawn(piped.out, true).segments == ReadDrawn(input, true).segments);
   EXPECT_NE(piped.err.find("pen-up travel"), std::string::npos);
+}
+
+// The time on a line of `vdplot stats` or of the report, as it is shown.
+std::string StatsTime(const ScratchDir& dir, const std::string& file) {
+  auto r = Run({kVdplot, "stats", file}, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::size_t at = r.out.find("\ntime ");
+  if (at == std::string::npos) return "";
+  at = r.out.find_first_not_of(' ', at + 6);
+  return r.out.substr(at, r.out.find(" (", at) - at);
+}
+// "plotting time     10 min 39 s     5 min 23 s": the two times.
+std::pair<std::string, std::string> ReportTimes(const std::string& report) {
+  std::size_t at = report.find("plotting time");
+  if (at == std::string::npos) return {};
+  std::string row = report.substr(at + 13, report.find('\n', at) - at - 13);
+  std::size_t a = row.find_first_not_of(' '), gap = row.find("  ", a);
+  std::size_t b = row.find_first_not_of(' ', gap);
+  return {row.substr(a, gap - a), row.substr(b)};
+}
+
+// The report's times are those stats gives of the input and of the output,
+// on each plotter the settings name, the input read from a file or a pipe.
+TEST(OptimiseCommand, ReportTimesThePlotAsStatsDoes) {
+  ScratchDir dir;
+  // Slow enough for whole seconds to tell the models apart.
+  WriteFile(dir / "in.plt", RandomPlot(5, 600, 6));
+  ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0700), 0);
+  for (const char* language : {"hpgl", "gcode", "ebb"}) {
+    SCOPED_TRACE(language);
+    WriteFile(dir / "vd-tools/plot.conf", std::string("language = ") + language +
+                                              "\ndraw_speed = 4\ntravel_speed = 9\nbaud = 2400\n");
+    auto r = Vdplot({"in.plt", "out.plt", "--report"}, dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto [before, after] = ReportTimes(r.out);
+    EXPECT_EQ(before, StatsTime(dir, "in.plt")) << r.out;
+    EXPECT_EQ(after, StatsTime(dir, "out.plt")) << r.out;
+    EXPECT_NE(before, after) << r.out;
+    auto piped = testing_support::Run({"/bin/sh", "-c", kVdplot + " optimise - piped.plt --report < in.plt"}, dir.path(),
+                     {"XDG_CONFIG_HOME=" + dir.path()});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(ReportTimes(piped.out), ReportTimes(r.out)) << piped.out;
+  }
 }
 
 TEST(OptimiseCommand, WrongCommandLinesChangeNothing) {

@@ -305,6 +305,55 @@ TEST_F(Send, GrblStreamsWithinItsBuffer) {
   EXPECT_EQ(child.Err().find("put in pen 2"), std::string::npos) << child.Err();
 }
 
+// The time `vdplot stats` gives of the plot with these settings, as shown.
+std::string StatsTime(const ScratchDir& dir, std::vector<std::string> words) {
+  words.insert(words.begin(), {kVdplot, "stats", "p.plt"});
+  auto r = testing_support::Run(words, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::size_t at = r.out.find("\ntime ");
+  if (at == std::string::npos) return "";
+  at = r.out.find_first_not_of(' ', at + 6);
+  return r.out.substr(at, r.out.find(" (", at) - at);
+}
+
+// The progress bar starts from the whole plot's time, the one stats gives
+// with the same settings, and ends at none left.
+TEST_F(Send, TheProgressStartsFromTheTimeStatsGives) {
+  WriteFile(dir / "p.plt", SamplePlot(400));
+  struct {
+    std::vector<std::string> settings;  // stats' and send's
+    std::vector<std::string> link;      // send's own
+    bool grbl;
+  } cases[] = {
+      {{"--language", "gcode", "--draw-speed", "2", "--travel-speed", "5"}, {"--flow", "none"}, true},
+      {{"--language", "hpgl", "--baud", "115200", "--draw-speed", "2"}, {"--flow", "rtscts"}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.settings[1]);
+    Pty line;
+    std::vector<std::string> words = {"p.plt", line.device, "--progress", "--pen-change", "continue"};
+    words.insert(words.end(), c.settings.begin(), c.settings.end());
+    words.insert(words.end(), c.link.begin(), c.link.end());
+    ASSERT_EQ(child.Start(dir, words), 0);
+    if (c.grbl) {
+      Grbl grbl;
+      grbl.Run(line, [](std::size_t) { return true; });
+    } else {
+      while (!line.Take(1500).empty()) {
+      }
+    }
+    ASSERT_EQ(child.Wait(), 0) << child.Err();
+    std::smatch first, last;
+    std::string err = child.Err();
+    ASSERT_TRUE(std::regex_search(err, first, std::regex("\r\\[-{30}\\]   0%  ([^\r\n]*?) left")))
+        << err;
+    std::string whole = StatsTime(dir, c.settings);
+    EXPECT_NE(whole.find(" min "), std::string::npos) << whole;
+    EXPECT_EQ(first[1].str(), whole);
+    EXPECT_NE(err.find("\r[" + std::string(30, '#') + "] 100%  0 s left"), std::string::npos) << err;
+  }
+}
+
 // Without a terminal to answer, a plot that waits for pen changes is
 // refused before anything is sent.
 TEST_F(Send, PenChangesByHandNeedATerminalOrAPolicy) {
@@ -430,7 +479,7 @@ TEST_F(Send, NoDeviceBadFileAndBadLine) {
   WriteFile(dir / "bad.plt", SamplePlot(100) + "PA 1,x\r\n");
   ASSERT_EQ(child.Start(dir, {"bad.plt", pty.device}), 0);
   EXPECT_EQ(child.Wait(), 2);
-  EXPECT_EQ(child.Err(), "bad.plt:" + std::to_string(1 + 2 + 300 + 1) + ": bad number\n");
+  EXPECT_EQ(child.Err(), "vdplot: bad.plt:" + std::to_string(1 + 2 + 300 + 1) + ": bad number\n");
   EXPECT_EQ(pty.Take(100), "");
 }
 

@@ -180,12 +180,12 @@ TEST(VdplotView, StatusLinesFitTheScreen) {
   f.down_mm = 2629.94;
   f.up_mm = 3132.4;
   std::vector<std::string> lines = vdplot::ViewStatusLines(
-      "/a/very/long/folder/name/that/goes/on/and/on/for/ever/drawing.plt", f,
-      vdplot::PlotSettings{}, vdplot::Sheet{}, false);
+      "/a/very/long/folder/name/that/goes/on/and/on/for/ever/drawing.plt", f, 3723.4,
+      vdplot::Sheet{}, false);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_LE(lines[0].size(), 80u);
   EXPECT_LE(lines[1].size(), 80u);
-  for (const char* part : {"down 2629.9 mm", "up 3132.4 mm", "lines 1234567", "pen changes 41", "time "})
+  for (const char* part : {"down 2629.9 mm", "up 3132.4 mm", "lines 1234567", "pen changes 41", "time 1 h 02 min"})
     EXPECT_NE(lines[0].find(part), std::string::npos) << part;
   EXPECT_NE(lines[1].find("drawing.plt"), std::string::npos);
   EXPECT_NE(lines[1].find("160.0x120.0 mm"), std::string::npos);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "vdplot/cli/commands.h"
 #include "vdplot/cli/input_options.h"
@@ -11,6 +12,7 @@
 #include "vdplot/model/settings.h"
 #include "vdplot/optimise/io.h"
 #include "vdplot/optimise/optimise.h"
+#include "vdplot/plotter/drivers.h"
 #include "vdplot/plotter/time.h"
 
 namespace vdplot {
@@ -26,11 +28,9 @@ bool ParseAmount(const std::string& text, double limit, double* out) {
   return true;
 }
 
-void PrintReport(std::FILE* out, const Figures& before, const Figures& after, double seconds) {
-  PlotSettings settings;
-  std::string error;
-  if (!LoadSettings(SettingsPath(), &settings, &error))
-    std::fprintf(stderr, "vdplot optimise: %s (plotting times at the default speeds)\n", error.c_str());
+// `before_s`, `after_s`: the plotting times, as stats gives them.
+void PrintReport(std::FILE* out, const Figures& before, const Figures& after, double before_s,
+                 double after_s, double seconds) {
   auto row = [out](const char* name, unsigned long long a, unsigned long long b) {
     std::fprintf(out, "%-16s %16llu %16llu\n", name, a, b);
   };
@@ -39,8 +39,8 @@ void PrintReport(std::FILE* out, const Figures& before, const Figures& after, do
   row("pen changes", before.pen_changes, after.pen_changes);
   std::fprintf(out, "%-16s %13.3f mm %13.3f mm\n", "pen-up travel", before.up_mm, after.up_mm);
   std::fprintf(out, "%-16s %13.3f mm %13.3f mm\n", "pen-down length", before.down_mm, after.down_mm);
-  std::fprintf(out, "%-16s %16s %16s\n", "plotting time", FormatDuration(EstimatedSeconds(before, settings)).c_str(),
-              FormatDuration(EstimatedSeconds(after, settings)).c_str());
+  std::fprintf(out, "%-16s %16s %16s\n", "plotting time", FormatDuration(before_s).c_str(),
+               FormatDuration(after_s).c_str());
   double ratio = before.up_mm > 0 ? after.up_mm / before.up_mm : 1;
   std::fprintf(out, "pen-up travel %.3f of the input's; optimised in %.3f s\n", ratio, seconds);
 }
@@ -78,21 +78,35 @@ int RunOptimise(const CommandLine& line) {
   InputOptions input;
   std::string error;
   if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("optimise", line, settings, &input)) return 1;
+  // The report times the plot before and after on the configured plotter.
+  PenTable pens;
+  if (report && !PlotterPenTable(settings, &pens, &error)) {
+    std::fprintf(stderr, "vdplot optimise: %s\n", error.c_str());
+    return 1;
+  }
+  PlotClock before_clock(settings, pens), after_clock(settings, pens);
+  before_clock.Begin();
+  after_clock.Begin();
+  auto time_before = [&before_clock](const PlotCommand& c) { before_clock.Add(c); };
   auto began = std::chrono::steady_clock::now();
   StrokeSet set;
   Figures before;
-  if (!LoadPlotStrokes(line.files[0], &set, &before, &error, input)) {
+  if (!LoadPlotStrokes(line.files[0], &set, &before, &error, input,
+                       report ? std::function<void(const PlotCommand&)>(time_before) : nullptr)) {
     return Refuse(error);
   }
   PlotOrder order = OptimiseOrder(set, options);
   Figures after = OrderFigures(set, order);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  if (report) ForEachPlotCommand(set, order, [&after_clock](const PlotCommand& c) { after_clock.Add(c); });
   if (!WritePlotFile(line.files[1], set, order, &error)) {
     std::fprintf(stderr, "vdplot optimise: %s\n", error.c_str());
     return 2;
   }
   // The report keeps out of a plot written to the standard output.
-  if (report) PrintReport(line.files[1] == "-" ? stderr : stdout, before, after, seconds);
+  if (report)
+    PrintReport(line.files[1] == "-" ? stderr : stdout, before, after, before_clock.Seconds(),
+                after_clock.Seconds(), seconds);
   return 0;
 }
 

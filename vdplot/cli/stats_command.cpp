@@ -5,6 +5,7 @@
 #include "vdplot/cli/input_options.h"
 #include "vdplot/cli/stats_text.h"
 #include "vdplot/model/figures.h"
+#include "vdplot/plotter/drivers.h"
 #include "vdplot/plotter/time.h"
 #include "vdplot/write/exports.h"
 
@@ -17,28 +18,20 @@ int RunStats(const CommandLine& line) {
   PlotSettings settings;
   InputOptions input;
   if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("stats", line, settings, &input)) return 1;
-  PlotReader reader, again;
+  PlotReader reader;
   Figures figures;
+  double seconds = 0;
   std::string error;
   InputSource source;
-  if (!source.Open(line.files[0], input, &error) || !source.OpenReader(&reader, &error)) {
-    return Refuse(error);
-  }
+  if (!source.Open(line.files[0], input, &error) || !source.OpenReader(&reader, &error)) return Refuse(error);
   PenTable pens;
-  if (!(settings.language == Language::kHpgl ? HpglPenTable(settings.pens, &pens, &error)
-                                             : ParsePenTable(settings.pens, &pens, &error))) {
-    return Usage("stats", error);
-  }
-  // One reader after the other: they share the file's place.
-  if (!MeasurePlot(&reader, &figures) || !source.OpenReader(&again, &error) ||
-      !EstimatePlot(&again, settings, pens, &figures.plotter_seconds)) {
-    return Refuse(reader.Error());
-  }
+  if (!PlotterPenTable(settings, &pens, &error)) return Usage("stats", error);
+  if (!MeasureAndEstimate(&reader, settings, pens, &figures, &seconds)) return Refuse(reader.Error());
   std::string text;
   if (HasOption(line, "--json"))
-    WriteFiguresJson(reader.Name(), figures, settings, &text);
+    WriteFiguresJson(reader.Name(), figures, seconds, settings, &text);
   else
-    WriteFiguresText(reader.Name(), figures, settings, &text);
+    WriteFiguresText(reader.Name(), figures, seconds, settings, &text);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 2;
 }

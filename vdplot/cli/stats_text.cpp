@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "vdplot/model/output.h"
-#include "vdplot/plotter/time.h"
 
 namespace vdplot {
 
@@ -40,8 +39,8 @@ std::string JsonString(const std::string& s) {
 
 }  // namespace
 
-void WriteFiguresText(const std::string& name, const Figures& f, const PlotSettings& s,
-                      std::string* out) {
+void WriteFiguresText(const std::string& name, const Figures& f, double seconds,
+                      const PlotSettings& s, std::string* out) {
   std::string pens;
   for (int32_t p : f.pens) pens += (pens.empty() ? "" : " ") + std::to_string(p);
   auto row = [&](const char* label, const std::string& value) {
@@ -66,13 +65,13 @@ void WriteFiguresText(const std::string& name, const Figures& f, const PlotSetti
   }
   std::string plotter = std::string(LanguageName(s.language));
   if (s.language == Language::kHpgl) plotter += " at " + std::to_string(s.baud) + " baud";
-  row("time", FormatDuration(EstimatedSeconds(f, s)) + " (" + plotter + ", drawing " + Mm(s.draw_speed) +
+  row("time", FormatDuration(seconds) + " (" + plotter + ", drawing " + Mm(s.draw_speed) +
                   " mm/s, travel " + Mm(s.travel_speed) + " mm/s, " + Mm(s.lift_time) +
                   " s a pen lift)");
 }
 
-void WriteFiguresJson(const std::string& name, const Figures& f, const PlotSettings& s,
-                      std::string* out) {
+void WriteFiguresJson(const std::string& name, const Figures& f, double seconds,
+                      const PlotSettings& s, std::string* out) {
   std::string pens;
   for (int32_t p : f.pens) pens += (pens.empty() ? "" : ", ") + std::to_string(p);
   *out += "{\n";
@@ -91,7 +90,7 @@ void WriteFiguresJson(const std::string& name, const Figures& f, const PlotSetti
   } else {
     *out += "  \"bounding_box_mm\": null,\n";
   }
-  *out += "  \"time_s\": " + Mm(EstimatedSeconds(f, s)) + ",\n";
+  *out += "  \"time_s\": " + Mm(seconds) + ",\n";
   *out += "  \"draw_speed_mm_s\": " + Mm(s.draw_speed) + ",\n";
   *out += "  \"travel_speed_mm_s\": " + Mm(s.travel_speed) + ",\n";
   *out += "  \"lift_time_s\": " + Mm(s.lift_time) + "\n";

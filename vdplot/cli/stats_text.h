@@ -8,9 +8,10 @@
 
 namespace vdplot {
 
-void WriteFiguresText(const std::string& name, const Figures& f, const PlotSettings& s,
-                      std::string* out);
-void WriteFiguresJson(const std::string& name, const Figures& f, const PlotSettings& s,
-                      std::string* out);
+// `seconds`: the plot's time on the plotter of `s` (plotter/time.h).
+void WriteFiguresText(const std::string& name, const Figures& f, double seconds,
+                      const PlotSettings& s, std::string* out);
+void WriteFiguresJson(const std::string& name, const Figures& f, double seconds,
+                      const PlotSettings& s, std::string* out);
 
 }  // namespace vdplot

@@ -5,14 +5,12 @@
 #include <vector>
 
 #include "vdplot/model/figures.h"
-#include "vdplot/model/settings.h"
 
 namespace vdplot {
 
-// Two lines of at most 80 characters: the figures, then the file, the sheet
-// and the keys.
-std::vector<std::string> ViewStatusLines(const std::string& name, const Figures& f,
-                                         const PlotSettings& s, const Sheet& sheet,
-                                         bool travel_shown);
+// Two lines of at most 80 characters: the figures and the plot's time on the
+// configured plotter (`seconds`), then the file, the sheet and the keys.
+std::vector<std::string> ViewStatusLines(const std::string& name, const Figures& f, double seconds,
+                                         const Sheet& sheet, bool travel_shown);
 
 }  // namespace vdplot

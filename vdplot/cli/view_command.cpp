@@ -17,6 +17,7 @@
 #include "vdplot/cli/view.h"
 #include "vdplot/model/figures.h"
 #include "vdplot/operate/sheet.h"
+#include "vdplot/plotter/drivers.h"
 #include "vdplot/plotter/time.h"
 
 namespace vdplot {
@@ -144,11 +145,10 @@ bool WaitForViewKey() {
 
 }  // namespace
 
-std::vector<std::string> ViewStatusLines(const std::string& name, const Figures& f,
-                                         const PlotSettings& s, const Sheet& sheet,
-                                         bool travel_shown) {
+std::vector<std::string> ViewStatusLines(const std::string& name, const Figures& f, double seconds,
+                                         const Sheet& sheet, bool travel_shown) {
   std::string first = "down " + Millimetres(f.down_mm) + " mm  up " + Millimetres(f.up_mm) +
-                      " mm  time " + FormatDuration(EstimatedSeconds(f, s)) + "  lines " +
+                      " mm  time " + FormatDuration(seconds) + "  lines " +
                       std::to_string(f.lines) + "  pen changes " + std::to_string(f.pen_changes);
   std::string size = Millimetres(sheet.width / 1000.0) + "x" + Millimetres(sheet.height / 1000.0);
   std::string keys = travel_shown ? "  Space: hide pen-up  q: end" : "  Space: show pen-up  q: end";
@@ -165,18 +165,20 @@ namespace {
 struct ViewPlot {
   InputSource drawing;
   Figures figures;
+  double seconds = 0;  // the plotting time, as stats gives it
   Sheet sheet;
 };
 
 // Reads and measures the drawing; false with the error printed.
-bool OpenView(const std::string& path, const InputOptions& input, ViewPlot* v) {
+bool OpenView(const std::string& path, const InputOptions& input, const PlotSettings& settings,
+              const PenTable& pens, ViewPlot* v) {
   PlotReader reader;
   std::string error;
   if (!v->drawing.Open(path, input, &error) || !v->drawing.OpenReader(&reader, &error)) {
     Refuse(error);
     return false;
   }
-  if (!MeasurePlot(&reader, &v->figures)) {
+  if (!MeasureAndEstimate(&reader, settings, pens, &v->figures, &v->seconds)) {
     Refuse(reader.Error());
     return false;
   }
@@ -210,7 +212,7 @@ void ShowView(const std::string& path, const ViewPlot& v, const PlotSettings& se
   // Two colours on CGA: light text on black.
   const int16_t paper = mode == CGAHI ? kBackground : kStatusPaper;
   FillRows(top, g.lines, paper);
-  std::vector<std::string> status = ViewStatusLines(path, v.figures, settings, v.sheet, travel);
+  std::vector<std::string> status = ViewStatusLines(path, v.figures, v.seconds, v.sheet, travel);
   StatusText(0, font, top, status[0], kStatusInk);
   StatusText(1, font, top, status[1], kStatusKeys);
   // A terminal shows them as text rows of their own instead of those pixels.
@@ -229,7 +231,10 @@ int RunView(const CommandLine& line) {
   if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("view", line, settings, &input)) return 1;
   const std::string& path = line.files[0];
   ViewPlot v;
-  if (!OpenView(path, input, &v)) return 2;
+  PenTable pens;
+  std::string error;
+  if (!PlotterPenTable(settings, &pens, &error)) return Usage("view", error);
+  if (!OpenView(path, input, settings, pens, &v)) return 2;
 
   // The emulated PC as for its own programs; the window is named vdplot.
   char program[] = "vdplot";

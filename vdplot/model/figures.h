@@ -19,7 +19,6 @@ struct Figures {
   double up_mm = 0;          // pen-up travel, from the origin
   bool any_drawn = false;    // the box holds only drawn points
   int32_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;  // micrometres
-  double plotter_seconds = -1;  // the configured plotter's time, when known
 };
 
 // Follows the plot command by command: where the pen is, whether it draws.

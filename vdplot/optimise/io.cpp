@@ -13,7 +13,7 @@ constexpr std::size_t kMaxPoints = 0xFFFFFFF0u;
 }  // namespace
 
 bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error,
-                     const InputOptions& input) {
+                     const InputOptions& input, const std::function<void(const PlotCommand&)>& each) {
   *set = StrokeSet{};
   *figures = Figures{};
   PlotReader reader;
@@ -58,6 +58,7 @@ bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, 
       set->points.push_back(OptPoint{c.x, c.y});
     }
     Measure(c, &state, figures);
+    if (each) each(c);
   }
   if (r < 0) {
     *error = reader.Error();

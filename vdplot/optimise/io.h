@@ -3,6 +3,7 @@
 
 #include "vdplot/operate/inputs.h"
 
+#include <functional>
 #include <string>
 
 #include "vdplot/model/figures.h"
@@ -10,10 +11,12 @@
 
 namespace vdplot {
 
-// Reads a plot file's pen-down runs and measures the file as it stands. False
-// with *error "FILE:LINE: what is wrong" (or why it cannot be read).
+// Reads a plot file's pen-down runs and measures the file as it stands;
+// `each`, where given, sees every command as it is read. False with *error
+// "FILE:LINE: what is wrong" (or why it cannot be read).
 bool LoadPlotStrokes(const std::string& path, StrokeSet* set, Figures* figures, std::string* error,
-                     const InputOptions& input = InputOptions());
+                     const InputOptions& input = InputOptions(),
+                     const std::function<void(const PlotCommand&)>& each = nullptr);
 
 // The commands that WritePlotFile writes for the order, one call each: SC
 // first, SP at each change of pen, MA where the pen must travel, PA; then

@@ -105,4 +105,15 @@ std::string EbbWriter::StopText(bool inside_instruction) const {
   return std::string(t.View());
 }
 
+PlotterDriver::Result EbbDriver::Wake() {
+  std::string version;
+  Result r = WriteAll("V\r");
+  if (r == SerialPort::kOk)
+    r = port_->Await([](const std::string& l) { return !l.empty(); }, Deadline::In(port_->Timeout()),
+                     SerialPort::kStoppable, &version);
+  return r;
+}
+
+bool EbbDriver::IsAnswer(const std::string& line) const { return line == "OK" || StartsWith(line, "!"); }
+
 }  // namespace vdplot

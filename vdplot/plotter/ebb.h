@@ -1,11 +1,12 @@
 // Plotters with an EBB board (AxiDraw-type CoreXY machines): text commands
 // ending in CR, each answered "OK". Moves go as SM commands, short slices of
 // an acceleration-limited speed profile; motor 1 turns by x + y steps and
-// motor 2 by x - y.
+// motor 2 by x - y. The writer makes the commands, the driver streams them.
 #pragma once
 
 #include <string>
 
+#include "vdplot/plotter/answered.h"
 #include "vdplot/plotter/motion.h"
 #include "vdplot/write/exports.h"
 
@@ -33,6 +34,19 @@ class EbbWriter : public PlotterWriter {
   const PlotSettings& s_;
   int64_t x_ = 0, y_ = 0;  // steps from the start, along x and y
   bool down_ = false;
+};
+
+// The board's commands queue in less than this.
+constexpr std::size_t kEbbBuffer = 64;
+
+class EbbDriver : public AnsweredLines {
+ public:
+  explicit EbbDriver(SerialPort* port) : AnsweredLines(port, kEbbBuffer) {}
+  // It listens when it tells its version.
+  Result Wake() override;
+
+ protected:
+  bool IsAnswer(const std::string& line) const override;
 };
 
 }  // namespace vdplot

@@ -86,7 +86,21 @@ bool ReadJournal(const std::string& path, Journal* journal, std::string* error) 
   return true;
 }
 
-void JournalKeeper::Keep(const Journal& journal, bool now) {
+void JournalKeeper::Confirmed(uint64_t done_lines, bool now) {
+  while (!ends_.empty() && ends_.front().first <= done_lines) {
+    journal_.command = ends_.front().second;
+    ends_.pop_front();
+  }
+  Keep(now);
+}
+
+void JournalKeeper::Done() {
+  journal_.done = true;
+  Keep(true);
+}
+
+void JournalKeeper::Keep(bool now) {
+  const Journal& journal = journal_;
   double t = Now();
   if (!now && last_ >= 0 && t - last_ < 1) return;
   last_ = t;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "vdplot/model/plotfile.h"
 
@@ -32,15 +34,29 @@ std::string JournalPath(uint64_t identity);
 // False with *error: no journal, or one that cannot be read.
 bool ReadJournal(const std::string& path, Journal* journal, std::string* error);
 
-// Writes the journal now and then (and at once when asked); failures to
-// write it are said once and do not stop the plot.
+// Keeps the journal of one send as the plotter confirms it: the lines sent
+// when each command's instructions were all out tell how far it may go. It
+// is written now and then (and at once when asked); failures to write it are
+// said once and do not stop the plot.
 class JournalKeeper {
  public:
-  explicit JournalKeeper(std::string path) : path_(std::move(path)) {}
-  void Keep(const Journal& journal, bool now);
+  JournalKeeper(std::string path, Journal journal)
+      : path_(std::move(path)), journal_(std::move(journal)) {}
+  // The commands up to `commands` are all out once `lines` lines are.
+  void Sent(uint64_t lines, uint64_t commands) { ends_.emplace_back(lines, commands); }
+  // The plotter has confirmed `done_lines` lines.
+  void Confirmed(uint64_t done_lines, bool now);
+  // Where the next send goes on, set by the send itself (after a pen change
+  // by hand it starts with the new pen).
+  void GoOnAt(uint64_t command) { journal_.command = command; }
+  // Sent to its end.
+  void Done();
 
  private:
+  void Keep(bool now);
   std::string path_;
+  Journal journal_;
+  std::deque<std::pair<uint64_t, uint64_t>> ends_;  // lines, commands done
   double last_ = -1;
   bool warned_ = false;
 };

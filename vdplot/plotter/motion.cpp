@@ -49,12 +49,9 @@ double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed,
 PlotTimer::PlotTimer(const PlotSettings& settings)
     : s_(settings), corners_(settings.language == Language::kGcode) {}
 
-// GRBL's planner holds this many moves ahead of the one it makes.
-constexpr std::size_t kPlannerMoves = 16;
-
-std::vector<double> PlotTimer::EntrySpeeds() const {
+PlotTimer::Speeds PlotTimer::EntrySpeeds() const {
   std::size_t n = planned_.size();
-  std::vector<double> entry(n + 1, 0);
+  Speeds entry{};
   entry[0] = entry_;
   for (std::size_t i = 1; i < n; ++i) entry[i] = planned_[i].corner;
   // Each move can still stop in time, and each is reached from the one before.
@@ -67,7 +64,8 @@ std::vector<double> PlotTimer::EntrySpeeds() const {
 
 double PlotTimer::Seconds() const {
   double t = seconds_;
-  std::vector<double> entry = EntrySpeeds();
+  if (planned_.empty()) return t;
+  Speeds entry = EntrySpeeds();
   for (std::size_t i = 0; i < planned_.size(); ++i)
     t += PlanMove(planned_[i].length, planned_[i].speed, s_.acceleration, entry[i], entry[i + 1]).Seconds();
   return t;
@@ -94,7 +92,7 @@ void PlotTimer::Segment(double x, double y, bool down) {
   planned_.push_back(Planned{len, ux, uy, speed, corner, down});
   if (planned_.size() > kPlannerMoves) {
     // The oldest move is made as planned now.
-    std::vector<double> entry = EntrySpeeds();
+    Speeds entry = EntrySpeeds();
     const Planned& first = planned_.front();
     seconds_ += PlanMove(first.length, first.speed, s_.acceleration, entry[0], entry[1]).Seconds();
     entry_ = entry[1];

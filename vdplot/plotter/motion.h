@@ -3,11 +3,11 @@
 // given plotter and link.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <vector>
 
 #include "vdplot/model/plotfile.h"
 #include "vdplot/model/settings.h"
@@ -50,8 +50,11 @@ class PlotTimer {
     bool down;
   };
   void Segment(double x, double y, bool down);
+  // GRBL's planner holds this many moves ahead of the one it makes.
+  static constexpr std::size_t kPlannerMoves = 16;
   // The planned moves' entry speeds, the last ending at a stop.
-  std::vector<double> EntrySpeeds() const;
+  using Speeds = std::array<double, kPlannerMoves + 2>;
+  Speeds EntrySpeeds() const;
   void Finish();  // every planned move done, ending at a stop
   const PlotSettings& s_;
   double seconds_ = 0;

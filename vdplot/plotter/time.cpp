@@ -1,33 +1,58 @@
 #include "vdplot/plotter/time.h"
 
-#include "vdplot/model/output.h"
 #include "vdplot/plotter/drivers.h"
-#include "vdplot/plotter/motion.h"
 
 namespace vdplot {
 
-double EstimatedSeconds(const Figures& f, const PlotSettings& s) {
-  if (f.plotter_seconds >= 0) return f.plotter_seconds;
-  return f.down_mm / s.draw_speed + f.up_mm / s.travel_speed +
-         static_cast<double>(f.strokes) * s.lift_time;
+PlotClock::PlotClock(const PlotSettings& settings, const PenTable& pens)
+    : writer_(MakeWriter(settings, pens)), timer_(settings) {}
+
+void PlotClock::Begin(TextOut* out) {
+  std::size_t before = out->Size();
+  writer_->Begin(out);
+  begin_bytes_ += out->Size() - before;
+}
+
+void PlotClock::Begin() {
+  scratch_.Clear();
+  Begin(&scratch_);
+}
+
+void PlotClock::Add(const PlotCommand& c, TextOut* out) {
+  std::size_t before = out->Size();
+  writer_->Command(c, out);
+  timer_.Add(c, out->Size() - before + begin_bytes_);
+  begin_bytes_ = 0;
+}
+
+void PlotClock::Add(const PlotCommand& c) {
+  scratch_.Clear();
+  Add(c, &scratch_);
 }
 
 bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
                   double* seconds) {
-  std::unique_ptr<PlotterWriter> writer = MakeWriter(settings, pens);
-  PlotTimer timer(settings);
-  TextOut text;
-  writer->Begin(&text);
-  std::size_t begin = text.Size();
+  PlotClock clock(settings, pens);
+  clock.Begin();
+  PlotCommand c;
+  int r;
+  while ((r = reader->Next(&c)) == 1) clock.Add(c);
+  *seconds = clock.Seconds();
+  return r == 0;
+}
+
+bool MeasureAndEstimate(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
+                        Figures* f, double* seconds) {
+  PlotClock clock(settings, pens);
+  clock.Begin();
+  PenState state;
   PlotCommand c;
   int r;
   while ((r = reader->Next(&c)) == 1) {
-    text.Clear();
-    writer->Command(c, &text);
-    timer.Add(c, text.Size() + begin);
-    begin = 0;
+    Measure(c, &state, f);
+    clock.Add(c);
   }
-  *seconds = timer.Seconds();
+  *seconds = clock.Seconds();
   return r == 0;
 }
 

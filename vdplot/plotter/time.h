@@ -1,17 +1,49 @@
-// How long a plot takes: from its figures at the settings' speeds, or
-// command by command on the configured plotter and link.
+// How long a plot takes on the configured plotter: each command as its
+// writer makes it for the settings' language, timed as the plotter makes it
+// (PlotTimer: its motion, pen lifts and changes, and the link's bytes).
+// stats, view, optimise --report and send all ask this one clock.
 #pragma once
 
+#include <cstddef>
+#include <memory>
+
 #include "vdplot/model/figures.h"
+#include "vdplot/model/output.h"
 #include "vdplot/model/plotfile.h"
 #include "vdplot/model/settings.h"
+#include "vdplot/plotter/motion.h"
+#include "vdplot/write/exports.h"
 
 namespace vdplot {
 
-// The time the plotter takes at the settings' speeds, in seconds.
-double EstimatedSeconds(const Figures& f, const PlotSettings& s);
-// The whole plot's time on the configured plotter. False with the reader's error.
+class PlotClock {
+ public:
+  // `settings` must outlive the clock.
+  PlotClock(const PlotSettings& settings, const PenTable& pens);
+  // The writer's start appended to *out; its bytes count with the first command.
+  void Begin(TextOut* out);
+  void Begin();  // the same, only timed
+  // The command's instructions appended to *out, and their time counted.
+  void Add(const PlotCommand& c, TextOut* out);
+  // The same, only timed.
+  void Add(const PlotCommand& c);
+  // The time of what was added, in seconds.
+  double Seconds() const { return timer_.Seconds(); }
+  // The writer, for what is sent untimed (a pause's lift, the end).
+  PlotterWriter& Writer() { return *writer_; }
+
+ private:
+  std::unique_ptr<PlotterWriter> writer_;
+  PlotTimer timer_;
+  TextOut scratch_;
+  std::size_t begin_bytes_ = 0;
+};
+
+// The whole plot's time. False with the reader's error.
 bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
                   double* seconds);
+// Its figures and its time in one reading. False with the reader's error.
+bool MeasureAndEstimate(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
+                        Figures* f, double* seconds);
 
 }  // namespace vdplot

@@ -1,0 +1,240 @@
+#include "vdplot/plotter/stream.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "vdplot/model/output.h"
+#include "vdplot/plotter/drivers.h"
+#include "vdplot/plotter/journal.h"
+#include "vdplot/plotter/time.h"
+
+namespace vdplot {
+
+namespace {
+
+using Result = SerialPort::Result;
+constexpr Result kOk = SerialPort::kOk;
+
+void Say(const std::string& what) { std::fprintf(stderr, "vdplot send: %s\n", what.c_str()); }
+
+class Stream {
+ public:
+  Stream(const SendJob& job, const Keys& keys, SerialPort* port)
+      : job_(job),
+        s_(*job.settings),
+        keys_(keys),
+        port_(port),
+        driver_(MakeDriver(s_, port)),
+        clock_(s_, job.pens.pens),
+        bar_(::isatty(2) == 1 || job.progress, job.total_s),
+        keeper_(JournalPath(job.identity),
+                Journal{job.identity, Visible(job.file), job.start.command, false}) {}
+
+  SendEnd Run(PlotReader* reader);
+
+ private:
+  Result Begin(PlotReader* reader);
+  Result ChangePen(const PlotCommand& c, bool* stopped);
+  Result PauseIfAsked();
+  Result SendCommand(const PlotCommand& c);
+  Result Finish();
+  SendEnd Conclude(Result result, bool bad_input, bool pen_stop);
+  Result Flush();
+  Result AfterInstruction(std::string_view instruction);
+  Result Halt();
+  Result Hold(const std::string& what, char key);
+  Result AwaitPen(const std::string& pen);
+
+  const SendJob& job_;
+  const PlotSettings& s_;
+  const Keys& keys_;
+  SerialPort* port_;
+  std::unique_ptr<PlotterDriver> driver_;
+  PlotClock clock_;  // its writer makes what is sent
+  ProgressBar bar_;
+  JournalKeeper keeper_;
+  TextOut text_;  // instructions made, not yet sent
+  uint64_t index_ = 0;  // commands sent, or passed over to the start
+  int32_t held_pen_ = -1;  // the plotter pen in, by this send
+  bool first_selection_ = true;
+};
+
+SendEnd Stream::Run(PlotReader* reader) {
+  bar_.Show(0, true);
+  Result result = Begin(reader);
+  PlotCommand c;
+  int read = 1;
+  bool pen_stop = false;
+  while (result == kOk && !StopSignals::Requested() && (read = reader->Next(&c)) == 1) {
+    result = ChangePen(c, &pen_stop);
+    if (result != kOk || pen_stop) break;
+    // Space: a pause once the stroke is done.
+    if (c.op != PlotOp::kDraw) result = PauseIfAsked();
+    if (result != kOk) break;
+    result = SendCommand(c);
+  }
+  if (result == kOk && StopSignals::Requested()) result = SerialPort::kStopped;
+  bool bad_input = result == kOk && read < 0;  // the file changed since the first reading
+  if (bad_input) std::fprintf(stderr, "%s\n", reader->Error().c_str());
+  if (result == kOk && !bad_input && !pen_stop) result = Finish();
+  bar_.End();
+  if (!pen_stop) keeper_.Confirmed(driver_->DoneLines(), true);
+  return Conclude(result, bad_input, pen_stop);
+}
+
+// The plotter woken and started; a send that goes on comes to its place
+// with the pen up, the pen it left in.
+Result Stream::Begin(PlotReader* reader) {
+  Result r = driver_->Wake();
+  clock_.Begin(&text_);
+  if (r == kOk) r = Flush();
+  const SendStart& start = job_.start;
+  if (start.command == 0 || r != kOk) return r;
+  PlotCommand c;
+  while (index_ < start.command && reader->Next(&c) == 1) ++index_;
+  if (start.pen >= 0) clock_.Add(PlotCommand{PlotOp::kPen, start.pen, 0, 0}, &text_);
+  held_pen_ = start.pen >= 0 ? job_.pens.pens[static_cast<std::size_t>(start.pen)] : -1;
+  first_selection_ = start.pen < 0;
+  clock_.Add(PlotCommand{PlotOp::kMove, 0, start.x, start.y}, &text_);
+  r = Flush();
+  keeper_.Sent(driver_->Lines(), index_);
+  return r;
+}
+
+// Before a command that takes a pen: a change by hand ends the send there
+// (stop: *stopped), or waits with the pen up for Enter (wait), unless the
+// plotter holds by itself (AfterInstruction).
+Result Stream::ChangePen(const PlotCommand& c, bool* stopped) {
+  if (c.op != PlotOp::kPen && !(c.op == PlotOp::kDraw && held_pen_ < 0)) return kOk;
+  int32_t next = job_.pens.pens[static_cast<std::size_t>(c.op == PlotOp::kPen ? c.pen : 1)];
+  bool change = next != held_pen_;
+  bool by_hand = change && job_.pens.by_hand && !first_selection_;
+  if (by_hand && s_.pen_change == PenChange::kStop) {
+    Result r = Halt();
+    *stopped = r == kOk;
+    keeper_.GoOnAt(index_ + 1);  // the change is done by hand: --resume starts with the new pen
+    if (*stopped) std::fprintf(stderr, "\nvdplot send: stopped for the change to pen %d\n", next);
+    return r;
+  }
+  if (by_hand && s_.pen_change == PenChange::kWait && !driver_->HoldsItselfForPens()) {
+    Result r = Halt();
+    if (r == kOk) r = AwaitPen("pen " + std::to_string(next));
+    if (r != kOk) return r;
+  }
+  if (change) first_selection_ = false;
+  held_pen_ = next;
+  return kOk;
+}
+
+Result Stream::PauseIfAsked() {
+  if (keys_.Next(0) != ' ') return kOk;
+  Result r = Halt();
+  if (r == kOk) r = Hold("paused with the pen up; Space goes on, Ctrl+C stops", ' ');
+  return r;
+}
+
+Result Stream::SendCommand(const PlotCommand& c) {
+  clock_.Add(c, &text_);
+  Result r = Flush();
+  ++index_;
+  keeper_.Sent(driver_->Lines(), index_);
+  keeper_.Confirmed(driver_->DoneLines(), false);
+  bar_.Show(clock_.Seconds());
+  return r;
+}
+
+// The plot's end; done only once the device has sent it all and every
+// answer came.
+Result Stream::Finish() {
+  clock_.Writer().End(&text_);
+  Result r = Flush();
+  if (r == kOk) r = driver_->Finish(s_.timeout);
+  if (r == kOk) bar_.Show(job_.total_s, true);
+  return r;
+}
+
+SendEnd Stream::Conclude(Result result, bool bad_input, bool pen_stop) {
+  if (result == kOk && !bad_input && !pen_stop) {
+    keeper_.Done();
+    std::fprintf(stderr, "vdplot send: %llu lines sent to %s\n",
+                 static_cast<unsigned long long>(driver_->Lines()), Visible(job_.device).c_str());
+    return SendEnd::kDone;
+  }
+  std::string failure = port_->Error();
+  std::string pen = driver_->Stop(clock_.Writer());
+  SendEnd end = bad_input ? SendEnd::kBadInput : SendEnd::kStoppedForPen;
+  if (!driver_->Refusal().empty()) {
+    Say("the plotter refused line " + std::to_string(driver_->RefusedLine()) + " (" +
+        driver_->Refusal() + "); " + pen);
+    end = SendEnd::kFailed;
+  } else if (pen_stop) {
+    Say(pen + "; put the pen in, then vdplot send " + Visible(job_.file) + " --resume");
+  } else if (result == SerialPort::kStopped) {
+    Say("stopped after " + std::to_string(driver_->Lines()) + " lines (" + StopSignals::Name() +
+        "); " + pen + "; --resume goes on");
+    end = SendEnd::kStopped;
+  } else if (result != kOk) {
+    Say(failure + "; " + pen);
+    end = SendEnd::kFailed;
+  } else {
+    Say(pen);
+  }
+  keeper_.Confirmed(driver_->DoneLines(), true);  // with the answers that came during the stop
+  return end;
+}
+
+// Sends what the writer has made, instruction by instruction.
+Result Stream::Flush() {
+  std::string_view v = text_.View();
+  Result r = kOk;
+  std::size_t at = 0;
+  while (at < v.size() && r == kOk) {
+    std::size_t end = v.find_first_of("\r\n", at);
+    end = end == std::string_view::npos ? v.size() : end + 1;
+    std::string_view instruction = v.substr(at, end - at);
+    r = driver_->Send(instruction);
+    at = end;
+    if (r == kOk) r = AfterInstruction(instruction);
+  }
+  text_.Clear();
+  return r;
+}
+
+// Where the plotter holds by itself: everything before answered, the pen
+// asked for when the policy waits, then it is let go.
+Result Stream::AfterInstruction(std::string_view instruction) {
+  std::string pen;
+  if (!driver_->HoldsAfter(instruction, &pen)) return kOk;
+  Result r = driver_->Finish(s_.timeout);
+  if (r == kOk && s_.pen_change == PenChange::kWait && keys_.Terminal()) r = AwaitPen(pen);
+  if (r == kOk) r = driver_->Release();
+  return r;
+}
+
+// The pen up and every answer in: the plotter waits there.
+Result Stream::Halt() {
+  clock_.Writer().Lift(&text_);
+  Result r = Flush();
+  if (r == kOk) r = driver_->Finish(s_.timeout);
+  keeper_.Confirmed(driver_->DoneLines(), true);
+  return r;
+}
+
+Result Stream::Hold(const std::string& what, char key) {
+  return HoldForKey(keys_, &bar_, what, key) ? kOk : SerialPort::kStopped;
+}
+
+Result Stream::AwaitPen(const std::string& pen) {
+  return Hold("put in " + pen + ", then press Enter (Ctrl+C stops)", '\n');
+}
+
+}  // namespace
+
+SendEnd SendPlot(PlotReader* reader, const SendJob& job, const Keys& keys, SerialPort* port) {
+  Stream stream(job, keys, port);
+  return stream.Run(reader);
+}
+
+}  // namespace vdplot

@@ -1,0 +1,42 @@
+// The send's loop: the plot command by command through the writer to the
+// plotter's driver, the progress shown, the journal kept as the plotter
+// confirms; Space pauses after the stroke, a pen change by hand stops or
+// waits as the policy says, Ctrl+C stops with the pen raised.
+#pragma once
+
+#include <string>
+
+#include "vdplot/model/settings.h"
+#include "vdplot/model/plotfile.h"
+#include "vdplot/plotter/console.h"
+#include "vdplot/plotter/plan.h"
+#include "vdplot/plotter/serial.h"
+
+namespace vdplot {
+
+// What the send was given: what was settled before the plotter was opened.
+struct SendJob {
+  const PlotSettings* settings = nullptr;
+  PenPlan pens;
+  SendStart start;
+  uint64_t identity = 0;
+  std::string file;    // the plot file, as it was named
+  std::string device;  // as the closing line names it
+  double total_s = 0;  // the whole plot's time
+  bool progress = false;
+};
+
+// How a send ended.
+enum class SendEnd {
+  kDone,           // sent to its end
+  kStoppedForPen,  // stopped with the pen up for a change by hand
+  kBadInput,       // the plot changed since it was first read
+  kStopped,        // by a stop signal or a key
+  kFailed,         // the plotter refused a line, went away or stopped answering
+};
+
+// Sends the plot of `reader`, at its start, on the open `port`; every end
+// is said on the standard error.
+SendEnd SendPlot(PlotReader* reader, const SendJob& job, const Keys& keys, SerialPort* port);
+
+}  // namespace vdplot
