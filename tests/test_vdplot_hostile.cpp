@@ -20,15 +20,15 @@ const std::string kVdplot = testing_support::BuiltProgram("vdplot/vdplot");
 
 // AddressSanitizer cannot start in a bounded address space: its builds run unbounded.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr const char* kBound = "";
+constexpr bool kBounded = false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr const char* kBound = "";
+constexpr bool kBounded = false;
 #else
-constexpr const char* kBound = "ulimit -v 4194304; ";
+constexpr bool kBounded = true;
 #endif
 #else
-constexpr const char* kBound = "ulimit -v 4194304; ";
+constexpr bool kBounded = true;
 #endif
 
 std::string Repeated(const std::string& head, const std::string& piece, std::size_t times) {
@@ -54,6 +54,7 @@ struct HostileCase {
   std::vector<std::string> words;  // after "vdplot"
   int status;
   const char* message;  // the standard error's pattern; empty: nothing to say
+  int memory_mb = 4096;  // the address space it runs in
 };
 
 TEST(VdplotHostile, EndsWithItsMessageInBoundedMemory) {
@@ -73,12 +74,16 @@ TEST(VdplotHostile, EndsWithItsMessageInBoundedMemory) {
        "the page would be 100000 by 100000 mm: a PDF page is at most 5080 mm \\(200 inches\\) a side\n"},
       {"six million characters", "text.vd", ManyCharacters, {"svg", "text.vd", "text.svg"}, 2,
        "text\\.vd: the drawing would exceed 50000000 points\n"},
+      {"more than memory holds: the last defence", "text.vd", ManyCharacters,
+       {"svg", "text.vd", "text.svg"}, 2, "^vdplot: out of memory\n$", 300},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
+    if (!kBounded && c.memory_mb < 4096) continue;  // only a bounded address space runs out
     ScratchDir dir;
     c.make(dir / c.file);
-    std::string command = std::string(kBound) + "exec '" + kVdplot + "'";
+    std::string command = (kBounded ? "ulimit -v " + std::to_string(c.memory_mb * 1024) + "; " : std::string()) +
+                          "exec '" + kVdplot + "'";
     for (const std::string& w : c.words) command += " '" + w + "'";
     auto r = testing_support::Run({"/bin/sh", "-c", command}, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
     EXPECT_EQ(r.status, c.status) << r.err;

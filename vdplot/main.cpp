@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/base/last_defence.h"
 #include "pc/base/standard_options.h"
 #include "vdplot/cli/commands.h"
 #include "vdplot/model/output.h"
@@ -11,9 +12,7 @@ namespace {
 
 void PrintHelp() { vdplot::PrintHelp(nullptr, stdout); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2) {
     PrintHelp();
     return 1;
@@ -28,4 +27,15 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "vdplot: unknown command \"%s\" (vdplot --help lists them)\n",
                vdplot::Visible(name).c_str());
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    std::fprintf(stderr, "vdplot: %s\n", pc::EscapedExceptionMessage());
+    return 2;
+  }
 }
