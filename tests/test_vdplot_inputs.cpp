@@ -494,6 +494,42 @@ TEST(VdplotPalette, NoPenFadesOnWhitePaper) {
   EXPECT_EQ(PenColour(paper, 15), 0x123456u);
 }
 
+// The canvas words of a VD file after its header: each line's end point.
+std::vector<std::pair<int, int>> VdLineEnds(const std::string& vd) {
+  std::size_t at = 5;
+  for (int names = 0; names < 2 && at < vd.size(); ++at)
+    if (vd[at] == 0) ++names;
+  std::vector<std::pair<int, int>> ends;
+  auto word = [&](std::size_t i) { return static_cast<int16_t>(static_cast<uint8_t>(vd[i]) | static_cast<uint8_t>(vd[i + 1]) << 8); };
+  while (at + 1 < vd.size()) {
+    int w = word(at);
+    if (w > 32000) {
+      at += 2;  // a colour
+    } else if (at + 3 < vd.size()) {
+      if (w > 0) ends.push_back({w - 1, word(at + 2) - 1});
+      at += 4;
+    } else {
+      break;
+    }
+  }
+  return ends;
+}
+
+// Without sheet options the drawing fills the canvas; with them the canvas is
+// the sheet and the drawing keeps its place on it.
+TEST(VdplotVdOut, SheetOptionsPlaceTheDrawingOnTheCanvas) {
+  ScratchDir dir;
+  WriteFile(dir / "line.plt", "SP 1\r\nMA 0,0\r\nPA 105,148.5\r\n");
+  ASSERT_EQ(Vdplot({"vd", "line.plt", "alone.vd"}, dir).status, 0);
+  auto r = Vdplot({"vd", "line.plt", "a4.vd", "--sheet", "A4"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Alone: the line runs corner to corner of the largest 4:3-fitting box.
+  EXPECT_EQ(VdLineEnds(ReadFile(dir / "alone.vd")), (std::vector<std::pair<int, int>>{{16970, 0}}));
+  // On A4 (210 x 297 mm), the page's height is the canvas' 24000 units.
+  const int x = static_cast<int>(std::lround(105000 * 24000.0 / 297000));
+  EXPECT_EQ(VdLineEnds(ReadFile(dir / "a4.vd")), (std::vector<std::pair<int, int>>{{x, 12000}}));
+}
+
 TEST(VdplotVdOut, VdpenChecksAndConvertsItBack) {
   ScratchDir dir;
   ASSERT_EQ(testing_support::Run({kVdpen, kHouse, "house.plt", "/B"}, dir.path()).status, 0);

@@ -118,16 +118,19 @@ int RunWholeExport(const char* command, const char* extension, const CommandLine
   if (!ReadInput(input, input_options, &name, &drawing, &error)) return Finish(false, error);
   OutputFile out;
   if (!out.Open(r.output)) return Finish(false, out.Error());
+  const Placement& placement = input_options.placement;
   if (vd) {
     const std::string* system = Option(line, "--system");
     const std::string* picture = Option(line, "--picture");
     std::string base = input == "-" ? "drawing" : input.substr(input.rfind('/') + 1);
     if (base.rfind('.') != std::string::npos && base.rfind('.') > 0) base.resize(base.rfind('.'));
-    return Finish(WriteVd(drawing.commands, system != nullptr ? *system : "vdplot",
+    // Placed on a sheet, the drawing's canvas is that sheet; else it fits the drawing.
+    const Sheet placed = PlacedSheet(placement);
+    const bool on_sheet = placement.has_sheet || MovesDrawing(placement);
+    return Finish(WriteVd(drawing.commands, on_sheet ? &placed : nullptr, system != nullptr ? *system : "vdplot",
                           picture != nullptr ? *picture : base, &out, &error),
                   error);
   }
-  const Placement& placement = input_options.placement;
   Sheet sheet = PlacedSheet(placement);
   if (!placement.has_sheet && !MovesDrawing(placement)) {
     Figures figures;
@@ -211,7 +214,8 @@ const CommandSpec kVdCommand = {
     .summary = "a VD drawing for vdshow, vdshower and vdpen",
     .text = "Writes a VD drawing of the input fitted to the canvas, pens as its 16\n"
             "colours (pen n takes n mod 16); the header names the system (vdplot unless\n"
-            "given) and the picture (the file's name unless given).\n",
+            "given) and the picture (the file's name unless given). With the sheet\n"
+            "options the canvas stands for the sheet, the drawing placed on it.\n",
     .options = {{.name = "--system", .kind = kText, .value = "NAME", .help = "the system in the header"},
                 {.name = "--picture", .kind = kText, .value = "NAME",
                  .help = "the picture's name in the header"}},

@@ -126,7 +126,7 @@ std::string HeaderName(const std::string& utf8, std::size_t limit) {
 
 }  // namespace
 
-bool WriteVd(const std::vector<PlotCommand>& commands, const std::string& system,
+bool WriteVd(const std::vector<PlotCommand>& commands, const Sheet* sheet, const std::string& system,
              const std::string& picture, OutputFile* out, std::string* error) {
   std::string vd;
   PutWord(&vd, 0);
@@ -140,6 +140,10 @@ bool WriteVd(const std::vector<PlotCommand>& commands, const std::string& system
   PenState st;
   Figures f;
   for (const PlotCommand& c : commands) Track(c, &st, &f);
+  if (sheet != nullptr) {  // the canvas stands for the sheet
+    f.any_drawn = true;
+    f.x_min = 0, f.y_min = 0, f.x_max = sheet->width, f.y_max = sheet->height;
+  }
   double w = f.x_max - f.x_min, h = f.y_max - f.y_min;
   double s = 1;
   if (f.any_drawn) s = std::min(w > 0 ? 31999.0 / w : 1e9, h > 0 ? 24000.0 / h : 1e9);

@@ -18,8 +18,9 @@ enum class RenderKind { kPdf, kPng };
 bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, const Sheet& sheet,
                  const PenLook& look, double dpi, OutputFile* out, std::string* error);
 
-// A VD drawing of the commands, fitted to the canvas, pens as colours.
-bool WriteVd(const std::vector<PlotCommand>& commands, const std::string& system,
+// A VD drawing of the commands, pens as colours: the sheet given (or, with
+// none, the drawing itself) fitted to the canvas.
+bool WriteVd(const std::vector<PlotCommand>& commands, const Sheet* sheet, const std::string& system,
              const std::string& picture, OutputFile* out, std::string* error);
 
 }  // namespace vdplot
