@@ -119,7 +119,8 @@ const HelpText kHelp[] = {
 const char kInputHelp[] =
     "FILE is a plot file of vdpen, a VD drawing (converted as vdpen /B does,\n"
     "--width MM wide, 160 by default), HP-GL or SVG (curves within\n"
-    "--curve-tolerance MM, 0.05 by default; each layer or stroke colour a pen).\n"
+    "--curve-tolerance MM, 0.05 by default; each layer or colour a pen; a shape\n"
+    "only filled drawn as its outline, left out with --strokes-only).\n"
     "The sheet: --sheet A5|A4|A3|A2|A1|A0|Letter|Legal|Tabloid|WxH (mm),\n"
     "--landscape, --portrait, --margin MM, --fit (largest inside the margins),\n"
     "--scale F, --centre, --rotate 90|180|270, --offset X,Y (mm). A drawing that\n"

@@ -28,7 +28,8 @@ const std::vector<std::string>& InputValueOptions() {
 }
 
 const std::vector<std::string>& InputFlags() {
-  static const std::vector<std::string> kFlags = {"--landscape", "--portrait", "--fit", "--centre", "--center", "--clip"};
+  static const std::vector<std::string> kFlags = {"--landscape", "--portrait", "--fit", "--centre", "--center", "--clip",
+                                                  "--strokes-only"};
   return kFlags;
 }
 
@@ -74,6 +75,8 @@ bool InputOptionsFrom(const char* command, const CommandLine& line, const PlotSe
       if (!ParseOffset(value, &p.offset_x_mm, &p.offset_y_mm)) return Bad(command, "--offset takes X,Y in millimetres, such as 10,-5");
     } else if (name == "--clip") {
       p.clip = true;
+    } else if (name == "--strokes-only") {
+      o->strokes_only = true;
     } else if (name == "--only-pens") {
       std::string error;
       if (!ParsePenList(value, &o->only_pens, &error)) return Bad(command, error);

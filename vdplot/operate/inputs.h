@@ -18,6 +18,7 @@ struct InputOptions {
   Placement placement;
   std::vector<bool> only_pens;  // empty: every pen
   double simplify_mm = 0;       // points this close to their neighbours' line dropped; 0: none
+  bool strokes_only = false;    // SVG: leave out the shapes that are only filled
 };
 
 // Opens `path` ("-" the standard input) on `reader`. A plot file that nothing
