@@ -1,6 +1,7 @@
 #include "vdplot/read/svg.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -23,7 +24,32 @@ constexpr double kMaxClipWork = 4e8;
 struct PenLine {
   int32_t pen;
   Polyline line;
+  std::size_t shape;  // the painted shape it comes from
 };
+
+// Twice the signed area of a closed ring.
+double Area(const Polyline& ring) {
+  double a = 0;
+  const std::vector<Point>& v = ring.points;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const Point& p = v[i];
+    const Point& q = v[(i + 1) % v.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a;
+}
+
+// The rings of a region that cover something: a subpath that is a line paints nothing.
+void DropEmptyRings(std::vector<Polyline>* rings) {
+  rings->erase(std::remove_if(rings->begin(), rings->end(), [](const Polyline& r) {
+                 double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+                 for (const Point& p : r.points)
+                   x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+                 double size = std::max(x1 - x0, y1 - y0);
+                 return std::fabs(Area(r)) <= 1e-9 * size * size;
+               }),
+               rings->end());
+}
 
 uint64_t CountPoints(const std::vector<Polyline>& lines) {
   uint64_t n = 0;
@@ -47,6 +73,8 @@ struct Emitter {
   std::map<int, int32_t> layer_pens;
   std::vector<bool> pen_taken = std::vector<bool>(kMaxPen + 1, false);
   bool warned_clip = false;
+  std::size_t shapes_drawn = 0;
+  std::vector<bool> stroked;  // of each shape drawn
 
   int32_t FreePen() {
     for (int32_t p = 1; p <= kMaxPen; ++p)
@@ -114,6 +142,7 @@ bool Emitter::Shape(const PlainShape& s) {
   std::vector<Polyline> drawn, rings;
   if (s.filled) {
     if (!FlattenPath(s.path, s.matrix, options.tolerance_mm, true, &budget, &rings)) return false;
+    DropEmptyRings(&rings);
     if (!rings.empty()) {
       regions.push_back({pen, s.fill_rule, {}});
       region_rings.push_back(rings);
@@ -126,7 +155,9 @@ bool Emitter::Shape(const PlainShape& s) {
     if (!budget.Take(CountPoints(drawn))) return false;
   }
   if (!Clip(s.clip, &drawn)) return false;
-  for (Polyline& l : drawn) lines.push_back({pen, std::move(l)});
+  for (Polyline& l : drawn) lines.push_back({pen, std::move(l), shapes_drawn});
+  ++shapes_drawn;
+  stroked.push_back(s.stroked);
   return true;
 }
 
@@ -186,10 +217,11 @@ std::vector<CssRule> StyleSheets(const std::string& name, const XmlTree& tree, D
   return rules;
 }
 
-}  // namespace
 
-bool ReadSvg(const std::string& name, const std::string& text, const SvgOptions& options,
-             Drawing* drawing, std::string* error) {
+// The document read into the drawing, or with `shapes`, its lines there
+// shape by shape.
+bool Read(const std::string& name, const std::string& text, const SvgOptions& options, Drawing* drawing,
+          std::vector<SvgDrawnShape>* shapes, std::string* error) {
   XmlTree tree;
   if (!ReadXmlTree(name, text, kMaxElements, kMaxDepth, &tree, error)) return false;
   std::vector<CssRule> rules = StyleSheets(name, tree, drawing);
@@ -215,7 +247,24 @@ bool ReadSvg(const std::string& name, const std::string& text, const SvgOptions&
                                                                    : ": nothing to draw");
     return false;
   }
-  return emitter.Finish(error);
+  if (shapes == nullptr) return emitter.Finish(error);
+  shapes->resize(emitter.shapes_drawn);
+  for (std::size_t k = 0; k < shapes->size(); ++k) (*shapes)[k].stroked = emitter.stroked[k];
+  for (PenLine& l : emitter.lines) (*shapes)[l.shape].lines.push_back(std::move(l.line));
+  return true;
+}
+
+}  // namespace
+
+bool ReadSvg(const std::string& name, const std::string& text, const SvgOptions& options,
+             Drawing* drawing, std::string* error) {
+  return Read(name, text, options, drawing, nullptr, error);
+}
+
+bool ReadSvgShapes(const std::string& name, const std::string& text, const SvgOptions& options,
+                   std::vector<SvgDrawnShape>* shapes, std::string* error) {
+  Drawing drawing;
+  return Read(name, text, options, &drawing, shapes, error);
 }
 
 bool ReadSvg(const std::string& name, const std::string& text, double tolerance_mm, Drawing* drawing,

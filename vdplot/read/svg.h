@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vdplot/model/drawing.h"
+#include "vdplot/read/path_data.h"
 
 namespace vdplot {
 
@@ -26,5 +27,14 @@ bool ReadSvg(const std::string& name, const std::string& text, const SvgOptions&
              Drawing* drawing, std::string* error);
 bool ReadSvg(const std::string& name, const std::string& text, double tolerance_mm,
              Drawing* drawing, std::string* error);
+
+// The lines of each painted shape apart, in millimetres on the page, y down,
+// as ReadSvg draws them: for comparing with what other renderers paint.
+struct SvgDrawnShape {
+  bool stroked = false;
+  std::vector<Polyline> lines;
+};
+bool ReadSvgShapes(const std::string& name, const std::string& text, const SvgOptions& options,
+                   std::vector<SvgDrawnShape>* shapes, std::string* error);
 
 }  // namespace vdplot

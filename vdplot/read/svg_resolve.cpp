@@ -73,7 +73,7 @@ struct Resolver {
   std::map<int, std::unique_ptr<SvgStyle>> document_styles;
   std::vector<int> instancing;  // the elements being instanced by use, markers or clips
   std::size_t instances = 0;
-  bool failed = false, warned_effects = false, warned_images = false;
+  bool failed = false, warned_filters = false, warned_masks = false, warned_images = false;
 
   const XmlElement& At(int i) const { return tree.elements[static_cast<std::size_t>(i)]; }
 
@@ -209,10 +209,17 @@ void Resolver::Element(int i, const Context& parent) {
   Matrix local;
   LocalMatrix(i, c, &local);
   c.m = Multiply(parent.m, local);
-  if ((!c.style.mask.empty() || !c.style.filter.empty()) && !warned_effects) {
-    Warn(i, "masks and filters are not lines for the pen: the shapes under them are drawn as they are");
-    warned_effects = true;
+  // A filter paints pixels: what it paints is no line (a shadow, a glow).
+  if (!c.style.filter.empty()) {
+    if (!warned_filters) Warn(i, "filtered elements are not drawn: filters paint pixels, not lines");
+    warned_filters = true;
+    return;
   }
+  if (!c.style.mask.empty() && !warned_masks) {
+    Warn(i, "masks are not lines for the pen: the shapes under them are drawn whole");
+    warned_masks = true;
+  }
+  if (c.style.opacity <= 0) return;
   const std::string* mode = XmlAttribute(e, "inkscape:groupmode");
   if (e.name == "g" && e.parent == 0 && mode != nullptr && *mode == "layer") {
     const std::string* label = XmlAttribute(e, "inkscape:label");
@@ -284,7 +291,11 @@ void Resolver::Viewport(int i, const XmlElement* use, const Context& c) {
   Children(i, inner);
 }
 
+// A viewport's clip, a hair wider than the viewport (1 um on the page) so
+// that what lies on its edge is kept whole.
 int Resolver::RectClip(const Matrix& m, double x, double y, double w, double h, int parent) {
+  double hair = 1e-3 / std::max(Stretch(m), 1e-300);
+  x -= hair, y -= hair, w += 2 * hair, h += 2 * hair;
   PlainClip clip;
   clip.parent = parent;
   PlainClip::Part part{{}, m, FillRule::kNonZero};
@@ -322,8 +333,8 @@ bool Resolver::ShapePaints(int i, const Context& c, PlainShape* shape) {
   const SvgStyle& s = c.style;
   double width = ToUserUnits(s.stroke_width, std::sqrt((c.lengths.width * c.lengths.width +
                                                         c.lengths.height * c.lengths.height) / 2), s.font_size);
-  shape->stroked = width > 0 && PaintOf(*this, s.stroke, s, &shape->stroke_key, &shape->stroke_rgb);
-  shape->filled = PaintOf(*this, s.fill, s, &shape->fill_key, &shape->fill_rgb);
+  shape->stroked = width > 0 && s.stroke_opacity > 0 && PaintOf(*this, s.stroke, s, &shape->stroke_key, &shape->stroke_rgb);
+  shape->filled = s.fill_opacity > 0 && PaintOf(*this, s.fill, s, &shape->fill_key, &shape->fill_rgb);
   shape->fill_rule = s.fill_rule;
   shape->matrix = c.m;
   shape->clip = c.clip;
@@ -465,6 +476,8 @@ void Resolver::Root() {
   c.lengths = v.lengths;
   c.lengths.font_size = c.style.font_size;
   out->height_mm = v.height * kMmPerPx;
+  // Nothing outside the page is shown.
+  if (v.width > 0 && v.height > 0) c.clip = RectClip(Scaling(kMmPerPx, kMmPerPx), 0, 0, v.width, v.height, -1);
   const std::size_t first_shape = out->shapes.size(), first_clip = out->clips.size();
   Children(0, c);
   if (!c.style.clip_path.empty()) ClipContent(0, first_shape, first_clip, &c);

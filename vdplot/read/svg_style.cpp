@@ -10,7 +10,8 @@ namespace {
 
 const char* const kProperties[] = {"fill", "stroke", "fill-rule", "clip-rule", "visibility", "color",
                                    "font-size", "stroke-width", "marker-start", "marker-mid",
-                                   "marker-end", "display", "overflow", "clip-path", "mask", "filter"};
+                                   "marker-end", "display", "overflow", "clip-path", "mask", "filter",
+                                   "opacity", "fill-opacity", "stroke-opacity"};
 
 bool IsProperty(const std::string& name) {
   for (const char* p : kProperties)
@@ -73,6 +74,15 @@ bool FontSize(const std::string& v, double parent, double* size) {
   return true;
 }
 
+// A number or a percentage, clamped to 0..1.
+bool Opacity(const std::string& v, double* out) {
+  Length l;
+  if (!ParseLength(v, &l) || (l.unit != LengthUnit::kNone && l.unit != LengthUnit::kPercent)) return false;
+  double x = l.unit == LengthUnit::kPercent ? l.value / 100 : l.value;
+  *out = std::max(0.0, std::min(1.0, x));
+  return true;
+}
+
 // One property's value into s; false when it cannot be read.
 bool Apply(const std::string& name, const std::string& v, const SvgStyle& parent, SvgStyle* s) {
   if (name == "fill") return ParsePaint(v, &s->fill);
@@ -101,6 +111,9 @@ bool Apply(const std::string& name, const std::string& v, const SvgStyle& parent
   if (name == "clip-path") return Reference(v, &s->clip_path);
   if (name == "mask") return Reference(v, &s->mask);
   if (name == "filter") return v == "none" ? (s->filter.clear(), true) : (s->filter = v, true);
+  if (name == "opacity") return Opacity(v, &s->opacity);
+  if (name == "fill-opacity") return Opacity(v, &s->fill_opacity);
+  if (name == "stroke-opacity") return Opacity(v, &s->stroke_opacity);
   return true;
 }
 
@@ -122,6 +135,9 @@ void Inherit(const std::string& name, const SvgStyle& parent, SvgStyle* s) {
   else if (name == "clip-path") s->clip_path = parent.clip_path;
   else if (name == "mask") s->mask = parent.mask;
   else if (name == "filter") s->filter = parent.filter;
+  else if (name == "opacity") s->opacity = parent.opacity;
+  else if (name == "fill-opacity") s->fill_opacity = parent.fill_opacity;
+  else if (name == "stroke-opacity") s->stroke_opacity = parent.stroke_opacity;
 }
 
 }  // namespace
@@ -151,6 +167,7 @@ SvgStyle ComputeStyle(const SvgStyle& parent, const DeclaredStyle& declared, std
   s.clip_path.clear();
   s.mask.clear();
   s.filter.clear();
+  s.opacity = 1;
   // color and font-size first: other values are read in their terms.
   std::vector<std::pair<std::string, std::string>> ordered(declared.begin(), declared.end());
   std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {

@@ -24,9 +24,11 @@ struct SvgStyle {
   double font_size = 16;  // px
   Length stroke_width{1, LengthUnit::kNone};
   std::string marker_start, marker_mid, marker_end;  // ids
+  double fill_opacity = 1, stroke_opacity = 1;
   // not inherited
   bool displayed = true;
   bool overflow_visible = false;
+  double opacity = 1;
   std::string clip_path, mask, filter;  // ids, or "-" for a reference that is not url(#id)
 };
 

@@ -58,6 +58,7 @@ Viewport RootViewport(const XmlElement& root, bool* known_height, std::vector<st
   Viewport v;
   Show(root, 0, 0, w < 0 ? 100 : w, h < 0 ? 100 : h, &v, problems);
   if (h < 0) v.height = 0;
+  if (w < 0) v.width = 0;
   return v;
 }
 

@@ -18,8 +18,9 @@ struct Viewport {
   LengthContext lengths;  // what the content's percentages refer to
 };
 
-// The root's size in px and the matrix of its content; *known_height false
-// when the document gives no height of its own.
+// The root's size in px (a width or height of 0 when the document gives
+// none) and the matrix of its content; *known_height false when the page's
+// height is not known.
 Viewport RootViewport(const XmlElement& root, bool* known_height, std::vector<std::string>* problems);
 
 // A nested svg, or a symbol or svg instanced by use (whose width and height,
