@@ -205,6 +205,44 @@ TEST(VdplotSvgAgainstLibrsvg, DebianIconThemes) {
   ExpectAgreement(files, "icon themes");
 }
 
+// Plots as matplotlib and gnuplot write them: markers and ticks through use
+// and symbols, clips, CSS, text.
+TEST(VdplotSvgAgainstLibrsvg, PlotsOfMatplotlibAndGnuplot) {
+  if (!Exists(kRsvg)) GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is not installed";
+  ScratchDir dir;
+  std::vector<std::string> files;
+  const char kMatplotlib[] =
+      "import matplotlib\nmatplotlib.use('svg')\nimport matplotlib.pyplot as plt\n"
+      "fig, ax = plt.subplots(figsize=(4, 3))\n"
+      "ax.plot([0, 1, 2, 3], [1, 3, 2, 4], 'o-', label='a')\n"
+      "ax.plot([0, 1, 2, 3], [2, 1, 3, 1], 's--', label='b')\n"
+      "ax.scatter([0.5, 1.5, 2.5], [2, 2.5, 3], marker='^')\n"
+      "ax.bar([0.5, 1.5], [1, 0.5], width=0.3)\n"
+      "ax.legend()\nax.grid(True)\nax.set_title('t')\nfig.savefig('matplotlib.svg')\n"
+      "fig, ax = plt.subplots(subplot_kw={'projection': 'polar'})\n"
+      "ax.plot([0, 1, 2, 3], [1, 2, 1, 2], 'x-')\nfig.savefig('polar.svg')\n";
+  WriteFile(dir / "plot.py", kMatplotlib);
+  if (testing_support::Run({"/usr/bin/python3", "plot.py"}, dir.path()).status == 0) {
+    files.push_back(dir / "matplotlib.svg");
+    files.push_back(dir / "polar.svg");
+  } else {
+    std::printf("matplotlib (Debian's python3-matplotlib) is not installed: its plots are not compared\n");
+  }
+  const char kGnuplot[] =
+      "set terminal svg size 400,300\nset output 'gnuplot.svg'\nset grid\n"
+      "plot sin(x) with linespoints, cos(x) with points pt 7, x / 5 with lines dt 2\n"
+      "set output 'surface.svg'\nsplot x * y with lines\n";
+  WriteFile(dir / "plot.gp", kGnuplot);
+  if (testing_support::Run({"/usr/bin/gnuplot", "plot.gp"}, dir.path()).status == 0) {
+    files.push_back(dir / "gnuplot.svg");
+    files.push_back(dir / "surface.svg");
+  } else {
+    std::printf("gnuplot (Debian's gnuplot-nox) is not installed: its plots are not compared\n");
+  }
+  if (files.empty()) GTEST_SKIP() << "neither matplotlib nor gnuplot is installed";
+  ExpectAgreement(files, "plots");
+}
+
 // Where librsvg 2.54 is the one that is wrong, each file tells why; they
 // are compared to show the figures, and our side is tested below.
 TEST(VdplotSvgAgainstLibrsvg, WhereLibrsvgDiffers) {

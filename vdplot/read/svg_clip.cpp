@@ -1,6 +1,7 @@
 #include "vdplot/read/svg_clip.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vdplot {
 
@@ -40,6 +41,21 @@ void Crossings(const std::vector<ClipShape>& region, Point a, Point b, std::vect
     }
 }
 
+// On an edge of the region, within a micrometre: a line along the edge is
+// shown (half its stroke), so it is kept.
+bool OnEdge(const std::vector<ClipShape>& region, Point p) {
+  constexpr double kNear = 1e-3;
+  for (const ClipShape& s : region)
+    for (const Polyline& ring : s.rings)
+      for (std::size_t i = 0; i < ring.points.size(); ++i) {
+        Point a = ring.points[i], b = ring.points[(i + 1) % ring.points.size()];
+        double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? std::max(0.0, std::min(1.0, ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2)) : 0;
+        if (std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y) <= kNear) return true;
+      }
+  return false;
+}
+
 }  // namespace
 
 bool InsideRegion(const std::vector<ClipShape>& region, Point p) {
@@ -72,7 +88,8 @@ bool ClipLines(const std::vector<ClipShape>& region, std::vector<Polyline>* line
       for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
         double t0 = ts[k], t1 = ts[k + 1], tm = (t0 + t1) / 2;
         Point p0{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0}, p1{a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1};
-        if (!InsideRegion(region, {a.x + (b.x - a.x) * tm, a.y + (b.y - a.y) * tm})) {
+        Point mid{a.x + (b.x - a.x) * tm, a.y + (b.y - a.y) * tm};
+        if (!InsideRegion(region, mid) && !OnEdge(region, mid)) {
           flush();
           continue;
         }
