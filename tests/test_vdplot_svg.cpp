@@ -255,4 +255,181 @@ TEST(VdplotSvgAgainstLibrsvg, WhereLibrsvgDiffers) {
   }
 }
 
+// ---- faults, as renderers handle them ----
+
+const char kRoot[] = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                     "width='96' height='96'>\n";
+
+double DrawnLength(const Drawing& d) {
+  double length = 0;
+  int32_t x = 0, y = 0;
+  for (const PlotCommand& c : d.commands) {
+    if (c.op == PlotOp::kDraw) length += std::hypot(c.x - x, c.y - y) / 1000.0;
+    if (c.op == PlotOp::kMove || c.op == PlotOp::kDraw) x = c.x, y = c.y;
+  }
+  return length;
+}
+
+// Each fault is one warning at its element, the rest is drawn, status 0.
+TEST(VdplotSvgFaults, WarnedAtTheirPlaceAndTheRestDrawn) {
+  const double kPx = 25.4 / 96;
+  const struct {
+    const char* body;
+    const char* warning;  // what the one warning holds
+    double length_px;     // what is drawn, in px
+  } cases[] = {
+      {"<path d='M 0 0 L 10 0 L 5' stroke='red'/>", "s:2:1: bad path data at offset 13: drawn up to there", 10},
+      {"<path d='M 0 0 H 10 Q 5' stroke='red'/>", "s:2:1: bad path data at offset 11", 10},
+      {"<polyline points='0,0 10,0 20' stroke='red' fill='none'/>", "s:2:1: an odd number of coordinates", 10},
+      {"<g transform='turn(3)'><path d='M 0 0 H 10' stroke='red'/></g>", "s:2:1: invalid transform \"turn(3)\" ignored", 10},
+      {"<rect width='-5' height='10' stroke='red'/><path d='M 0 0 H 10' stroke='red'/>",
+       "s:2:1: a negative width or height: the rect is left out", 10},
+      {"<circle r='-1' stroke='red'/><path d='M 0 0 H 10' stroke='red'/>", "s:2:1: a negative radius", 10},
+      {"<g stroke='red'><path d='M 0 0 H 10' stroke='nocolour'/></g>", "s:2:17: invalid stroke: nocolour ignored", 10},
+      {"<rect width='10%' height='1em' stroke='red' fill='none'/>", "", 2 * (9.6 + 16)},
+      {"<rect width='abc' height='10' stroke='red'/><path d='M 0 0 H 10' stroke='red'/>",
+       "s:2:1: invalid width \"abc\" ignored", 10},
+      {"<use xlink:href='#nowhere'/><path d='M 0 0 H 10' stroke='red'/>", "s:2:1: use of \"#nowhere\"", 10},
+      {"<g id='a'><path d='M 0 0 H 10' stroke='red'/><use xlink:href='#a'/></g>", "s:2:46: a use inside what it uses", 10},
+      {"<path d='M 0 0 H 10' stroke='red' clip-path='url(#none)'/>", "s:2:1: clip-path of \"none\"", 10},
+      {"<text>a</text><text>b</text><path d='M 0 0 H 10' stroke='red'/>", "s: 2 text elements are not drawn", 10},
+      {"<path d='M 0 0 H 10' stroke='red' mask='url(#m)'/><path d='M 0 9 H 10' stroke='red' mask='url(#m)'/>",
+       "s:2:1: masks are not lines for the pen", 20},
+      {"<path d='M 0 0 H 10' stroke='red' filter='url(#f)'/><path d='M 0 9 H 10' stroke='red'/>",
+       "s:2:1: filtered elements are not drawn", 10},
+  };
+  for (const auto& c : cases) {
+    Drawing d;
+    std::string error;
+    ASSERT_TRUE(ReadSvg("s", std::string(kRoot) + c.body + "</svg>", 0.05, &d, &error)) << c.body << ": " << error;
+    if (c.warning[0] != 0) {
+      ASSERT_EQ(d.warnings.size(), 1u) << c.body;
+      EXPECT_EQ(d.warnings[0].find(c.warning), 0u) << d.warnings[0];
+    } else {
+      EXPECT_TRUE(d.warnings.empty()) << c.body << ": " << d.warnings[0];
+    }
+    EXPECT_NEAR(DrawnLength(d), c.length_px * kPx, 0.01) << c.body;
+  }
+}
+
+// Only XML that is not well-formed, a document that draws nothing, or one
+// that expands past its bounds is refused.
+TEST(VdplotSvgFaults, RefusedDocuments) {
+  std::string bomb = std::string(kRoot) + "<defs><path id='a0' d='M 0 0 H 1' stroke='red'/>";
+  for (int level = 1; level <= 8; ++level) {
+    bomb += "<g id='a" + std::to_string(level) + "'>";
+    for (int k = 0; k < 10; ++k) bomb += "<use xlink:href='#a" + std::to_string(level - 1) + "'/>";
+    bomb += "</g>";
+  }
+  bomb += "</defs><use xlink:href='#a8'/></svg>";
+  std::string deep = std::string(kRoot);
+  for (int k = 0; k < 1000; ++k) deep += "<g>";
+  const struct {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {"<svg><path></svg>", "s:1:14: mismatched tag"},
+      {std::string(kRoot) + "<path d='M 0 0 H 10' stroke='red'>", "s:2:35: no element found"},
+      {std::string(kRoot) + "<path d='M 0 0 H 10' stroke='none' fill='none'/></svg>", "s: nothing to draw"},
+      {std::string(kRoot) + "<path d='M 0 0 H 10' stroke='red' visibility='hidden'/></svg>", "s: nothing to draw"},
+      {std::string(kRoot) + "<text>only words</text></svg>", "s: nothing to draw"},
+      {"<html/>", "s: the root element is not svg"},
+      {bomb, "s: more than 1000000 elements to draw"},
+      {deep, "s:2:1537: elements nested too deep"},
+  };
+  for (const auto& c : cases) {
+    Drawing d;
+    std::string error;
+    EXPECT_FALSE(ReadSvg("s", c.text, 0.05, &d, &error)) << c.text.substr(0, 200);
+    EXPECT_EQ(error.find(c.error), 0u) << error;
+  }
+  // The points made count against the budget.
+  SvgOptions options;
+  options.max_points = 1000;
+  Drawing d;
+  std::string error;
+  EXPECT_FALSE(ReadSvg("s", std::string(kRoot) + "<circle r='40' cx='48' cy='48' stroke='red'/></svg>",
+                       [&] { SvgOptions o = options; o.tolerance_mm = 0.0001; return o; }(), &d, &error));
+  EXPECT_EQ(error, "s: more than 1000 points to draw");
+}
+
+// ---- what the pen draws ----
+
+struct PenPath {
+  int32_t pen;
+  std::vector<std::pair<int32_t, int32_t>> points;
+};
+
+std::vector<PenPath> PenPaths(const Drawing& d) {
+  std::vector<PenPath> out;
+  int32_t pen = 0;
+  for (const PlotCommand& c : d.commands) {
+    if (c.op == PlotOp::kPen) pen = c.pen;
+    if (c.op == PlotOp::kMove) out.push_back({pen, {{c.x, c.y}}});
+    if (c.op == PlotOp::kDraw && !out.empty()) out.back().points.emplace_back(c.x, c.y);
+  }
+  return out;
+}
+
+// A stroke in its stroke colour's pen, a fill alone as its closed outline in
+// its fill colour's pen, both as the stroke; the filled regions stay with
+// their fill rule; --strokes-only keeps the strokes.
+TEST(VdplotSvgPaint, StrokesFillsAndRegions) {
+  const std::string text = std::string(kRoot) +
+                           "<path d='M 0 0 H 96' stroke='#0000aa'/>"
+                           "<path d='M 0 10 H 20 V 20 M 40 10 H 60 V 20 H 40 Z' fill='#aa0000'/>"
+                           "<rect x='0' y='48' width='96' height='48' fill='#aa0000' stroke='#0000aa'/>"
+                           "<path d='M 0 0 H 9 V 9 H 0 Z M 3 3 H 6 V 6 H 3 Z' fill='url(#g)' fill-rule='evenodd'/>"
+                           "<linearGradient id='g'/></svg>";
+  Drawing d;
+  std::string error;
+  ASSERT_TRUE(ReadSvg("s", text, 0.05, &d, &error)) << error;
+  std::vector<PenPath> paths = PenPaths(d);
+  ASSERT_EQ(paths.size(), 6u);
+  EXPECT_EQ(paths[0].pen, 1);  // the palette's blue
+  EXPECT_EQ(paths[0].points.size(), 2u);
+  EXPECT_EQ(paths[1].pen, 4);  // the palette's red: each subpath closed
+  EXPECT_EQ(paths[1].points.size(), 4u);
+  EXPECT_EQ(paths[1].points.front(), paths[1].points.back());
+  EXPECT_EQ(paths[2].points.size(), 5u);
+  EXPECT_EQ(paths[3].pen, 1);  // filled and stroked: once, as its stroke
+  EXPECT_NE(paths[4].pen, 1);  // the gradient: a pen of its own
+  EXPECT_NE(paths[4].pen, 4);
+  ASSERT_EQ(d.regions.size(), 3u);
+  EXPECT_EQ(d.regions[0].pen, 4);
+  EXPECT_EQ(d.regions[0].rings.size(), 2u);
+  EXPECT_EQ(d.regions[0].rule, FillRule::kNonZero);
+  EXPECT_EQ(d.regions[1].pen, 1);
+  EXPECT_EQ(d.regions[2].rule, FillRule::kEvenOdd);
+  EXPECT_EQ(d.regions[2].rings.size(), 2u);
+  // y up on the 96 px (25.4 mm) page
+  EXPECT_EQ(d.regions[1].rings[0][0].y, 12700);
+
+  SvgOptions strokes;
+  strokes.strokes_only = true;
+  Drawing only;
+  ASSERT_TRUE(ReadSvg("s", text, strokes, &only, &error)) << error;
+  std::vector<PenPath> kept = PenPaths(only);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].points.size(), 2u);
+  EXPECT_EQ(kept[1].points.size(), 5u);
+  EXPECT_FALSE(ReadSvg("s", std::string(kRoot) + "<rect width='9' height='9'/></svg>", strokes, &only, &error));
+  EXPECT_EQ(error, "s: nothing stroked to draw");
+}
+
+// The command line: warnings on the standard error, status 0, and
+// --strokes-only for every command that reads a drawing.
+TEST(VdplotSvgPaint, CommandLine) {
+  ScratchDir dir;
+  WriteFile(dir / "f.svg", std::string(kRoot) + "<rect width='10' height='10'/>\n<path d='M 0 0 L 10' stroke='red'/></svg>");
+  const std::string vdplot = testing_support::BuiltProgram("vdplot/vdplot");
+  auto r = testing_support::Run({vdplot, "stats", "f.svg"}, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("vdplot: f.svg:3:1: bad path data at offset 6: drawn up to there"), std::string::npos) << r.err;
+  r = testing_support::Run({vdplot, "svg", "--strokes-only", "f.svg", "out.svg"}, dir.path(),
+                           {"XDG_CONFIG_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_NE(r.err.find("f.svg: nothing stroked to draw"), std::string::npos) << r.err;
+}
+
 }  // namespace

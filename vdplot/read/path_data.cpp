@@ -55,7 +55,9 @@ void PathData::ArcTo(double rx, double ry, double angle, bool large, bool sweep,
   double dt = t1 - t0;
   if (sweep && dt < 0) dt += 2 * kPi;
   if (!sweep && dt > 0) dt -= 2 * kPi;
-  int n = std::max(1, static_cast<int>(std::ceil(std::fabs(dt) / (kPi / 2) - 1e-9)));
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(dt)) return LineTo(p);
+  const double quarters = std::ceil(std::fabs(dt) / (kPi / 2) - 1e-9);
+  const int n = quarters >= 1 && quarters <= 4 ? static_cast<int>(quarters) : quarters > 4 ? 4 : 1;
   double step = dt / n, alpha = 4.0 / 3 * std::tan(step / 4);
   auto at = [&](double t, double scale, bool derivative) {
     double ex = derivative ? -rx * std::sin(t) : rx * std::cos(t);
