@@ -322,6 +322,11 @@ TEST(VdplotSvgFaults, RefusedDocuments) {
     bomb += "</g>";
   }
   bomb += "</defs><use xlink:href='#a8'/></svg>";
+  std::string long_path = std::string(kRoot) + "<defs><path id='p' stroke='red' d='M 0 0";
+  for (int k = 0; k < 100000; ++k) long_path += " h 1";
+  long_path += "'/></defs>";
+  for (int k = 0; k < 60; ++k) long_path += "<use xlink:href='#p'/>";
+  long_path += "</svg>";
   std::string deep = std::string(kRoot);
   for (int k = 0; k < 1000; ++k) deep += "<g>";
   const struct {
@@ -335,6 +340,7 @@ TEST(VdplotSvgFaults, RefusedDocuments) {
       {std::string(kRoot) + "<text>only words</text></svg>", "s: nothing to draw"},
       {"<html/>", "s: the root element is not svg"},
       {bomb, "s: more than 1000000 elements to draw"},
+      {long_path, "s: more than 5000000 path segments to draw"},
       {deep, "s:2:1537: elements nested too deep"},
   };
   for (const auto& c : cases) {

@@ -195,18 +195,19 @@ int PreviousSibling(const XmlTree& tree, int index) {
   return -1;
 }
 
-// Does the selector's part `k` and all left of it hold at `index`?
-bool HoldsFrom(const std::vector<CssCompound>& sel, std::size_t k, const XmlTree& tree, int index) {
-  if (!CompoundHolds(sel[k], tree, index)) return false;
+// Does the selector's part `k` and all left of it hold at `index`? The
+// tries are counted in *work: past its bound the selector does not hold.
+bool HoldsFrom(const std::vector<CssCompound>& sel, std::size_t k, const XmlTree& tree, int index, int* work) {
+  if (--*work < 0 || !CompoundHolds(sel[k], tree, index)) return false;
   if (k == 0) return true;
   const char comb = sel[k].combinator;
   if (comb == '+') {
     int prev = PreviousSibling(tree, index);
-    return prev >= 0 && HoldsFrom(sel, k - 1, tree, prev);
+    return prev >= 0 && HoldsFrom(sel, k - 1, tree, prev, work);
   }
   for (int up = tree.elements[static_cast<std::size_t>(index)].parent; up >= 0;
        up = tree.elements[static_cast<std::size_t>(up)].parent) {
-    if (HoldsFrom(sel, k - 1, tree, up)) return true;
+    if (HoldsFrom(sel, k - 1, tree, up, work)) return true;
     if (comb == '>') return false;
   }
   return false;
@@ -215,7 +216,8 @@ bool HoldsFrom(const std::vector<CssCompound>& sel, std::size_t k, const XmlTree
 }  // namespace
 
 bool CssMatches(const std::vector<CssCompound>& selector, const XmlTree& tree, int element) {
-  return !selector.empty() && HoldsFrom(selector, selector.size() - 1, tree, element);
+  int work = 100000;
+  return !selector.empty() && HoldsFrom(selector, selector.size() - 1, tree, element, &work);
 }
 
 std::vector<CssDeclaration> ParseCssDeclarations(const std::string& text) {

@@ -72,7 +72,7 @@ struct Resolver {
   std::map<int, std::unique_ptr<DeclaredStyle>> cascaded;
   std::map<int, std::unique_ptr<SvgStyle>> document_styles;
   std::vector<int> instancing;  // the elements being instanced by use, markers or clips
-  std::size_t instances = 0;
+  std::size_t instances = 0, segments = 0;
   bool failed = false, warned_filters = false, warned_masks = false, warned_images = false;
 
   const XmlElement& At(int i) const { return tree.elements[static_cast<std::size_t>(i)]; }
@@ -113,6 +113,15 @@ struct Resolver {
   int Find(const std::string& id) const {
     auto it = ids.find(id);
     return it == ids.end() ? -1 : it->second;
+  }
+
+  // Segments made; false (and the resolution fails) past the limit.
+  bool CountSegments(std::size_t n) {
+    segments += n;
+    if (segments <= limits.max_segments) return true;
+    if (!failed) *error = "more than " + std::to_string(limits.max_segments) + " path segments to draw";
+    failed = true;
+    return false;
   }
 
   // One more element made; false (and the resolution fails) past the limit.
@@ -349,7 +358,7 @@ void Resolver::Shape(int i, const Context& c) {
   std::vector<std::string> problems;
   ShapeResult r = ShapeGeometry(At(i), c.lengths, &shape.path, &problems);
   WarnAll(i, problems);
-  if (r != ShapeResult::kShape) return;
+  if (r != ShapeResult::kShape || !CountSegments(shape.path.segments.size())) return;
   const std::string& n = At(i).name;
   bool markable = n == "path" || n == "line" || n == "polyline" || n == "polygon";
   PathData path = markable ? shape.path : PathData();
@@ -406,7 +415,8 @@ void Resolver::ClipPart(int child, const Matrix& m, PlainClip* clip) {
   if (k.name == "use") LocalMatrix(child, c, &local), here = Multiply(here, local);
   LocalMatrix(shape, c, &local);
   PlainClip::Part part{{}, Multiply(here, local), style.clip_rule};
-  if (ShapeGeometry(At(shape), LengthContext(), &part.path, &problems) == ShapeResult::kShape)
+  if (ShapeGeometry(At(shape), LengthContext(), &part.path, &problems) == ShapeResult::kShape &&
+      CountSegments(part.path.segments.size()))
     clip->parts.push_back(std::move(part));
 }
 

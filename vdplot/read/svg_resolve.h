@@ -51,6 +51,7 @@ struct PlainDrawing {
 struct ResolveLimits {
   std::size_t max_instances = 1000000;  // elements made, use and markers included
   int max_use_depth = 32;
+  std::size_t max_segments = 5000000;  // path segments of the shapes made
 };
 
 // False with *error when the document expands past the limits.
