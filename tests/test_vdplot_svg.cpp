@@ -293,6 +293,7 @@ TEST(VdplotSvgFaults, WarnedAtTheirPlaceAndTheRestDrawn) {
       {"<g id='a'><path d='M 0 0 H 10' stroke='red'/><use xlink:href='#a'/></g>", "s:2:46: a use inside what it uses", 10},
       {"<path d='M 0 0 H 10' stroke='red' clip-path='url(#none)'/>", "s:2:1: clip-path of \"none\"", 10},
       {"<text>a</text><text>b</text><path d='M 0 0 H 10' stroke='red'/>", "s: 2 text elements are not drawn", 10},
+      {"<path d='M 0 0 H 10' stroke='red' stroke-width='-1'/>", "s:2:1: invalid stroke-width: -1 ignored", 10},
       {"<path d='M 0 0 H 10' stroke='red' mask='url(#m)'/><path d='M 0 9 H 10' stroke='red' mask='url(#m)'/>",
        "s:2:1: masks are not lines for the pen", 20},
       {"<path d='M 0 0 H 10' stroke='red' filter='url(#f)'/><path d='M 0 9 H 10' stroke='red'/>",
@@ -310,6 +311,18 @@ TEST(VdplotSvgFaults, WarnedAtTheirPlaceAndTheRestDrawn) {
     }
     EXPECT_NEAR(DrawnLength(d), c.length_px * kPx, 0.01) << c.body;
   }
+}
+
+// Many faults: the first twenty told, then the count.
+TEST(VdplotSvgFaults, ManyWarningsAreCounted) {
+  std::string text = kRoot;
+  for (int k = 0; k < 25; ++k) text += "<path d='M 0 0 H 10 X' stroke='red'/>\n";
+  Drawing d;
+  std::string error;
+  ASSERT_TRUE(ReadSvg("s", text + "</svg>", 0.05, &d, &error)) << error;
+  ASSERT_EQ(d.warnings.size(), 21u);
+  EXPECT_EQ(d.warnings[19], "s:21:1: bad path data at offset 11: drawn up to there");
+  EXPECT_EQ(d.warnings[20], "s: 25 warnings (5 not shown)");
 }
 
 // Only XML that is not well-formed, a document that draws nothing, or one

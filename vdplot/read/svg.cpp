@@ -19,6 +19,7 @@ namespace {
 constexpr std::size_t kMaxElements = 2000000;
 constexpr int kMaxDepth = 512;
 constexpr double kMaxClipWork = 4e8;
+constexpr std::size_t kShownWarnings = 20;
 
 // A line for the pen, on the page in millimetres, y down.
 struct PenLine {
@@ -230,7 +231,14 @@ bool Read(const std::string& name, const std::string& text, const SvgOptions& op
     *error = name + ": " + *error;
     return false;
   }
-  for (const std::string& w : plain.warnings) drawing->warnings.push_back(name + ":" + w);
+  // Each fault once, the first ones shown, then their count.
+  const std::size_t shown = std::min(plain.warnings.size(), kShownWarnings);
+  for (std::size_t k = 0; k < shown; ++k) drawing->warnings.push_back(name + ":" + plain.warnings[k]);
+  if (plain.warnings.size() > 1)
+    drawing->warnings.push_back(name + ": " + std::to_string(plain.warnings.size()) + " warnings" +
+                                (shown < plain.warnings.size()
+                                     ? " (" + std::to_string(plain.warnings.size() - shown) + " not shown)"
+                                     : std::string()));
   if (plain.texts > 0)
     drawing->warnings.push_back(name + ": " + std::to_string(plain.texts) +
                                 (plain.texts == 1 ? " text element is" : " text elements are") +

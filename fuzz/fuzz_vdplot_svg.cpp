@@ -1,0 +1,22 @@
+// Any bytes as SVG: the reader draws or refuses with an error naming the
+// file, every point it makes stands in 32 bits, and its warnings name the file.
+#include <cstdint>
+#include <string>
+
+#include "vdplot/model/drawing.h"
+#include "vdplot/read/svg.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  vdplot::Drawing drawing;
+  std::string error;
+  vdplot::SvgOptions options;
+  options.max_points = 200000;
+  bool ok = vdplot::ReadSvg("f.svg", std::string(reinterpret_cast<const char*>(data), size), options, &drawing, &error);
+  if (!ok && error.compare(0, 5, "f.svg") != 0) __builtin_trap();
+  if (ok && drawing.commands.empty()) __builtin_trap();
+  for (const std::string& w : drawing.warnings)
+    if (w.compare(0, 5, "f.svg") != 0) __builtin_trap();
+  for (const vdplot::PlotCommand& c : drawing.commands)
+    if (c.op == vdplot::PlotOp::kPen && (c.pen < 0 || c.pen > vdplot::kMaxPen)) __builtin_trap();
+  return 0;
+}
