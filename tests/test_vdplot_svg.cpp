@@ -47,6 +47,7 @@ std::vector<std::string> SvgFiles(const std::string& dir) {
 
 struct Measure {
   double length = 0, x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  bool stroked = false;
   bool fill_of_next = false;  // only filled, and the next shape its stroke
 };
 
@@ -62,7 +63,9 @@ Measure MeasureOf(const SvgDrawnShape& s) {
   return m;
 }
 
+// A stroke agrees with a stroke, an outline of a fill with one.
 bool Agree(const Measure& a, const Measure& b) {
+  if (a.stroked != b.stroked) return false;
   bool length = std::fabs(a.length - b.length) <= 0.01 * std::max(a.length, b.length) + 1e-3;
   bool box = std::fabs(a.x0 - b.x0) <= 0.3 && std::fabs(a.y0 - b.y0) <= 0.3 && std::fabs(a.x1 - b.x1) <= 0.3 &&
              std::fabs(a.y1 - b.y1) <= 0.3;
@@ -87,6 +90,7 @@ std::vector<Measure> Painted(const std::vector<SvgDrawnShape>& shapes) {
   std::vector<Measure> out;
   for (std::size_t k = 0; k < shapes.size(); ++k) {
     Measure m = MeasureOf(shapes[k]);
+    m.stroked = shapes[k].stroked;
     if (m.length <= 1e-6) continue;
     m.fill_of_next = !shapes[k].stroked && k + 1 < shapes.size() && shapes[k + 1].stroked &&
                      SameBox(m, MeasureOf(shapes[k + 1]));
@@ -166,14 +170,14 @@ void ExpectAgreement(const std::vector<std::string>& files, const char* corpus) 
   int shapes = 0, agreeing = 0, files_agreeing = 0;
   for (const std::string& f : files) {
     Comparison c = Compare(f, dir);
-    shapes += std::max(c.ours, c.theirs);
+    shapes += c.ours;
     agreeing += c.agreeing;
     bool all = c.differences.empty();
     files_agreeing += all;
     EXPECT_TRUE(all) << f << ": " << c.agreeing << " of " << c.ours << " ours, " << c.theirs << " librsvg's\n"
                      << c.differences;
   }
-  std::printf("%s: %d of %zu files agree, %d of %d shapes\n", corpus, files_agreeing, files.size(), agreeing, shapes);
+  std::printf("%s: %d of %zu files agree, %d of our %d shapes\n", corpus, files_agreeing, files.size(), agreeing, shapes);
 }
 
 TEST(VdplotSvgAgainstLibrsvg, OwnCases) {
@@ -196,13 +200,15 @@ void FindSvg(const std::string& dir, int depth, std::vector<std::string>* out) {
   for (const std::string& s : subdirs) FindSvg(s, depth - 1, out);
 }
 
-// The icon themes that Debian packages install here (adwaita-icon-theme).
-TEST(VdplotSvgAgainstLibrsvg, DebianIconThemes) {
+// What Debian packages install here: icon themes (adwaita-icon-theme),
+// pixmaps, matplotlib's own pictures, documentation.
+TEST(VdplotSvgAgainstLibrsvg, DebianFiles) {
   if (!Exists(kRsvg)) GTEST_SKIP() << "rsvg-convert (Debian's librsvg2-bin) is not installed";
   std::vector<std::string> files;
-  FindSvg("/usr/share/icons", 4, &files);
-  if (files.empty()) GTEST_SKIP() << "no SVG icons in /usr/share/icons (Debian's adwaita-icon-theme)";
-  ExpectAgreement(files, "icon themes");
+  for (const char* dir : {"/usr/share/icons", "/usr/share/pixmaps", "/usr/share/matplotlib", "/usr/share/doc"})
+    FindSvg(dir, 5, &files);
+  if (files.empty()) GTEST_SKIP() << "no SVG files in /usr/share (Debian's adwaita-icon-theme has some)";
+  ExpectAgreement(files, "Debian's files");
 }
 
 // Plots as matplotlib and gnuplot write them: markers and ticks through use

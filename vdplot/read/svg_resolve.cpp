@@ -342,7 +342,8 @@ bool Resolver::ShapePaints(int i, const Context& c, PlainShape* shape) {
   const SvgStyle& s = c.style;
   double width = ToUserUnits(s.stroke_width, std::sqrt((c.lengths.width * c.lengths.width +
                                                         c.lengths.height * c.lengths.height) / 2), s.font_size);
-  shape->stroked = width > 0 && s.stroke_opacity > 0 && PaintOf(*this, s.stroke, s, &shape->stroke_key, &shape->stroke_rgb);
+  // A stroke thinner than a nanometre on the page shows nothing.
+  shape->stroked = width * Stretch(c.m) >= 1e-6 && s.stroke_opacity > 0 && PaintOf(*this, s.stroke, s, &shape->stroke_key, &shape->stroke_rgb);
   shape->filled = s.fill_opacity > 0 && PaintOf(*this, s.fill, s, &shape->fill_key, &shape->fill_rgb);
   shape->fill_rule = s.fill_rule;
   shape->matrix = c.m;
