@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "vdplot/read/svg_elements.h"
 #include "vdplot/read/svg_shapes.h"
 #include "vdplot/read/svg_style.h"
 #include "vdplot/read/svg_values.h"
@@ -20,39 +21,6 @@ struct Context {
   int clip = -1;
   int layer = -1;
 };
-
-// Elements that are never drawn where they stand; their children neither.
-bool NeverDrawn(const std::string& name) {
-  static const char* const kNames[] = {"defs", "clipPath", "mask", "marker", "pattern", "linearGradient",
-                                       "radialGradient", "symbol", "style", "title", "desc", "metadata",
-                                       "script", "filter", "font", "font-face", "cursor", "view"};
-  for (const char* n : kNames)
-    if (name == n) return true;
-  return false;
-}
-
-bool IsShape(const std::string& n) {
-  return n == "path" || n == "rect" || n == "circle" || n == "ellipse" || n == "line" || n == "polyline" ||
-         n == "polygon";
-}
-
-bool IsContainer(const std::string& n) { return n == "g" || n == "a" || n == "switch" || n == "svg"; }
-
-// systemLanguage as English speakers see it; requiredExtensions never holds.
-bool ConditionsHold(const XmlElement& e) {
-  if (XmlAttribute(e, "requiredExtensions") != nullptr) return false;
-  const std::string* lang = XmlAttribute(e, "systemLanguage");
-  if (lang == nullptr) return true;
-  for (std::size_t at = 0; at < lang->size();) {
-    std::size_t end = lang->find(',', at);
-    if (end == std::string::npos) end = lang->size();
-    std::string word = lang->substr(at, end - at);
-    word.erase(0, word.find_first_not_of(" \t\r\n"));
-    if (word == "en" || word.compare(0, 3, "en-") == 0) return true;
-    at = end + 1;
-  }
-  return false;
-}
 
 Matrix Inverse(const Matrix& m) {
   double det = m.a * m.d - m.b * m.c;
@@ -173,26 +141,10 @@ bool Resolver::LocalMatrix(int i, const Context& c, Matrix* local) {
     return false;
   }
   if (const std::string* origin = XmlAttribute(e, "transform-origin")) {
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < origin->size();) {
-      std::size_t b = origin->find_first_not_of(" \t\r\n,", at);
-      if (b == std::string::npos) break;
-      std::size_t end = origin->find_first_of(" \t\r\n,", b);
-      words.push_back(origin->substr(b, end == std::string::npos ? std::string::npos : end - b));
-      at = end == std::string::npos ? origin->size() : end;
-    }
-    double xy[2] = {0, 0};
-    for (std::size_t k = 0; k < words.size() && k < 2; ++k) {
-      const std::string& w = words[k];
-      double size = k == 0 ? c.lengths.width : c.lengths.height;
-      Length l;
-      if (w == "left" || w == "top") xy[k] = 0;
-      else if (w == "center") xy[k] = size / 2;
-      else if (w == "right" || w == "bottom") xy[k] = size;
-      else if (ParseLength(w, &l)) xy[k] = ToUserUnits(l, size, c.style.font_size);
-      else Warn(i, "invalid transform-origin \"" + *origin + "\" ignored");
-    }
-    *local = Multiply(Translation(xy[0], xy[1]), Multiply(*local, Translation(-xy[0], -xy[1])));
+    Point o;
+    if (!ParseTransformOrigin(*origin, c.lengths.width, c.lengths.height, c.style.font_size, &o))
+      Warn(i, "invalid transform-origin \"" + *origin + "\" ignored");
+    *local = Multiply(Translation(o.x, o.y), Multiply(*local, Translation(-o.x, -o.y)));
   }
   return true;
 }
@@ -200,7 +152,7 @@ bool Resolver::LocalMatrix(int i, const Context& c, Matrix* local) {
 void Resolver::Element(int i, const Context& parent) {
   const XmlElement& e = At(i);
   if (failed || NeverDrawn(e.name) || !ConditionsHold(e)) return;
-  if (e.name == "text") {
+  if (e.name == "text" || e.name == "flowRoot") {  // flowRoot: Inkscape's flowed text
     ++out->texts;
     return;
   }

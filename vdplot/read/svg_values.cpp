@@ -258,6 +258,31 @@ bool ParseTransform(const std::string& text, Matrix* out) {
   return true;
 }
 
+bool ParseTransformOrigin(const std::string& text, double width, double height, double font_size, Point* out) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t b = text.find_first_not_of(" \t\r\n,", at);
+    if (b == std::string::npos) break;
+    std::size_t end = text.find_first_of(" \t\r\n,", b);
+    words.push_back(text.substr(b, end == std::string::npos ? std::string::npos : end - b));
+    at = end == std::string::npos ? text.size() : end;
+  }
+  double xy[2] = {0, 0};
+  bool ok = true;
+  for (std::size_t k = 0; k < words.size() && k < 2; ++k) {
+    const std::string& w = words[k];
+    double size = k == 0 ? width : height;
+    Length l;
+    if (w == "left" || w == "top") xy[k] = 0;
+    else if (w == "center") xy[k] = size / 2;
+    else if (w == "right" || w == "bottom") xy[k] = size;
+    else if (ParseLength(w, &l)) xy[k] = ToUserUnits(l, size, font_size);
+    else ok = false;
+  }
+  *out = {xy[0], xy[1]};
+  return ok;
+}
+
 bool ParseViewBox(const std::string& text, ViewBox* out) {
   std::vector<double> v;
   if (!ParseNumberList(text, &v) || v.size() != 4 || !(v[2] > 0) || !(v[3] > 0)) return false;

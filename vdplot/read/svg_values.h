@@ -46,6 +46,9 @@ struct Paint {
 bool ParsePaint(const std::string& text, Paint* out);
 
 bool ParseTransform(const std::string& text, Matrix* out);
+// transform-origin in a viewport of width by height: lengths or left, center,
+// right, top, bottom. False (with *out what could be read) on a word it cannot read.
+bool ParseTransformOrigin(const std::string& text, double width, double height, double font_size, Point* out);
 
 struct ViewBox {
   double x = 0, y = 0, width = 0, height = 0;
