@@ -331,6 +331,36 @@ TEST(VdplotSvgFaults, ManyWarningsAreCounted) {
   EXPECT_EQ(d.warnings[20], "s: 25 warnings (5 not shown)");
 }
 
+// Where librsvg 2.54 differs (tests/svg/differs), what the reader draws.
+TEST(VdplotSvgFaults, WhereLibrsvgDiffersOurSide) {
+  const struct {
+    const char* body;
+    double length_px, x0, y0, x1, y1;  // the box in px
+  } cases[] = {
+      {"<rect x='20' y='20' width='20' height='10' transform='rotate(90)' transform-origin='30 25' stroke='red' "
+       "fill='none'/>",
+       60, 25, 15, 35, 35},
+      {"<defs><svg id='s' width='20' height='20' viewBox='0 0 10 10'><path d='M0 0 L 10 10' stroke='red'/></svg></defs>"
+       "<use xlink:href='#s' x='50' width='40' height='40'/>",
+       40 * std::sqrt(2.0), 50, 0, 90, 40},
+      {"<rect width='2em' height='3ex' stroke='red' fill='none'/>", 112, 0, 0, 32, 24},
+      {"<path d='M 0 0 H 10' stroke='red' systemLanguage='ja'/><path d='M 0 5 H 20' stroke='red'/>", 20, 0, 5, 20, 5},
+  };
+  const double kPx = 25.4 / 96;
+  for (const auto& c : cases) {
+    std::vector<SvgDrawnShape> shapes;
+    std::string error;
+    ASSERT_TRUE(ReadSvgShapes("s", std::string(kRoot) + c.body + "</svg>", SvgOptions(), &shapes, &error)) << error;
+    ASSERT_EQ(shapes.size(), 1u) << c.body;
+    Measure m = MeasureOf(shapes[0]);
+    EXPECT_NEAR(m.length, c.length_px * kPx, 0.01) << c.body;
+    EXPECT_NEAR(m.x0, c.x0 * kPx, 0.01) << c.body;
+    EXPECT_NEAR(m.y0, c.y0 * kPx, 0.01) << c.body;
+    EXPECT_NEAR(m.x1, c.x1 * kPx, 0.01) << c.body;
+    EXPECT_NEAR(m.y1, c.y1 * kPx, 0.01) << c.body;
+  }
+}
+
 // Only XML that is not well-formed, a document that draws nothing, or one
 // that expands past its bounds is refused.
 TEST(VdplotSvgFaults, RefusedDocuments) {
