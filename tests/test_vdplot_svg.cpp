@@ -435,7 +435,10 @@ TEST(VdplotSvgPaint, StrokesFillsAndRegions) {
                            "<path d='M 0 10 H 20 V 20 M 40 10 H 60 V 20 H 40 Z' fill='#aa0000'/>"
                            "<rect x='0' y='48' width='96' height='48' fill='#aa0000' stroke='#0000aa'/>"
                            "<path d='M 0 0 H 9 V 9 H 0 Z M 3 3 H 6 V 6 H 3 Z' fill='url(#g)' fill-rule='evenodd'/>"
-                           "<linearGradient id='g'/></svg>";
+                           "<rect width='5' height='5' fill='url(#none)'/><linearGradient id='none'/>"
+                           "<linearGradient id='g' xlink:href='#stops'/>"
+                           "<linearGradient id='stops'><stop offset='0' style='stop-color:#00aa00'/></linearGradient>"
+                           "</svg>";
   Drawing d;
   std::string error;
   ASSERT_TRUE(ReadSvg("s", text, 0.05, &d, &error)) << error;
@@ -448,8 +451,7 @@ TEST(VdplotSvgPaint, StrokesFillsAndRegions) {
   EXPECT_EQ(paths[1].points.front(), paths[1].points.back());
   EXPECT_EQ(paths[2].points.size(), 5u);
   EXPECT_EQ(paths[3].pen, 1);  // filled and stroked: once, as its stroke
-  EXPECT_NE(paths[4].pen, 1);  // the gradient: a pen of its own
-  EXPECT_NE(paths[4].pen, 4);
+  EXPECT_EQ(paths[4].pen, 2);  // the gradient: its first stop's pen, green; one of no stop paints nothing
   ASSERT_EQ(d.regions.size(), 3u);
   EXPECT_EQ(d.regions[0].pen, 4);
   EXPECT_EQ(d.regions[0].rings.size(), 2u);

@@ -271,17 +271,43 @@ int Resolver::RectClip(const Matrix& m, double x, double y, double w, double h, 
 }
 
 // The paint's key and colour; false when it paints nothing.
+// A gradient's first stop, through the gradients it takes its stops from:
+// 1 with its colour in *rgb (-1 when it cannot be read), 0 for none.
+int FirstStop(const Resolver& r, int gradient, long* rgb) {
+  for (int hop = 0; hop < 8 && gradient >= 0; ++hop) {
+    for (int child : r.At(gradient).children) {
+      const XmlElement& stop = r.At(child);
+      if (stop.name != "stop") continue;
+      std::string colour = "black";
+      if (const std::string* v = XmlAttribute(stop, "stop-color")) colour = *v;
+      if (const std::string* style = XmlAttribute(stop, "style"))
+        for (const CssDeclaration& d : ParseCssDeclarations(*style))
+          if (d.name == "stop-color") colour = d.value;
+      if (!ParseColour(colour, rgb)) *rgb = -1;
+      return 1;
+    }
+    const std::string* href = XmlAttribute(r.At(gradient), "xlink:href");
+    gradient = href != nullptr && !href->empty() && (*href)[0] == '#' ? r.Find(href->substr(1)) : -1;
+  }
+  return 0;
+}
+
+// A paint's pen key (its colour, or the server's own) and colour; false
+// when it paints nothing. A gradient chooses the pen of its first stop.
 bool PaintOf(const Resolver& r, const Paint& p, const SvgStyle& style, std::string* key, long* rgb) {
   Paint paint = p;
   if (paint.kind == Paint::kServer) {
     int server = r.Find(paint.id);
     const std::string n = server >= 0 ? r.At(server).name : "";
-    if (n == "linearGradient" || n == "radialGradient" || n == "pattern") {
+    const bool gradient = n == "linearGradient" || n == "radialGradient";
+    if (gradient && FirstStop(r, server, rgb) == 0) return false;  // no stop: no paint
+    if (gradient || n == "pattern") {
       *key = "url(#" + paint.id + ")";
-      *rgb = -1;
-      return true;
+      if (!gradient || *rgb < 0) return *rgb = -1, true;
+      paint = {Paint::kColour, *rgb, "", Paint::kNone};
+    } else {
+      paint.kind = paint.fallback;
     }
-    paint.kind = paint.fallback;
   }
   if (!PaintColour(paint, style, rgb)) return false;
   char text[8];
