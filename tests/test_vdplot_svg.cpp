@@ -345,6 +345,13 @@ TEST(VdplotSvgFaults, WhereLibrsvgDiffersOurSide) {
        40 * std::sqrt(2.0), 50, 0, 90, 40},
       {"<rect width='2em' height='3ex' stroke='red' fill='none'/>", 112, 0, 0, 32, 24},
       {"<path d='M 0 0 H 10' stroke='red' systemLanguage='ja'/><path d='M 0 5 H 20' stroke='red'/>", 20, 0, 5, 20, 5},
+      {"<symbol id='s' viewBox='0 0 20 20'><path d='M -10 10 H 30' stroke='red'/></symbol>"
+       "<use xlink:href='#s' x='50' y='50' width='40' height='40'/>",
+       40, 50, 70, 90, 70},
+      {"<clipPath id='a' clip-path='url(#b)'><rect x='10' y='10' width='80' height='80'/></clipPath>"
+       "<clipPath id='b'><circle cx='50' cy='50' r='35'/></clipPath>"
+       "<path d='M 0 50 H 96 M 50 0 V 96 M 0 12 H 96' stroke='red' clip-path='url(#a)'/>",
+       140, 15, 15, 85, 85},
   };
   const double kPx = 25.4 / 96;
   for (const auto& c : cases) {
