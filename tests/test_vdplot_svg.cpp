@@ -300,6 +300,7 @@ TEST(VdplotSvgFaults, WarnedAtTheirPlaceAndTheRestDrawn) {
       {"<path d='M 0 0 H 10' stroke='red' clip-path='url(#none)'/>", "s:2:1: clip-path of \"none\"", 10},
       {"<text>a</text><text>b</text><path d='M 0 0 H 10' stroke='red'/>", "s: 2 text elements are not drawn", 10},
       {"<path d='M 0 0 H 10' stroke='red' stroke-width='-1'/>", "s:2:1: invalid stroke-width: -1 ignored", 10},
+      {"<path id='p' d='M 0 0 H 10 L' stroke='red'/><use xlink:href='#p'/>", "s:2:1: bad path data at offset 11", 20},
       {"<path d='M 0 0 H 10' stroke='red' mask='url(#m)'/><path d='M 0 9 H 10' stroke='red' mask='url(#m)'/>",
        "s:2:1: masks are not lines for the pen", 20},
       {"<path d='M 0 0 H 10' stroke='red' filter='url(#f)'/><path d='M 0 9 H 10' stroke='red'/>",

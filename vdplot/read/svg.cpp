@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "vdplot/model/palette.h"
 #include "vdplot/read/css.h"
@@ -231,7 +232,12 @@ bool Read(const std::string& name, const std::string& text, const SvgOptions& op
     *error = name + ": " + *error;
     return false;
   }
-  // Each fault once, the first ones shown, then their count.
+  // Each fault once (an element used again says it again), the first ones
+  // shown, then their count.
+  std::set<std::string> seen;
+  plain.warnings.erase(std::remove_if(plain.warnings.begin(), plain.warnings.end(),
+                                      [&](const std::string& w) { return !seen.insert(w).second; }),
+                       plain.warnings.end());
   const std::size_t shown = std::min(plain.warnings.size(), kShownWarnings);
   for (std::size_t k = 0; k < shown; ++k) drawing->warnings.push_back(name + ":" + plain.warnings[k]);
   if (plain.warnings.size() > 1)
