@@ -8,7 +8,7 @@
 #include "pc/machine/registers.h"
 #include "pc/machine/video.h"
 
-VideoDriverTable VideoDriver = {nullptr, nullptr, nullptr, nullptr};
+VideoDriverTable VideoDriver = {nullptr, nullptr, nullptr, nullptr, nullptr};
 uint8_t CurrentVideoMode = 3;
 
 namespace {
@@ -181,6 +181,18 @@ bool PlaceSpan(int32_t left, int32_t right, SpanBytes* span) {
   return true;
 }
 
+// The bytes of a span on row y, Set/Reset already holding the colour.
+__attribute__((always_inline)) inline void EgaSpanBytes(const SpanBytes& span, int32_t y) {
+  EgaPutByteBits(span.first, y, span.first_mask);
+  if (span.last == span.first) return;
+  if (span.last > span.first + 1) {
+    WriteGraphicsRegister(kBitMask, 0xFF);
+    pc::FillMemory(kEgaSegment, static_cast<uint16_t>(y * kBytesPerRow + span.first + 1),
+                   static_cast<uint16_t>(span.last - span.first - 1), 0xFF);
+  }
+  EgaPutByteBits(span.last, y, span.last_mask);
+}
+
 }  // namespace
 
 void SetTextMode(int mode, int force) {
@@ -218,11 +230,11 @@ int SetGraphicsMode(int mode) {
     case VGAHI:
       BiosSetMode(mode);
       WriteGraphicsRegister(kEnableSetReset, 0x0F);
-      VideoDriver = {EgaPutPixel, EgaDrawLine, EgaPutPixelRow, EgaFillSpan};
+      VideoDriver = {EgaPutPixel, EgaDrawLine, EgaPutPixelRow, EgaFillSpan, EgaFillSpans};
       break;
     case CGAHI:
       BiosSetMode(mode);
-      VideoDriver = {CgaPutPixel, CgaDrawLine, CgaPutPixelRow, CgaFillSpan};
+      VideoDriver = {CgaPutPixel, CgaDrawLine, CgaPutPixelRow, CgaFillSpan, CgaFillSpans};
       break;
     case 3:
       SetTextMode(3, 1);
@@ -315,14 +327,7 @@ void EgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
   SpanBytes span;
   if (y < 0 || y >= EgaLines() || !PlaceSpan(left, right, &span)) return;
   WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
-  EgaPutByteBits(span.first, y, span.first_mask);
-  if (span.last == span.first) return;
-  if (span.last > span.first + 1) {
-    WriteGraphicsRegister(kBitMask, 0xFF);
-    pc::FillMemory(kEgaSegment, static_cast<uint16_t>(y * kBytesPerRow + span.first + 1),
-                   static_cast<uint16_t>(span.last - span.first - 1), 0xFF);
-  }
-  EgaPutByteBits(span.last, y, span.last_mask);
+  EgaSpanBytes(span, y);
 }
 
 void CgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
@@ -334,4 +339,24 @@ void CgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
     pc::FillMemory(kCgaSegment, CgaOffset(span.first + 1, y), static_cast<uint16_t>(span.last - span.first - 1),
                    (colour & 0xFF) ? 0xFF : 0);
   CgaPutByteBits(span.last, y, span.last_mask, colour);
+}
+
+// Set/Reset is written once, before the first row that shows.
+void EgaFillSpans(int16_t first_row, int16_t count, const int32_t* left, const int32_t* right, int16_t colour) {
+  const int32_t lines = EgaLines();
+  bool colour_set = false;
+  for (int32_t i = std::max(0, -int32_t{first_row}); i < count && first_row + i < lines; ++i) {
+    SpanBytes span;
+    if (!PlaceSpan(left[i], right[i], &span)) continue;
+    if (!colour_set) WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
+    colour_set = true;
+    EgaSpanBytes(span, first_row + i);
+  }
+}
+
+void CgaFillSpans(int16_t first_row, int16_t count, const int32_t* left, const int32_t* right, int16_t colour) {
+  for (int32_t i = std::max(0, -int32_t{first_row}); i < count && first_row + i < kCgaLines; ++i)
+    if (left[i] <= right[i] && left[i] < kScreenWidth && right[i] >= 0)
+      CgaFillSpan(static_cast<int16_t>(std::max(left[i], 0)), static_cast<int16_t>(std::min(right[i], kScreenWidth - 1)),
+                  static_cast<int16_t>(first_row + i), colour);
 }

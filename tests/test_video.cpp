@@ -71,7 +71,7 @@ class Video : public ::testing::Test {
   void Install(Adapter adapter) {
     pc::SetAdapter(adapter);
     CurrentVideoMode = 3;
-    VideoDriver = {nullptr, nullptr, nullptr, nullptr};
+    VideoDriver = {nullptr, nullptr, nullptr, nullptr, nullptr};
     pc::ResetDisplayMemoryCounters();
   }
 

@@ -8,6 +8,7 @@
 // Set/Reset (1), Read Map Select (4) and Bit Mask (8) act; the others are kept
 // so they read back.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 namespace pc {
@@ -77,7 +78,10 @@ inline void Write(uint16_t offset, uint8_t data) { planes[offset] = WrittenCell(
 // latches stay as they are, so every byte takes the same cell.
 inline void Fill(uint16_t offset, uint16_t count, uint8_t data) {
   const uint32_t cell = WrittenCell(data, gc.latches);
-  for (uint16_t i = 0; i < count; ++i) planes[static_cast<uint16_t>(offset + i)] = cell;
+  const uint32_t before_end = std::min<uint32_t>(count, kPlaneBytes - uint32_t{offset});
+  uint32_t* to = planes + offset;
+  for (uint32_t i = 0; i < before_end; ++i) to[i] = cell;
+  for (uint32_t i = before_end; i < count; ++i) planes[i - before_end] = cell;  // past the end: from the start
 }
 
 // A read and a write of the same byte, as one instruction that changes memory
