@@ -75,27 +75,29 @@ bool Visible(int32_t x, int32_t y, int lines) {
 template <bool kClip>
 void SteepEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
   int lines = EgaLines();
-  WriteGraphicsRegister(kBitMask, PixelBit(x));
+  pc::PlanarBurst burst;
+  burst.BitMask(PixelBit(x));
   int32_t e = -dy;
   for (int32_t i = 0; i < dy; ++i) {
-    if (Visible<kClip>(x, y, lines)) LatchAndWrite(EgaOffset(x, y));
+    if (Visible<kClip>(x, y, lines)) burst.LatchAndWrite(EgaOffset(x, y));
     e += 2 * dx;
     // Without a branch on the error: the column steps by 0 or 1 and the Bit
     // Mask is written on every row.
     int32_t step = e >= 0;
     e -= step * 2 * dy;
     x += step;
-    WriteGraphicsRegister(kBitMask, PixelBit(x));
+    burst.BitMask(PixelBit(x));
     y += row_step;
   }
-  if (Visible<kClip>(x, y, lines)) LatchAndWrite(EgaOffset(x, y));
+  if (Visible<kClip>(x, y, lines)) burst.LatchAndWrite(EgaOffset(x, y));
+  burst.End();
 }
 
 // Writes the pixels gathered in the byte of (x, y), if any; gives the empty gathering.
-uint8_t WriteGathered(uint8_t gathered, int32_t x, int32_t y) {
+uint8_t WriteGathered(pc::PlanarBurst& burst, uint8_t gathered, int32_t x, int32_t y) {
   if (gathered != 0) {
-    WriteGraphicsRegister(kBitMask, gathered);
-    LatchAndWrite(EgaOffset(x, y));
+    burst.BitMask(gathered);
+    burst.LatchAndWrite(EgaOffset(x, y));
   }
   return 0;
 }
@@ -106,19 +108,21 @@ void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step)
   int lines = EgaLines();
   int32_t e = -dx;
   uint8_t gathered = 0;
+  pc::PlanarBurst burst;
   for (int32_t pixels = 1;; ++pixels, ++x) {
     if (Visible<kClip>(x, y, lines)) gathered |= PixelBit(x);
     if (pixels == dx + 1) {
-      WriteGathered(gathered, x, y);
+      WriteGathered(burst, gathered, x, y);
+      burst.End();
       return;
     }
     e += 2 * dy;
     if (e >= 0) {
       e -= 2 * dx;
-      gathered = WriteGathered(gathered, x, y);
+      gathered = WriteGathered(burst, gathered, x, y);
       y += row_step;
     }
-    if ((x & 7) == 7) gathered = WriteGathered(gathered, x, y);  // the next pixel starts a new byte
+    if ((x & 7) == 7) gathered = WriteGathered(burst, gathered, x, y);  // the next pixel starts a new byte
   }
 }
 
@@ -156,10 +160,10 @@ void CgaPutByteBits(int32_t column, int32_t y, uint8_t mask, int16_t colour) {
   pc::WriteMemory(kCgaSegment, offset, (colour & 0xFF) ? byte | mask : byte & ~mask);
 }
 
-void EgaPutByteBits(int32_t column, int32_t y, uint8_t mask) {
+void EgaPutByteBits(pc::PlanarBurst& burst, int32_t column, int32_t y, uint8_t mask) {
   if (mask == 0 || !ColumnOnScreen(column)) return;
-  WriteGraphicsRegister(kBitMask, mask);
-  LatchAndWrite(static_cast<uint16_t>(y * kBytesPerRow + column));
+  burst.BitMask(mask);
+  burst.LatchAndWrite(static_cast<uint16_t>(y * kBytesPerRow + column));
 }
 
 // A span cut to the screen's columns: bytes first..last, the end bytes'
@@ -182,15 +186,15 @@ bool PlaceSpan(int32_t left, int32_t right, SpanBytes* span) {
 }
 
 // The bytes of a span on row y, Set/Reset already holding the colour.
-__attribute__((always_inline)) inline void EgaSpanBytes(const SpanBytes& span, int32_t y) {
-  EgaPutByteBits(span.first, y, span.first_mask);
+__attribute__((always_inline)) inline void EgaSpanBytes(pc::PlanarBurst& burst, const SpanBytes& span, int32_t y) {
+  EgaPutByteBits(burst, span.first, y, span.first_mask);
   if (span.last == span.first) return;
   if (span.last > span.first + 1) {
-    WriteGraphicsRegister(kBitMask, 0xFF);
-    pc::FillMemory(kEgaSegment, static_cast<uint16_t>(y * kBytesPerRow + span.first + 1),
-                   static_cast<uint16_t>(span.last - span.first - 1), 0xFF);
+    burst.BitMask(0xFF);
+    burst.Fill(static_cast<uint16_t>(y * kBytesPerRow + span.first + 1), static_cast<uint16_t>(span.last - span.first - 1),
+               0xFF);
   }
-  EgaPutByteBits(span.last, y, span.last_mask);
+  EgaPutByteBits(burst, span.last, y, span.last_mask);
 }
 
 }  // namespace
@@ -312,8 +316,10 @@ void EgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour) {
   if (bits == 0 || y < 0 || y >= EgaLines()) return;
   RowBytes row = PlaceRow(x, bits);
   WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
-  EgaPutByteBits(row.column, y, row.first);
-  EgaPutByteBits(row.column + 1, y, row.second);
+  pc::PlanarBurst burst;
+  EgaPutByteBits(burst, row.column, y, row.first);
+  EgaPutByteBits(burst, row.column + 1, y, row.second);
+  burst.End();
 }
 
 void CgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour) {
@@ -327,7 +333,9 @@ void EgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
   SpanBytes span;
   if (y < 0 || y >= EgaLines() || !PlaceSpan(left, right, &span)) return;
   WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
-  EgaSpanBytes(span, y);
+  pc::PlanarBurst burst;
+  EgaSpanBytes(burst, span, y);
+  burst.End();
 }
 
 void CgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
@@ -343,15 +351,16 @@ void CgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
 
 // Set/Reset is written once, before the first row that shows.
 void EgaFillSpans(int16_t first_row, int16_t count, const int32_t* left, const int32_t* right, int16_t colour) {
-  const int32_t lines = EgaLines();
-  bool colour_set = false;
-  for (int32_t i = std::max(0, -int32_t{first_row}); i < count && first_row + i < lines; ++i) {
-    SpanBytes span;
-    if (!PlaceSpan(left[i], right[i], &span)) continue;
-    if (!colour_set) WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
-    colour_set = true;
-    EgaSpanBytes(span, first_row + i);
-  }
+  const int32_t end = std::min<int32_t>(count, EgaLines() - first_row);
+  int32_t i = std::max(0, -int32_t{first_row});
+  SpanBytes span;
+  while (i < end && !PlaceSpan(left[i], right[i], &span)) ++i;
+  if (i == end) return;
+  WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
+  pc::PlanarBurst burst;
+  for (; i < end; ++i)
+    if (PlaceSpan(left[i], right[i], &span)) EgaSpanBytes(burst, span, first_row + i);
+  burst.End();
 }
 
 void CgaFillSpans(int16_t first_row, int16_t count, const int32_t* left, const int32_t* right, int16_t colour) {

@@ -12,6 +12,7 @@
 // also counts down to the next time the frontend is serviced (pc/frontend.h),
 // so the screen and the keys stay alive while a program draws.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "pc/machine/vga.h"
@@ -95,6 +96,71 @@ inline void ModifyMemory(uint16_t segment, uint16_t offset, Change change) {
   }
   WriteMemory(segment, offset, change(ReadMemory(segment, offset)));
 }
+
+// A burst of Bit Mask writes (OUT 3CEh, index 8) and latching writes to the
+// planes (OR on memory), as a line or span loop makes them: the controller's
+// state is held here during the burst and put back by End, so that a pixel
+// costs no stores of registers and counters. The planes, the registers and
+// the counters end as the single accesses would leave them; the frontend is
+// serviced at the end. Without planes at A000h each access is a single one.
+struct PlanarBurst {
+  uint32_t latches = vga::gc.latches;
+  uint32_t fill = vga::gc.fill, cpu_planes = vga::gc.cpu_planes, bit_mask = vga::gc.bit_mask;
+  uint8_t read_shift = vga::gc.read_shift;
+  uint8_t bit_mask_register = vga::gc.registers[kGcBitMask];
+  bool bit_mask_written = false;
+  int32_t modifies = 0, writes = 0;
+
+  void BitMask(uint8_t mask) {
+    bit_mask_register = mask;
+    bit_mask = mask * vga::kEveryPlane;
+    bit_mask_written = true;
+  }
+  void LatchAndWrite(uint16_t offset) {
+    if (!bus::state.planar) return Single([offset] { ModifyMemory(0xA000, offset, [](uint8_t b) { return b; }); });
+    const uint32_t cell = vga::planes[offset];
+    const uint32_t value = fill | (cpu_planes & (static_cast<uint8_t>(cell >> read_shift) * vga::kEveryPlane));
+    latches = cell;
+    vga::planes[offset] = (value & bit_mask) | (cell & ~bit_mask);
+    ++modifies;
+  }
+  // A string store of count bytes of `data` from offset on; the latches stay.
+  void Fill(uint16_t offset, uint16_t count, uint8_t data) {
+    if (!bus::state.planar) return Single([=] { FillMemory(0xA000, offset, count, data); });
+    const uint32_t value = fill | (cpu_planes & (data * vga::kEveryPlane));
+    const uint32_t cell = (value & bit_mask) | (latches & ~bit_mask);
+    const uint32_t before_end = std::min<uint32_t>(count, kPlaneBytes - uint32_t{offset});
+    uint32_t* to = vga::planes + offset;
+    for (uint32_t i = 0; i < before_end; ++i) to[i] = cell;
+    for (uint32_t i = before_end; i < count; ++i) vga::planes[i - before_end] = cell;
+    writes += count;
+  }
+  void End() {
+    PutBack();
+    bus::state.display_modifies += static_cast<uint32_t>(modifies);
+    bus::state.display_writes += static_cast<uint32_t>(writes);
+    const int32_t accesses = 2 * modifies + writes;
+    modifies = writes = 0;
+    if (accesses > 0) bus::CountAccesses(accesses);
+  }
+
+ private:
+  void PutBack() {
+    vga::gc.latches = latches;
+    if (bit_mask_written) {
+      vga::gc.index = kGcBitMask;
+      vga::gc.registers[kGcBitMask] = bit_mask_register;
+      vga::gc.bit_mask = bit_mask;
+    }
+  }
+  // An access the burst cannot hold: the state goes back first and is taken again after.
+  template <typename Access>
+  void Single(Access access) {
+    PutBack();
+    access();
+    latches = vga::gc.latches;
+  }
+};
 
 inline void OutByte(uint16_t port, uint8_t value) {
   if (port == 0x3CE) {
