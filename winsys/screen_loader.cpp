@@ -30,12 +30,12 @@ std::string OwnFolder() {
 }
 
 // VD_FLTK_SCREEN names the module; else it is beside the program (the build)
-// or in lib/vdtools beside bin (installed).
+// or in lib/vdtools/modules beside bin (installed).
 void* LoadModule(std::string* why) {
   const char* named = std::getenv("VD_FLTK_SCREEN");
   std::string folder = OwnFolder();
   const std::string places[] = {named && *named ? named : "", folder + kModuleFile,
-                                folder + "../lib/vdtools/" + kModuleFile};
+                                folder + "../lib/vdtools/modules/" + kModuleFile};
   for (const std::string& place : places) {
     if (place.empty() || (place != places[0] && access(place.c_str(), F_OK) != 0)) continue;
     if (void* module = dlopen(place.c_str(), RTLD_NOW | RTLD_LOCAL)) return module;
@@ -43,7 +43,7 @@ void* LoadModule(std::string* why) {
     *why = error ? error : place;
     return nullptr;
   }
-  *why = std::string(kModuleFile) + " is neither beside the program nor in ../lib/vdtools";
+  *why = std::string(kModuleFile) + " is neither beside the program nor in ../lib/vdtools/modules";
   return nullptr;
 }
 
