@@ -27,9 +27,13 @@ struct Shown {
 };
 
 // Draws commands until the end or a key: 0, or -1 on a read failure.
+// What the loop reads at every command is held in locals: a line drawn
+// through the pointer could change any record as far as the compiler knows.
 int16_t DrawCommands(Shown& s) {
   int16_t colour = 1, cx = 0, cy = 0;
-  while (s.source.consumed < DrawingInfo.FileSize && KeyAbort == 0) {
+  const int32_t file_size = DrawingInfo.FileSize, lines = s.lines;
+  const LineFunction line = s.line;
+  while (s.source.consumed < file_size && KeyAbort == 0) {
     int16_t w, yw;
     if (vd_read_word(&s.source, &w) != 0) return -1;
     if (vd_is_colour(w)) {
@@ -38,9 +42,9 @@ int16_t DrawCommands(Shown& s) {
     }
     auto x = static_cast<int16_t>(vd_coordinate(w) / 50);
     if (vd_read_word(&s.source, &yw) != 0) return -1;
-    auto y = static_cast<int16_t>(vd_coordinate(yw) * s.lines / kVdMaxY);
+    auto y = static_cast<int16_t>(vd_coordinate(yw) * lines / kVdMaxY);
     if (yw > 0) {  // a line or a move
-      if (w > 0) s.line(cx, cy, x, y, colour);
+      if (w > 0) line(cx, cy, x, y, colour);
       cx = x;
       cy = y;
     } else {

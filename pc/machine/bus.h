@@ -109,6 +109,7 @@ struct PlanarBurst {
   uint8_t read_shift = vga::gc.read_shift;
   uint8_t bit_mask_register = vga::gc.registers[kGcBitMask];
   bool bit_mask_written = false;
+  const bool planar = bus::state.planar;
   int32_t modifies = 0, writes = 0;
 
   void BitMask(uint8_t mask) {
@@ -117,16 +118,18 @@ struct PlanarBurst {
     bit_mask_written = true;
   }
   void LatchAndWrite(uint16_t offset) {
-    if (!bus::state.planar) return Single([offset] { ModifyMemory(0xA000, offset, [](uint8_t b) { return b; }); });
+    if (!planar) return Single([offset] { ModifyMemory(0xA000, offset, [](uint8_t b) { return b; }); });
     const uint32_t cell = vga::planes[offset];
-    const uint32_t value = fill | (cpu_planes & (static_cast<uint8_t>(cell >> read_shift) * vga::kEveryPlane));
+    // Every plane on Set/Reset (as the drivers keep it): the byte read is not used.
+    const uint32_t value =
+        cpu_planes == 0 ? fill : fill | (cpu_planes & (static_cast<uint8_t>(cell >> read_shift) * vga::kEveryPlane));
     latches = cell;
     vga::planes[offset] = (value & bit_mask) | (cell & ~bit_mask);
     ++modifies;
   }
   // A string store of count bytes of `data` from offset on; the latches stay.
   void Fill(uint16_t offset, uint16_t count, uint8_t data) {
-    if (!bus::state.planar) return Single([=] { FillMemory(0xA000, offset, count, data); });
+    if (!planar) return Single([=] { FillMemory(0xA000, offset, count, data); });
     const uint32_t value = fill | (cpu_planes & (data * vga::kEveryPlane));
     const uint32_t cell = (value & bit_mask) | (latches & ~bit_mask);
     const uint32_t before_end = std::min<uint32_t>(count, kPlaneBytes - uint32_t{offset});
