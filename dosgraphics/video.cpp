@@ -263,8 +263,15 @@ void EgaPutPixel(int16_t x, int16_t y, int16_t colour) {
   LatchAndWrite(EgaOffset(x, y));
 }
 
-// Bresenham, always drawn with x increasing.
+// Bresenham, always drawn with x increasing. A line to where it starts (most
+// lines of a detailed map at screen scale) is one pixel, written at once.
 void EgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  if (x1 == x2 && y1 == y2) {
+    WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
+    WriteGraphicsRegister(kBitMask, PixelBit(x1));
+    if (OnScreen(x1, y1, EgaLines())) LatchAndWrite(EgaOffset(x1, y1));
+    return;
+  }
   int32_t ax = x1, ay = y1, bx = x2, by = y2;
   if (bx < ax) {
     std::swap(ax, bx);

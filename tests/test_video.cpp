@@ -198,6 +198,10 @@ TEST_F(Video, LinesLightTheirPixelsInEveryMode) {
       // A 45-degree line upwards, crossing a byte boundary.
       {VGAHI, 6, 3, 9, 0, {{6, 3}, {7, 2}, {8, 1}, {9, 0}}},
       {CGAHI, 6, 3, 9, 0, {{6, 3}, {7, 2}, {8, 1}, {9, 0}}},
+      // Dots in the last corner and off the screen; lines cut at its edges.
+      {VGAHI, 639, 479, 639, 479, {{639, 479}}}, {EGAHI, 639, 349, 639, 349, {{639, 349}}},
+      {VGAHI, -3, 5, -3, 5, {}},     {EGAHI, 5, 350, 5, 350, {}},
+      {VGAHI, -2, 0, 2, 0, {{0, 0}, {1, 0}, {2, 0}}}, {EGAHI, 637, 349, 640, 350, {{637, 349}, {638, 349}}},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " (" << c.x1 << "," << c.y1 << ")-("
