@@ -107,22 +107,28 @@ struct PlanarBurst {
   uint32_t latches = vga::gc.latches;
   uint32_t fill = vga::gc.fill, cpu_planes = vga::gc.cpu_planes, bit_mask = vga::gc.bit_mask;
   uint8_t read_shift = vga::gc.read_shift;
-  uint8_t bit_mask_register = vga::gc.registers[kGcBitMask];
   bool bit_mask_written = false;
   const bool planar = bus::state.planar;
+  // Every plane on Set/Reset, as the drivers keep it: the byte read is not used.
+  const bool set_reset_only = planar && cpu_planes == 0;
+  uint32_t masked_fill = fill & bit_mask;
   int32_t modifies = 0, writes = 0;
 
   void BitMask(uint8_t mask) {
-    bit_mask_register = mask;
     bit_mask = mask * vga::kEveryPlane;
+    masked_fill = fill & bit_mask;
     bit_mask_written = true;
   }
   void LatchAndWrite(uint16_t offset) {
-    if (!planar) return Single([offset] { ModifyMemory(0xA000, offset, [](uint8_t b) { return b; }); });
     const uint32_t cell = vga::planes[offset];
-    // Every plane on Set/Reset (as the drivers keep it): the byte read is not used.
-    const uint32_t value =
-        cpu_planes == 0 ? fill : fill | (cpu_planes & (static_cast<uint8_t>(cell >> read_shift) * vga::kEveryPlane));
+    if (set_reset_only) {
+      latches = cell;
+      vga::planes[offset] = masked_fill | (cell & ~bit_mask);
+      ++modifies;
+      return;
+    }
+    if (!planar) return Single([offset] { ModifyMemory(0xA000, offset, [](uint8_t b) { return b; }); });
+    const uint32_t value = fill | (cpu_planes & (static_cast<uint8_t>(cell >> read_shift) * vga::kEveryPlane));
     latches = cell;
     vga::planes[offset] = (value & bit_mask) | (cell & ~bit_mask);
     ++modifies;
@@ -152,7 +158,7 @@ struct PlanarBurst {
     vga::gc.latches = latches;
     if (bit_mask_written) {
       vga::gc.index = kGcBitMask;
-      vga::gc.registers[kGcBitMask] = bit_mask_register;
+      vga::gc.registers[kGcBitMask] = static_cast<uint8_t>(bit_mask);
       vga::gc.bit_mask = bit_mask;
     }
   }
