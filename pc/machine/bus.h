@@ -12,7 +12,6 @@
 // also counts down to the next time the frontend is serviced (pc/frontend.h),
 // so the screen and the keys stay alive while a program draws.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 
 #include "pc/machine/vga.h"
@@ -121,27 +120,21 @@ struct PlanarBurst {
   }
   void LatchAndWrite(uint16_t offset) {
     const uint32_t cell = vga::planes[offset];
-    if (set_reset_only) {
+    if (set_reset_only) {  // WrittenCellOf without the CPU byte
       latches = cell;
       vga::planes[offset] = masked_fill | (cell & ~bit_mask);
       ++modifies;
       return;
     }
     if (!planar) return Single([offset] { ModifyMemory(0xA000, offset, [](uint8_t b) { return b; }); });
-    const uint32_t value = fill | (cpu_planes & (static_cast<uint8_t>(cell >> read_shift) * vga::kEveryPlane));
     latches = cell;
-    vga::planes[offset] = (value & bit_mask) | (cell & ~bit_mask);
+    vga::planes[offset] = vga::WrittenCellOf(fill, cpu_planes, bit_mask, static_cast<uint8_t>(cell >> read_shift), cell);
     ++modifies;
   }
   // A string store of count bytes of `data` from offset on; the latches stay.
   void Fill(uint16_t offset, uint16_t count, uint8_t data) {
     if (!planar) return Single([=] { FillMemory(0xA000, offset, count, data); });
-    const uint32_t value = fill | (cpu_planes & (data * vga::kEveryPlane));
-    const uint32_t cell = (value & bit_mask) | (latches & ~bit_mask);
-    const uint32_t before_end = std::min<uint32_t>(count, kPlaneBytes - uint32_t{offset});
-    uint32_t* to = vga::planes + offset;
-    for (uint32_t i = 0; i < before_end; ++i) to[i] = cell;
-    for (uint32_t i = before_end; i < count; ++i) vga::planes[i - before_end] = cell;
+    vga::StoreCells(offset, count, vga::WrittenCellOf(fill, cpu_planes, bit_mask, data, latches));
     writes += count;
   }
   void End() {
