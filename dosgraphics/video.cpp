@@ -71,15 +71,26 @@ bool Visible(int32_t x, int32_t y, int lines) {
   return !kClip || OnScreen(x, y, lines);
 }
 
+// And they are made twice more: with kSetReset, for the controller as the
+// drivers keep it (every plane on Set/Reset), with the write that needs no
+// byte read, so that the loop holds nothing else.
+template <bool kSetReset>
+void PutLatched(pc::PlanarBurst& burst, uint16_t offset) {
+  if (kSetReset) {
+    burst.LatchAndWriteSetReset(offset);
+  } else {
+    burst.LatchAndWrite(offset);
+  }
+}
+
 // dy >= dx: one pixel per row; the Bit Mask follows the column.
-template <bool kClip>
-void SteepEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
+template <bool kClip, bool kSetReset>
+void SteepEgaLine(pc::PlanarBurst& burst, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
   int lines = EgaLines();
-  pc::PlanarBurst burst;
   burst.BitMask(PixelBit(x));
   int32_t e = -dy;
   for (int32_t i = 0; i < dy; ++i) {
-    if (Visible<kClip>(x, y, lines)) burst.LatchAndWrite(EgaOffset(x, y));
+    if (Visible<kClip>(x, y, lines)) PutLatched<kSetReset>(burst, EgaOffset(x, y));
     e += 2 * dx;
     // Without a branch on the error: the column steps by 0 or 1 and the Bit
     // Mask is written on every row.
@@ -89,50 +100,59 @@ void SteepEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step
     burst.BitMask(PixelBit(x));
     y += row_step;
   }
-  if (Visible<kClip>(x, y, lines)) burst.LatchAndWrite(EgaOffset(x, y));
-  burst.End();
+  if (Visible<kClip>(x, y, lines)) PutLatched<kSetReset>(burst, EgaOffset(x, y));
 }
 
 // Writes the pixels gathered in the byte of (x, y), if any; gives the empty gathering.
+template <bool kSetReset>
 uint8_t WriteGathered(pc::PlanarBurst& burst, uint8_t gathered, int32_t x, int32_t y) {
   if (gathered != 0) {
     burst.BitMask(gathered);
-    burst.LatchAndWrite(EgaOffset(x, y));
+    PutLatched<kSetReset>(burst, EgaOffset(x, y));
   }
   return 0;
 }
 
 // dx > dy: the pixels of a row that share a byte are written together.
-template <bool kClip>
-void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
+template <bool kClip, bool kSetReset>
+void FlatEgaLine(pc::PlanarBurst& burst, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
   int lines = EgaLines();
   int32_t e = -dx;
   uint8_t gathered = 0;
-  pc::PlanarBurst burst;
   for (int32_t pixels = 1;; ++pixels, ++x) {
     if (Visible<kClip>(x, y, lines)) gathered |= PixelBit(x);
     if (pixels == dx + 1) {
-      WriteGathered(burst, gathered, x, y);
-      burst.End();
+      WriteGathered<kSetReset>(burst, gathered, x, y);
       return;
     }
     e += 2 * dy;
     if (e >= 0) {
       e -= 2 * dx;
-      gathered = WriteGathered(burst, gathered, x, y);
+      gathered = WriteGathered<kSetReset>(burst, gathered, x, y);
       y += row_step;
     }
-    if ((x & 7) == 7) gathered = WriteGathered(burst, gathered, x, y);  // the next pixel starts a new byte
+    if ((x & 7) == 7) gathered = WriteGathered<kSetReset>(burst, gathered, x, y);  // the next pixel starts a new byte
+  }
+}
+
+template <bool kClip, bool kSetReset>
+void EgaLineIn(pc::PlanarBurst& burst, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
+  if (dy >= dx) {
+    SteepEgaLine<kClip, kSetReset>(burst, x, y, dx, dy, row_step);
+  } else {
+    FlatEgaLine<kClip, kSetReset>(burst, x, y, dx, dy, row_step);
   }
 }
 
 template <bool kClip>
 void EgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
-  if (dy >= dx) {
-    SteepEgaLine<kClip>(x, y, dx, dy, row_step);
+  pc::PlanarBurst burst;
+  if (burst.SetResetOnly()) {
+    EgaLineIn<kClip, true>(burst, x, y, dx, dy, row_step);
   } else {
-    FlatEgaLine<kClip>(x, y, dx, dy, row_step);
+    EgaLineIn<kClip, false>(burst, x, y, dx, dy, row_step);
   }
+  burst.End();
 }
 
 // The masks of `bits` placed at x in the byte of x and in the next one, and

@@ -118,14 +118,19 @@ struct PlanarBurst {
     masked_fill = fill & bit_mask;
     bit_mask_written = true;
   }
-  void LatchAndWrite(uint16_t offset) {
+  // Whether the planes are there and every one takes Set/Reset (as the
+  // drivers keep it): the byte read is not used, and LatchAndWriteSetReset
+  // may stand for LatchAndWrite.
+  bool SetResetOnly() const { return set_reset_only; }
+  void LatchAndWriteSetReset(uint16_t offset) {  // WrittenCellOf without the CPU byte
     const uint32_t cell = vga::planes[offset];
-    if (set_reset_only) {  // WrittenCellOf without the CPU byte
-      latches = cell;
-      vga::planes[offset] = masked_fill | (cell & ~bit_mask);
-      ++modifies;
-      return;
-    }
+    latches = cell;
+    vga::planes[offset] = masked_fill | (cell & ~bit_mask);
+    ++modifies;
+  }
+  void LatchAndWrite(uint16_t offset) {
+    if (set_reset_only) return LatchAndWriteSetReset(offset);
+    const uint32_t cell = vga::planes[offset];
     if (!planar) return Single([offset] { ModifyMemory(0xA000, offset, [](uint8_t b) { return b; }); });
     latches = cell;
     vga::planes[offset] = vga::WrittenCellOf(fill, cpu_planes, bit_mask, static_cast<uint8_t>(cell >> read_shift), cell);
