@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # vdpen /D /P and vdshow /P /S beside the Bresenham floor, and vdshow's brushes
 # (/C:W round, /R:W square) beside the floor of the same brush, on a generated
-# drawing of N commands (default 1000000). Interleaved pairs, medians of
-# whole-process processor times.
+# drawing of N commands (default 1000000), on a drawing of as many short lines
+# (each end within 2000 units of the last) and, for the thin lines, on
+# world-10m. Interleaved pairs, medians of whole-process processor times.
 #   bash bench/brushes.sh            RUNS=3 WIDTHS="8 30 100" N=...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,18 +17,29 @@ cd "$work"
 export VD_SCREEN=none
 n=${N:-1000000}
 "$build/bench/gen_drawing" d.vd "$n" >/dev/null
+"$build/bench/gen_drawing" short.vd "$n" 1 short >/dev/null
+drawings=("d.vd $n" "short.vd short $n")
+world=${VD_DATA:-/work/shared/data}/world-10m.vd
+thin=("${drawings[@]}")
+[ -f "$world" ] && cp "$world" world.vd && thin+=("world.vd world-10m")
 floor=$build/bench/bresenham_floor
 vdshow=$build/vdshow/vdshow
 pairs=$build/bench/pairs
 
-printf "%-30s %10s %12s %7s %6s\n" task "ours ms" "floor ms" ratio goal
+printf "%-34s %10s %12s %7s %6s\n" task "ours ms" "floor ms" ratio goal
 # row TASK GOAL: the second command's processor time over the first's.
 row() {
-  awk -v t="$1" -v g="$2" 'NR == 2 { f = $4 } NR == 3 { printf "%-30s %10.1f %12.1f %7.2f %6s\n", t, $4, f, $7, g }'
+  awk -v t="$1" -v g="$2" 'NR == 2 { f = $4 } NR == 3 { printf "%-34s %10.1f %12.1f %7.2f %6s\n", t, $4, f, $7, g }'
 }
-"$pairs" -n "$runs" -- floor "$floor" d.vd -- D "$build/converter/vdpen" d.vd /D /P | row "vdpen /D /P, $n" 1.3
-"$pairs" -n "$runs" -- floor "$floor" d.vd -- show "$vdshow" d.vd /P /S | row "vdshow /P /S, $n" 1.3
-for w in ${WIDTHS:-8 30 100}; do
-  "$pairs" -n "$runs" -- floor "$floor" d.vd round "$w" -- C "$vdshow" d.vd "/C:$w" /P /S | row "vdshow /C:$w, $n" 1.0
-  "$pairs" -n "$runs" -- floor "$floor" d.vd square "$w" -- R "$vdshow" d.vd "/R:$w" /P /S | row "vdshow /R:$w, $n" 1.0
+for d in "${thin[@]}"; do
+  file=${d%% *} label=${d#* }
+  "$pairs" -n "$runs" -- floor "$floor" "$file" -- D "$build/converter/vdpen" "$file" /D /P | row "vdpen /D /P, $label" 1.2
+  "$pairs" -n "$runs" -- floor "$floor" "$file" -- show "$vdshow" "$file" /P /S | row "vdshow /P /S, $label" 1.2
+done
+for d in "${drawings[@]}"; do
+  file=${d%% *} label=${d#* }
+  for w in ${WIDTHS:-8 30 100}; do
+    "$pairs" -n "$runs" -- floor "$floor" "$file" round "$w" -- C "$vdshow" "$file" "/C:$w" /P /S | row "vdshow /C:$w, $label" 1.0
+    "$pairs" -n "$runs" -- floor "$floor" "$file" square "$w" -- R "$vdshow" "$file" "/R:$w" /P /S | row "vdshow /R:$w, $label" 1.0
+  done
 done

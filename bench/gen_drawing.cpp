@@ -1,10 +1,12 @@
-// gen_drawing OUTPUT.vd [N [SEED [ties|stretches]]]: writes a deterministic valid drawing
+// gen_drawing OUTPUT.vd [N [SEED [ties|stretches|short[:D]]]]: writes a deterministic valid drawing
 // of N commands (default 1000000) for benchmarks: colour changes through all 16
 // colours, moves, connected polylines and runs of characters, on a 640 x 480
 // canvas. Another SEED gives another drawing; `ties` puts every point on a
 // coarse lattice, with many dots and repeated points, so that many path ends
 // lie at equal distances; `stretches` changes colour every few commands, so
-// that the drawing holds a colour stretch for every four or five commands.
+// that the drawing holds a colour stretch for every four or five commands;
+// `short` draws only lines, each end within D units (default 2000) of the
+// last, and no characters, so that the time per line shows.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,7 @@ struct Generator {
   int colour_changes = 0;
   bool ties = false;
   bool stretches = false;
+  int short_reach = 0;  // `short`: the largest distance from one end to the next
   bool failed = false;
 };
 
@@ -83,8 +86,31 @@ void ChangeColour(Generator& g) {
   if (HasRoom(g)) vdwrite::Colour(g.buffer, (g.colour_changes++ * 7 + 4) % vdwrite::kColours);
 }
 
+// An end within the reach of (x, y), uniform over the disc, kept on the canvas.
+void ShortStep(Generator& g, int& x, int& y) {
+  int r = g.short_reach, dx, dy;
+  do {
+    dx = RandomIn(g, -r, r);
+    dy = RandomIn(g, -r, r);
+  } while (int64_t{dx} * dx + int64_t{dy} * dy > int64_t{r} * r);
+  x = Clamp(x + dx, 0, vdwrite::kMaxLineX);
+  y = Clamp(y + dy, 0, vdwrite::kMaxY);
+}
+
+void ShortPolyline(Generator& g) {
+  int x = RandomIn(g, 0, vdwrite::kMaxLineX);
+  int y = RandomIn(g, 0, vdwrite::kMaxY);
+  if (!HasRoom(g)) return;
+  vdwrite::Move(g.buffer, x, y);
+  for (int segments = RandomIn(g, 1, 40); segments > 0 && HasRoom(g); --segments) {
+    ShortStep(g, x, y);
+    vdwrite::Line(g.buffer, x, y);
+  }
+}
+
 void Polyline(Generator& g) {
   if (g.ties) return LatticePolyline(g);
+  if (g.short_reach > 0) return ShortPolyline(g);
   int x = RandomIn(g, 0, vdwrite::kMaxLineX);
   int y = RandomIn(g, 0, vdwrite::kMaxY);
   if (!HasRoom(g)) return;
@@ -116,7 +142,7 @@ void Generate(Generator& g) {
     int choice = RandomIn(g, 0, 99);
     if (choice < (g.stretches ? 60 : 8)) {
       ChangeColour(g);
-    } else if (choice < 80) {
+    } else if (choice < 80 || g.short_reach > 0) {
       Polyline(g);
     } else {
       CharacterRun(g);
@@ -131,6 +157,17 @@ bool ParseCount(const char* text, long& count) {
   return *text != '\0' && *end == '\0' && count > 0;
 }
 
+// ties, stretches, short or short:D.
+bool ParseMode(const std::string& mode, Generator& g) {
+  g.ties = mode == "ties";
+  g.stretches = mode == "stretches";
+  if (mode == "short") g.short_reach = 2000;
+  long reach = 0;
+  if (mode.compare(0, 6, "short:") == 0 && ParseCount(mode.c_str() + 6, reach) && reach <= 32000)
+    g.short_reach = static_cast<int>(reach);
+  return g.ties || g.stretches || g.short_reach > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,15 +175,12 @@ int main(int argc, char** argv) {
   g.remaining = kDefaultCommands;
   long seed = 0;
   bool usage = argc < 2 || argc > 5 || (argc >= 3 && !ParseCount(argv[2], g.remaining)) ||
-               (argc >= 4 && !ParseCount(argv[3], seed)) ||
-               (argc == 5 && std::string(argv[4]) != "ties" && std::string(argv[4]) != "stretches");
+               (argc >= 4 && !ParseCount(argv[3], seed)) || (argc == 5 && !ParseMode(argv[4], g));
   if (usage) {
-    std::fprintf(stderr, "usage: gen_drawing OUTPUT.vd [COMMANDS [SEED [ties|stretches]]]\n");
+    std::fprintf(stderr, "usage: gen_drawing OUTPUT.vd [COMMANDS [SEED [ties|stretches|short[:D]]]]\n");
     return 1;
   }
   if (seed != 0) g.random_state = static_cast<uint32_t>(seed);
-  g.ties = argc == 5 && std::string(argv[4]) == "ties";
-  g.stretches = argc == 5 && std::string(argv[4]) == "stretches";
   g.out = std::fopen(argv[1], "wb");
   if (!g.out) {
     std::fprintf(stderr, "gen_drawing: cannot create %s\n", argv[1]);

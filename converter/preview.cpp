@@ -27,30 +27,84 @@ struct Shown {
   RasterFont font;
 };
 
-// Draws commands until the end or a key: 0, or -1 on a read failure.
+// The reader's buffer read in place: its position and the count of bytes
+// taken are kept here, in registers, and put back before the reader itself
+// reads (a refill at the buffer's end) and at the end.
+struct InPlace {
+  VdSource* source;
+  uint16_t position;
+  int32_t consumed;
+};
+
+InPlace TakeInPlace(VdSource* source) { return {source, source->file->position, source->consumed}; }
+
+void PutBack(const InPlace& at) {
+  at.source->file->position = at.position;
+  at.source->consumed = at.consumed;
+}
+
+int16_t NextWord(InPlace& at, int16_t* w) {
+  const BfileReader* r = at.source->file;
+  if (r->fill - at.position >= 2) {
+    const uint8_t* b = r->buffer + at.position;
+    *w = static_cast<int16_t>(b[0] | b[1] << 8);
+    at.position = static_cast<uint16_t>(at.position + 2);
+    at.consumed += 2;
+    return 0;
+  }
+  PutBack(at);
+  int16_t result = vd_read_word(at.source, w);
+  at = TakeInPlace(at.source);
+  return result;
+}
+
+int16_t NextByte(InPlace& at, uint8_t* b) {
+  PutBack(at);
+  int16_t result = vd_read_byte(at.source, b);
+  at = TakeInPlace(at.source);
+  return result;
+}
+
+// Draws commands until the end or a key: 0, or -1 on a read failure. What
+// the loop reads at every command is held in locals: a line drawn through
+// the pointer could change any record as far as the compiler knows.
 int16_t DrawCommands(Shown& s) {
   int16_t colour = 1, cx = 0, cy = 0;
-  while (s.source.consumed < DrawingInfo.FileSize && KeyAbort == 0) {
+  const int32_t file_size = DrawingInfo.FileSize, lines = s.lines;
+  const LineFunction line = s.line;
+  InPlace at = TakeInPlace(&s.source);
+  int16_t result = 0;
+  while (at.consumed < file_size && KeyAbort == 0) {
     int16_t w, yw;
-    if (vd_read_word(&s.source, &w) != 0) return -1;
+    if (NextWord(at, &w) != 0) {
+      result = -1;
+      break;
+    }
     if (vd_is_colour(w)) {
       colour = static_cast<int16_t>(vd_colour(w));
       continue;
     }
     auto x = static_cast<int16_t>(vd_coordinate(w) / 50);
-    if (vd_read_word(&s.source, &yw) != 0) return -1;
-    auto y = static_cast<int16_t>(vd_coordinate(yw) * s.lines / kVdMaxY);
+    if (NextWord(at, &yw) != 0) {
+      result = -1;
+      break;
+    }
+    auto y = static_cast<int16_t>(vd_coordinate(yw) * lines / kVdMaxY);
     if (yw > 0) {  // a line or a move
-      if (w > 0) s.line(cx, cy, x, y, colour);
+      if (w > 0) line(cx, cy, x, y, colour);
       cx = x;
       cy = y;
     } else {
       uint8_t k;
-      if (vd_read_byte(&s.source, &k) != 0) return -1;
+      if (NextByte(at, &k) != 0) {
+        result = -1;
+        break;
+      }
       if (k != kVdSpace) DrawGlyph(x, y, k, colour, s.font);
     }
   }
-  return 0;
+  PutBack(at);
+  return result;
 }
 
 }  // namespace

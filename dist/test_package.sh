@@ -24,7 +24,8 @@ for f in ./usr/bin/vdpen ./usr/lib/vdtools/vdpen ./usr/bin/vdshow ./usr/bin/vdqu
          ./usr/share/icons/hicolor/48x48/apps/vdshower.png ./usr/bin/vdthumbnailer \
          ./usr/share/thumbnailers/vdtools.thumbnailer ./usr/share/man/man1/vdthumbnailer.1.gz \
          ./usr/share/bash-completion/completions/vdpen ./usr/share/bash-completion/completions/vdplot \
-         ./usr/share/doc/vdtools/copyright ./usr/share/doc/vdtools/changelog.gz; do
+         ./usr/share/doc/vdtools/copyright ./usr/share/doc/vdtools/changelog.gz \
+         ./usr/lib/vdtools/modules/vdshower-fltk.so; do
   grep -q " $f\( \|$\)" <<<"$files" || fail "the package lacks $f"
 done
 if [ -d "$source/vdplot" ] && [ -f "$build/vdplot/vdplot" ]; then
@@ -65,6 +66,9 @@ head -1 "$work/house.plt" | grep -q "^SC .03937,.03937" || fail "no plot file"
 (cd "$work" && VD_SCREEN=none "$work/root/usr/bin/vdshow" house.vd /P >out.txt 2>&1) ||
   fail "unpacked vdshow: $(cat "$work/out.txt")"
 (cd "$work" && VD_SCREEN=none VD_SNAPSHOT=shower.png "$work/root/usr/bin/vdshower" house.vd) || fail "unpacked vdshower"
+# Its FLTK screen loads and resolves against it: only the display is missing.
+(cd "$work" && DISPLAY=:93517 "$work/root/usr/bin/vdshower" house.vd >out.txt 2>&1) || true
+grep -q "cannot be loaded" "$work/out.txt" && fail "unpacked vdshower: $(cat "$work/out.txt")"
 
 # dpkg installs it and removes it again, leaving nothing behind: into a root
 # of its own, so that this machine's programs stay as they are.

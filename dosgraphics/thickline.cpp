@@ -84,31 +84,45 @@ bool StampIsRectangle() {
 }
 bool stamp_is_rectangle = false;
 
+// Two plain loops over contiguous rows, so that the compiler can do several
+// rows at once.
 void AddRun(LineRows& rows, int32_t y, int32_t x_first, int32_t x_last) {
   int32_t count = static_cast<int32_t>(stamp.left.size());
   int32_t k_first = std::max(0, rows.first - y - stamp.first_row);
   int32_t k_last = std::min(count - 1, rows.last - y - stamp.first_row);
-  for (int32_t k = k_first; k <= k_last; ++k) {
-    size_t r = static_cast<size_t>(y + stamp.first_row + k - rows.first);
-    rows.left[r] = std::min(rows.left[r], x_first + stamp.left[k]);
-    rows.right[r] = std::max(rows.right[r], x_last + stamp.right[k]);
-  }
+  if (k_first > k_last) return;
+  size_t n = static_cast<size_t>(k_last - k_first + 1);
+  size_t r = static_cast<size_t>(y + stamp.first_row + k_first - rows.first);
+  int32_t* left = rows.left.data() + r;
+  int32_t* right = rows.right.data() + r;
+  const int32_t* stamp_left = stamp.left.data() + k_first;
+  const int32_t* stamp_right = stamp.right.data() + k_first;
+  for (size_t k = 0; k < n; ++k) left[k] = std::min(left[k], x_first + stamp_left[k]);
+  for (size_t k = 0; k < n; ++k) right[k] = std::max(right[k], x_last + stamp_right[k]);
+}
+
+// to[i] = from[i + shift] + add for i = 0 .. count - 1, the index held to
+// 0 .. n - 1; the middle part is a plain loop the compiler can widen.
+void ClampedCopy(int32_t* to, int32_t count, const int32_t* from, int32_t n, int32_t shift, int32_t add) {
+  int32_t i = 0;
+  for (; i < count && i + shift <= 0; ++i) to[i] = from[0] + add;
+  for (; i < count && i + shift < n - 1; ++i) to[i] = from[i + shift] + add;
+  for (; i < count; ++i) to[i] = from[n - 1] + add;
 }
 
 // A rectangular stamp widens row r by the runs of the line's rows r - stamp's
 // last row .. r - stamp's first row. Along a line x only grows or only
-// shrinks, so of those runs the outermost are the window's first or last.
+// shrinks, so of those runs the outermost are the window's first or last:
+// the leftmost start and the rightmost end are each one end of the window.
 void AddRectangleRuns(LineRows& rows, const RowRuns& runs) {
   int32_t stamp_last = stamp.first_row + static_cast<int32_t>(stamp.left.size()) - 1;
-  int32_t bottom = runs.top + static_cast<int32_t>(runs.first.size()) - 1;
-  for (int32_t r = rows.first; r <= rows.last; ++r) {
-    int32_t from = std::max(runs.top, r - stamp_last), to = std::min(bottom, r - stamp.first_row);
-    if (from > to) continue;
-    size_t a = static_cast<size_t>(from - runs.top), b = static_cast<size_t>(to - runs.top);
-    size_t i = static_cast<size_t>(r - rows.first);
-    rows.left[i] = std::min(runs.first[a], runs.first[b]) + stamp.left[0];
-    rows.right[i] = std::max(runs.last[a], runs.last[b]) + stamp.right[0];
-  }
+  int32_t n = static_cast<int32_t>(runs.first.size());
+  int32_t count = rows.last - rows.first + 1;
+  // Row rows.first + i: its window's first run is i + to_first, its last i + to_last.
+  int32_t to_first = rows.first - stamp_last - runs.top, to_last = rows.first - stamp.first_row - runs.top;
+  bool rightwards = runs.first[static_cast<size_t>(n - 1)] >= runs.first[0];
+  ClampedCopy(rows.left.data(), count, runs.first.data(), n, rightwards ? to_first : to_last, stamp.left[0]);
+  ClampedCopy(rows.right.data(), count, runs.last.data(), n, rightwards ? to_last : to_first, stamp.right[0]);
 }
 
 }  // namespace
@@ -147,13 +161,20 @@ void ThickLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
   rows.first = std::max<int32_t>(std::min(y1, y2) + stamp.first_row, 0);
   rows.last = std::min<int32_t>(std::max(y1, y2) + stamp_last, screen_lines - 1);
   if (rows.first > rows.last) return;
-  rows.left.assign(static_cast<size_t>(rows.last - rows.first + 1), INT32_MAX);
-  rows.right.assign(rows.left.size(), INT32_MIN);
+  // A rectangle's rows are all written; a round stamp's rows are widened from empty.
+  const size_t count = static_cast<size_t>(rows.last - rows.first + 1);
+  if (stamp_is_rectangle) {
+    rows.left.resize(count);
+    rows.right.resize(count);
+  } else {
+    rows.left.assign(count, INT32_MAX);
+    rows.right.assign(count, INT32_MIN);
+  }
 
   if (stamp_is_rectangle) {
     row_runs.top = std::min(y1, y2);
-    row_runs.first.assign(static_cast<size_t>(std::max(y1, y2) - row_runs.top + 1), 0);
-    row_runs.last.assign(row_runs.first.size(), 0);
+    row_runs.first.resize(static_cast<size_t>(std::max(y1, y2) - row_runs.top + 1));
+    row_runs.last.resize(row_runs.first.size());
   }
 
   int32_t sx = x2 < x1 ? -1 : 1, sy = y2 < y1 ? -1 : 1;
@@ -186,11 +207,8 @@ void ThickLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
   }
   if (stamp_is_rectangle) AddRectangleRuns(rows, row_runs);
 
-  for (int32_t r = rows.first; r <= rows.last; ++r) {
-    size_t i = static_cast<size_t>(r - rows.first);
-    int32_t left = std::max(rows.left[i], 0), right = std::min(rows.right[i], kScreenWidth - 1);
-    if (left <= right) VideoDriver.FillSpan(static_cast<int16_t>(left), static_cast<int16_t>(right), static_cast<int16_t>(r), colour);
-  }
+  VideoDriver.FillSpans(static_cast<int16_t>(rows.first), static_cast<int16_t>(rows.left.size()), rows.left.data(),
+                        rows.right.data(), colour);
 }
 
 // Both brushes stop at the screen's edges, the bottom one too: what lies

@@ -8,7 +8,7 @@
 #include "pc/machine/registers.h"
 #include "pc/machine/video.h"
 
-VideoDriverTable VideoDriver = {nullptr, nullptr, nullptr, nullptr};
+VideoDriverTable VideoDriver = {nullptr, nullptr, nullptr, nullptr, nullptr};
 uint8_t CurrentVideoMode = 3;
 
 namespace {
@@ -71,64 +71,88 @@ bool Visible(int32_t x, int32_t y, int lines) {
   return !kClip || OnScreen(x, y, lines);
 }
 
+// And they are made twice more: with kSetReset, for the controller as the
+// drivers keep it (every plane on Set/Reset), with the write that needs no
+// byte read, so that the loop holds nothing else.
+template <bool kSetReset>
+void PutLatched(pc::PlanarBurst& burst, uint16_t offset) {
+  if (kSetReset) {
+    burst.LatchAndWriteSetReset(offset);
+  } else {
+    burst.LatchAndWrite(offset);
+  }
+}
+
 // dy >= dx: one pixel per row; the Bit Mask follows the column.
-template <bool kClip>
-void SteepEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
+template <bool kClip, bool kSetReset>
+void SteepEgaLine(pc::PlanarBurst& burst, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
   int lines = EgaLines();
-  WriteGraphicsRegister(kBitMask, PixelBit(x));
+  burst.BitMask(PixelBit(x));
   int32_t e = -dy;
   for (int32_t i = 0; i < dy; ++i) {
-    if (Visible<kClip>(x, y, lines)) LatchAndWrite(EgaOffset(x, y));
+    if (Visible<kClip>(x, y, lines)) PutLatched<kSetReset>(burst, EgaOffset(x, y));
     e += 2 * dx;
     // Without a branch on the error: the column steps by 0 or 1 and the Bit
     // Mask is written on every row.
     int32_t step = e >= 0;
     e -= step * 2 * dy;
     x += step;
-    WriteGraphicsRegister(kBitMask, PixelBit(x));
+    burst.BitMask(PixelBit(x));
     y += row_step;
   }
-  if (Visible<kClip>(x, y, lines)) LatchAndWrite(EgaOffset(x, y));
+  if (Visible<kClip>(x, y, lines)) PutLatched<kSetReset>(burst, EgaOffset(x, y));
 }
 
 // Writes the pixels gathered in the byte of (x, y), if any; gives the empty gathering.
-uint8_t WriteGathered(uint8_t gathered, int32_t x, int32_t y) {
+template <bool kSetReset>
+uint8_t WriteGathered(pc::PlanarBurst& burst, uint8_t gathered, int32_t x, int32_t y) {
   if (gathered != 0) {
-    WriteGraphicsRegister(kBitMask, gathered);
-    LatchAndWrite(EgaOffset(x, y));
+    burst.BitMask(gathered);
+    PutLatched<kSetReset>(burst, EgaOffset(x, y));
   }
   return 0;
 }
 
 // dx > dy: the pixels of a row that share a byte are written together.
-template <bool kClip>
-void FlatEgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
+template <bool kClip, bool kSetReset>
+void FlatEgaLine(pc::PlanarBurst& burst, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
   int lines = EgaLines();
   int32_t e = -dx;
   uint8_t gathered = 0;
   for (int32_t pixels = 1;; ++pixels, ++x) {
     if (Visible<kClip>(x, y, lines)) gathered |= PixelBit(x);
     if (pixels == dx + 1) {
-      WriteGathered(gathered, x, y);
+      WriteGathered<kSetReset>(burst, gathered, x, y);
       return;
     }
     e += 2 * dy;
     if (e >= 0) {
       e -= 2 * dx;
-      gathered = WriteGathered(gathered, x, y);
+      gathered = WriteGathered<kSetReset>(burst, gathered, x, y);
       y += row_step;
     }
-    if ((x & 7) == 7) gathered = WriteGathered(gathered, x, y);  // the next pixel starts a new byte
+    if ((x & 7) == 7) gathered = WriteGathered<kSetReset>(burst, gathered, x, y);  // the next pixel starts a new byte
+  }
+}
+
+template <bool kClip, bool kSetReset>
+void EgaLineIn(pc::PlanarBurst& burst, int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
+  if (dy >= dx) {
+    SteepEgaLine<kClip, kSetReset>(burst, x, y, dx, dy, row_step);
+  } else {
+    FlatEgaLine<kClip, kSetReset>(burst, x, y, dx, dy, row_step);
   }
 }
 
 template <bool kClip>
 void EgaLine(int32_t x, int32_t y, int32_t dx, int32_t dy, int32_t row_step) {
-  if (dy >= dx) {
-    SteepEgaLine<kClip>(x, y, dx, dy, row_step);
+  pc::PlanarBurst burst;
+  if (burst.SetResetOnly()) {
+    EgaLineIn<kClip, true>(burst, x, y, dx, dy, row_step);
   } else {
-    FlatEgaLine<kClip>(x, y, dx, dy, row_step);
+    EgaLineIn<kClip, false>(burst, x, y, dx, dy, row_step);
   }
+  burst.End();
 }
 
 // The masks of `bits` placed at x in the byte of x and in the next one, and
@@ -156,10 +180,10 @@ void CgaPutByteBits(int32_t column, int32_t y, uint8_t mask, int16_t colour) {
   pc::WriteMemory(kCgaSegment, offset, (colour & 0xFF) ? byte | mask : byte & ~mask);
 }
 
-void EgaPutByteBits(int32_t column, int32_t y, uint8_t mask) {
+void EgaPutByteBits(pc::PlanarBurst& burst, int32_t column, int32_t y, uint8_t mask) {
   if (mask == 0 || !ColumnOnScreen(column)) return;
-  WriteGraphicsRegister(kBitMask, mask);
-  LatchAndWrite(static_cast<uint16_t>(y * kBytesPerRow + column));
+  burst.BitMask(mask);
+  burst.LatchAndWrite(static_cast<uint16_t>(y * kBytesPerRow + column));
 }
 
 // A span cut to the screen's columns: bytes first..last, the end bytes'
@@ -179,6 +203,18 @@ bool PlaceSpan(int32_t left, int32_t right, SpanBytes* span) {
   span->last_mask = static_cast<uint8_t>(0xFF << (7 - (right & 7)));
   if (span->first == span->last) span->first_mask = span->last_mask &= span->first_mask;
   return true;
+}
+
+// The bytes of a span on row y, Set/Reset already holding the colour.
+__attribute__((always_inline)) inline void EgaSpanBytes(pc::PlanarBurst& burst, const SpanBytes& span, int32_t y) {
+  EgaPutByteBits(burst, span.first, y, span.first_mask);
+  if (span.last == span.first) return;
+  if (span.last > span.first + 1) {
+    burst.BitMask(0xFF);
+    burst.Fill(static_cast<uint16_t>(y * kBytesPerRow + span.first + 1), static_cast<uint16_t>(span.last - span.first - 1),
+               0xFF);
+  }
+  EgaPutByteBits(burst, span.last, y, span.last_mask);
 }
 
 }  // namespace
@@ -218,11 +254,11 @@ int SetGraphicsMode(int mode) {
     case VGAHI:
       BiosSetMode(mode);
       WriteGraphicsRegister(kEnableSetReset, 0x0F);
-      VideoDriver = {EgaPutPixel, EgaDrawLine, EgaPutPixelRow, EgaFillSpan};
+      VideoDriver = {EgaPutPixel, EgaDrawLine, EgaPutPixelRow, EgaFillSpan, EgaFillSpans};
       break;
     case CGAHI:
       BiosSetMode(mode);
-      VideoDriver = {CgaPutPixel, CgaDrawLine, CgaPutPixelRow, CgaFillSpan};
+      VideoDriver = {CgaPutPixel, CgaDrawLine, CgaPutPixelRow, CgaFillSpan, CgaFillSpans};
       break;
     case 3:
       SetTextMode(3, 1);
@@ -247,8 +283,15 @@ void EgaPutPixel(int16_t x, int16_t y, int16_t colour) {
   LatchAndWrite(EgaOffset(x, y));
 }
 
-// Bresenham, always drawn with x increasing.
+// Bresenham, always drawn with x increasing. A line to where it starts (most
+// lines of a detailed map at screen scale) is one pixel, written at once.
 void EgaDrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour) {
+  if (x1 == x2 && y1 == y2) {
+    WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
+    WriteGraphicsRegister(kBitMask, PixelBit(x1));
+    if (OnScreen(x1, y1, EgaLines())) LatchAndWrite(EgaOffset(x1, y1));
+    return;
+  }
   int32_t ax = x1, ay = y1, bx = x2, by = y2;
   if (bx < ax) {
     std::swap(ax, bx);
@@ -300,8 +343,10 @@ void EgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour) {
   if (bits == 0 || y < 0 || y >= EgaLines()) return;
   RowBytes row = PlaceRow(x, bits);
   WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
-  EgaPutByteBits(row.column, y, row.first);
-  EgaPutByteBits(row.column + 1, y, row.second);
+  pc::PlanarBurst burst;
+  EgaPutByteBits(burst, row.column, y, row.first);
+  EgaPutByteBits(burst, row.column + 1, y, row.second);
+  burst.End();
 }
 
 void CgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour) {
@@ -315,14 +360,9 @@ void EgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
   SpanBytes span;
   if (y < 0 || y >= EgaLines() || !PlaceSpan(left, right, &span)) return;
   WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
-  EgaPutByteBits(span.first, y, span.first_mask);
-  if (span.last == span.first) return;
-  if (span.last > span.first + 1) {
-    WriteGraphicsRegister(kBitMask, 0xFF);
-    pc::FillMemory(kEgaSegment, static_cast<uint16_t>(y * kBytesPerRow + span.first + 1),
-                   static_cast<uint16_t>(span.last - span.first - 1), 0xFF);
-  }
-  EgaPutByteBits(span.last, y, span.last_mask);
+  pc::PlanarBurst burst;
+  EgaSpanBytes(burst, span, y);
+  burst.End();
 }
 
 void CgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
@@ -334,4 +374,25 @@ void CgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour) {
     pc::FillMemory(kCgaSegment, CgaOffset(span.first + 1, y), static_cast<uint16_t>(span.last - span.first - 1),
                    (colour & 0xFF) ? 0xFF : 0);
   CgaPutByteBits(span.last, y, span.last_mask, colour);
+}
+
+// Set/Reset is written once, before the first row that shows.
+void EgaFillSpans(int16_t first_row, int16_t count, const int32_t* left, const int32_t* right, int16_t colour) {
+  const int32_t end = std::min<int32_t>(count, EgaLines() - first_row);
+  int32_t i = std::max(0, -int32_t{first_row});
+  SpanBytes span;
+  while (i < end && !PlaceSpan(left[i], right[i], &span)) ++i;
+  if (i == end) return;
+  WriteGraphicsRegister(kSetReset, static_cast<uint8_t>(colour));
+  pc::PlanarBurst burst;
+  for (; i < end; ++i)
+    if (PlaceSpan(left[i], right[i], &span)) EgaSpanBytes(burst, span, first_row + i);
+  burst.End();
+}
+
+void CgaFillSpans(int16_t first_row, int16_t count, const int32_t* left, const int32_t* right, int16_t colour) {
+  for (int32_t i = std::max(0, -int32_t{first_row}); i < count && first_row + i < kCgaLines; ++i)
+    if (left[i] <= right[i] && left[i] < kScreenWidth && right[i] >= 0)
+      CgaFillSpan(static_cast<int16_t>(std::max(left[i], 0)), static_cast<int16_t>(std::min(right[i], kScreenWidth - 1)),
+                  static_cast<int16_t>(first_row + i), colour);
 }

@@ -23,6 +23,9 @@ struct VideoDriverTable {
   // Pixels left..right of row y, the screen's part of them: the bytes between
   // the two ends written whole, in one string store.
   void (*FillSpan)(int16_t left, int16_t right, int16_t y, int16_t colour);
+  // FillSpan for rows first_row .. first_row + count - 1: row first_row + i
+  // from left[i] to right[i]; a row with left > right stays as it is.
+  void (*FillSpans)(int16_t first_row, int16_t count, const int32_t* left, const int32_t* right, int16_t colour);
 };
 
 // The lines of a graphics mode: 200, 350 or 480; 0 for any other mode.
@@ -54,3 +57,5 @@ void EgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour);
 void CgaPutPixelRow(int16_t x, int16_t y, uint8_t bits, int16_t colour);
 void EgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour);
 void CgaFillSpan(int16_t left, int16_t right, int16_t y, int16_t colour);
+void EgaFillSpans(int16_t first_row, int16_t count, const int32_t* left, const int32_t* right, int16_t colour);
+void CgaFillSpans(int16_t first_row, int16_t count, const int32_t* left, const int32_t* right, int16_t colour);

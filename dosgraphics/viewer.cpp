@@ -42,6 +42,52 @@ void SkipName(ViewerFile& file, int name, int limit) {
   }
 }
 
+// The bytes the reader holds, taken without a call each; handed back to the
+// reader before it reads again.
+struct HeldBytes {
+  const uint8_t* start = nullptr;
+  const uint8_t* next = nullptr;
+  const uint8_t* end = nullptr;
+};
+
+void Release(ViewerFile& file, HeldBytes& held) {
+  if (held.next != held.start) file.took(static_cast<int>(held.next - held.start));
+  held = HeldBytes{};
+}
+
+void Acquire(ViewerFile& file, HeldBytes& held) {
+  if (!file.held) return;
+  int count = 0;
+  held.start = held.next = file.held(&count);
+  held.end = held.next + (held.next ? count : 0);
+}
+
+bool Holds(const ViewerFile& file, const HeldBytes& held, int n) { return held.end - held.next >= n && file.remaining >= n; }
+
+int16_t NextWord(ViewerFile& file, HeldBytes& held) {
+  if (Holds(file, held, 2)) {
+    int16_t w = static_cast<int16_t>(held.next[0] | held.next[1] << 8);
+    held.next += 2;
+    file.remaining -= 2;
+    return w;
+  }
+  Release(file, held);
+  int16_t w = TakeWord(file);
+  Acquire(file, held);
+  return w;
+}
+
+uint8_t NextByte(ViewerFile& file, HeldBytes& held) {
+  if (Holds(file, held, 1)) {
+    --file.remaining;
+    return *held.next++;
+  }
+  Release(file, held);
+  uint8_t b = TakeByte(file);
+  Acquire(file, held);
+  return b;
+}
+
 }  // namespace
 
 int32_t SetDrawingMode(int16_t f_ymax, int16_t brush_width) {
@@ -85,8 +131,10 @@ ViewerHeader ReadViewerHeader(ViewerFile& file) {
 
 void DrawViewerCommands(ViewerFile& file, int32_t lines, LineFunction line, const RasterFont& font) {
   int16_t colour = 15, cx = 0, cy = 0;
+  HeldBytes held;
+  Acquire(file, held);
   while (file.remaining > 0 && KeyAbort == 0) {
-    int16_t w = TakeWord(file);
+    int16_t w = NextWord(file, held);
     if (vd_is_colour(w)) {
       if (vd_colour(w) >= kVdColours) file.fatal(2);
       colour = static_cast<int16_t>(vd_colour(w));
@@ -94,7 +142,7 @@ void DrawViewerCommands(ViewerFile& file, int32_t lines, LineFunction line, cons
     }
     int32_t x = vd_coordinate(w);
     if (x < 0 || x > kVdMaxX) file.fatal(2);
-    int16_t yw = TakeWord(file);
+    int16_t yw = NextWord(file, held);
     int32_t y = vd_coordinate(yw);
     if (y < 0 || y > kVdMaxY) file.fatal(2);
     auto px = static_cast<int16_t>(x / 50), py = static_cast<int16_t>(y * lines / kVdMaxY);
@@ -105,8 +153,9 @@ void DrawViewerCommands(ViewerFile& file, int32_t lines, LineFunction line, cons
       continue;
     }
     if (w > 0) file.fatal(2);
-    uint8_t k = TakeByte(file);
+    uint8_t k = NextByte(file, held);
     if (k < kVdFirstCharacter) file.fatal(2);
     if (k != kVdSpace) DrawGlyph(px, py, k, colour, font);
   }
+  Release(file, held);
 }

@@ -23,6 +23,11 @@ struct ViewerFile {
   // picture's), the NUL included; may be null.
   void (*name_byte)(int name, uint8_t byte);
   int32_t remaining;  // bytes of the file not yet read
+  // May be null: the bytes the reader already holds in memory, the next that
+  // `read` would give, and the count of them that were taken from there
+  // before `read` is called again. The commands are taken from them first.
+  const uint8_t* (*held)(int* count) = nullptr;
+  void (*took)(int count) = nullptr;
 };
 
 struct ViewerHeader {

@@ -27,11 +27,11 @@ TEST(Crc32, KnownValues) {
 }
 
 TEST(Crc32, EveryLengthAndStartAgreesWithTheBitwiseWay) {
-  std::vector<uint8_t> bytes(300);
+  std::vector<uint8_t> bytes(300);  // past the 64-byte blocks and their 16-byte tails
   uint32_t r = 1;
   for (auto& b : bytes) b = static_cast<uint8_t>((r = r * 1103515245u + 12345u) >> 24);
   for (size_t start = 0; start < 9; ++start)
-    for (size_t length = 0; start + length <= 70; ++length) {
+    for (size_t length = 0; start + length <= bytes.size(); ++length) {
       std::vector<uint8_t> part(bytes.begin() + static_cast<long>(start), bytes.begin() + static_cast<long>(start + length));
       ASSERT_EQ(pc::Crc32(0, bytes.data() + start, length), BitwiseCrc32(part)) << start << " " << length;
     }

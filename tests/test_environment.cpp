@@ -78,4 +78,22 @@ TEST(Settings, KnownValuesAreTakenInAnyLetterCase) {
   EXPECT_EQ(r.status, 0) << r.err;  // empty is unset
 }
 
+// FLTK comes with the window: its module missing is said plainly, and the
+// module found beside the program resolves against it, so that only the
+// display it cannot reach stops it.
+TEST(Settings, TheWindowLoadsFltkWhenItOpens) {
+  ScratchDir dir;
+  const std::vector<std::string> no_server = {"VD_SCREEN=window", "DISPLAY=:93517"};
+  std::vector<std::string> missing = no_server;
+  missing.push_back("VD_FLTK_SCREEN=" + (dir / "none.so"));
+  RunResult r = RunProgram("winviewer/vdshower", {kHouse}, missing, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("FLTK cannot be loaded"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("none.so"), std::string::npos) << r.err;
+  r = RunProgram("winviewer/vdshower", {kHouse}, no_server, dir);
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(r.err.find("cannot be loaded"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(":93517"), std::string::npos) << r.err;  // FLTK's own word on the display
+}
+
 }  // namespace

@@ -216,6 +216,41 @@ TEST(Brush, ThickLinesPaintWhatTheStampsPaint) {
   }
 }
 
+// Short lines at the edges and corners of every screen, in colours drawn
+// over each other: the spans cut at the edges, a line's rows filled in one
+// go, and the display's state carried from one line to the next.
+TEST(Brush, ShortLinesAtTheEdgesPaintWhatTheStampsPaint) {
+  struct Offset {
+    int16_t dx, dy;
+  };
+  const Offset offsets[] = {{0, 0}, {1, 0}, {0, 1}, {-2, 1}, {3, -2}, {-1, -3}, {9, 4}};
+  for (const ModeCase& m : kModes) {
+    const int16_t bottom = static_cast<int16_t>(m.lines - 1);
+    const int16_t anchors[][2] = {{0, 0}, {639, 0}, {0, bottom}, {639, bottom}, {320, 0}, {0, 100}, {639, 99}, {321, bottom}};
+    for (bool square : {false, true}) {
+      for (int16_t w : {1, 5, 30, 100}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << m.mode << (square ? " square " : " round ") << w);
+        std::vector<uint32_t> pictures[2];
+        for (int way = 0; way < 2; ++way) {
+          Graphics(pc::Adapter::kVga, m.mode);
+          ChooseBrush(w, m.lines, square);
+          int16_t colour = 1;
+          for (const auto& a : anchors) {
+            for (const Offset& o : offsets) {
+              const int16_t x2 = static_cast<int16_t>(a[0] + o.dx), y2 = static_cast<int16_t>(a[1] + o.dy);
+              if (way == 0) StampAlong(a[0], a[1], x2, y2, colour);
+              else ThickLine(a[0], a[1], x2, y2, colour);
+              colour = static_cast<int16_t>(colour % 15 + 1);
+            }
+          }
+          pictures[way] = DisplayMemory();
+        }
+        ASSERT_TRUE(pictures[0] == pictures[1]);
+      }
+    }
+  }
+}
+
 TEST(Brush, AThickLineWritesEachDisplayByteOnce) {
   for (bool square : {false, true}) {
     Graphics(pc::Adapter::kVga, VGAHI);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <set>
 #include <utility>
 #include <vector>
@@ -71,7 +73,7 @@ class Video : public ::testing::Test {
   void Install(Adapter adapter) {
     pc::SetAdapter(adapter);
     CurrentVideoMode = 3;
-    VideoDriver = {nullptr, nullptr, nullptr, nullptr};
+    VideoDriver = {nullptr, nullptr, nullptr, nullptr, nullptr};
     pc::ResetDisplayMemoryCounters();
   }
 
@@ -198,6 +200,10 @@ TEST_F(Video, LinesLightTheirPixelsInEveryMode) {
       // A 45-degree line upwards, crossing a byte boundary.
       {VGAHI, 6, 3, 9, 0, {{6, 3}, {7, 2}, {8, 1}, {9, 0}}},
       {CGAHI, 6, 3, 9, 0, {{6, 3}, {7, 2}, {8, 1}, {9, 0}}},
+      // Dots in the last corner and off the screen; lines cut at its edges.
+      {VGAHI, 639, 479, 639, 479, {{639, 479}}}, {EGAHI, 639, 349, 639, 349, {{639, 349}}},
+      {VGAHI, -3, 5, -3, 5, {}},     {EGAHI, 5, 350, 5, 350, {}},
+      {VGAHI, -2, 0, 2, 0, {{0, 0}, {1, 0}, {2, 0}}}, {EGAHI, 637, 349, 640, 350, {{637, 349}, {638, 349}}},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " (" << c.x1 << "," << c.y1 << ")-("
@@ -207,6 +213,35 @@ TEST_F(Video, LinesLightTheirPixelsInEveryMode) {
     VideoDriver.DrawLine(c.x1, c.y1, c.x2, c.y2, 15);
     EXPECT_EQ(LitPixels(), c.lit);
   }
+}
+
+// With the controller set otherwise than the drivers keep it (Set/Reset on
+// some planes only, another plane read), a line still writes what its pixels
+// written one at a time write, over a screen drawn on.
+TEST_F(Video, LinesFollowTheControllerAsItIsSet) {
+  struct Line { int16_t x1, y1, x2, y2; };
+  const Line lines[] = {{3, 10, 40, 25}, {40, 5, 45, 60}, {100, 9, 9, 12}, {-5, 300, 20, 490}, {7, 7, 7, 7}};
+  std::vector<uint32_t> pictures[2];
+  for (int single = 0; single < 2; ++single) {
+    Graphics(VGAHI);
+    std::vector<Pixels> shapes;
+    for (const Line& l : lines) {  // each line's pixels, as the driver draws them
+      VideoDriver.DrawLine(l.x1, l.y1, l.x2, l.y2, 15);
+      shapes.push_back(LitPixels());
+      std::fill(pc::vga::planes, pc::vga::planes + pc::kPlaneBytes, 0u);
+    }
+    for (int16_t y = 0; y < 480; y += 3) VideoDriver.FillSpan(static_cast<int16_t>(y % 17), 600, y, static_cast<int16_t>(y % 16));
+    pc::OutWord(0x3CE, 0x0501);  // Enable Set/Reset: planes 0 and 2
+    pc::OutWord(0x3CE, 0x0204);  // Read Map Select: plane 2
+    for (size_t i = 0; i < std::size(lines); ++i) {
+      const Line& l = lines[i];
+      if (!single) VideoDriver.DrawLine(l.x1, l.y1, l.x2, l.y2, 9);
+      for (const auto& p : shapes[i])
+        if (single) VideoDriver.PutPixel(static_cast<int16_t>(p.first), static_cast<int16_t>(p.second), 9);
+    }
+    pictures[single].assign(pc::vga::planes, pc::vga::planes + pc::kPlaneBytes);
+  }
+  EXPECT_TRUE(pictures[0] == pictures[1]);
 }
 
 TEST_F(Video, FlatLineWritesEachByteOnce) {

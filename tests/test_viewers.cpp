@@ -37,6 +37,16 @@ bool ReadBytes(void* dest, int n) {
 [[noreturn]] void Throw(int16_t code) { throw static_cast<int>(code); }
 void NoteName(int name, uint8_t b) { names.emplace_back(name, b); }
 
+// The reader's buffer as the viewer sees it: the bytes up to the next
+// multiple of `held_size` (0: the reader offers none).
+size_t held_size = 0;
+const uint8_t* HeldBytes(int* count) {
+  size_t end = std::min(bytes.size(), (position / held_size + 1) * held_size);
+  *count = static_cast<int>(end - position);
+  return bytes.data() + position;
+}
+void TookBytes(int count) { position += static_cast<size_t>(count); }
+
 // Reads and draws `d` on a VGA screen; the fatal code, or 0.
 int Show(const vdwrite::Drawing& d) {
   bytes = d.bytes;
@@ -45,6 +55,10 @@ int Show(const vdwrite::Drawing& d) {
   pc::SetAdapter(pc::Adapter::kVga);
   KeyAbort = 0;
   ViewerFile file{ReadBytes, Throw, NoteName, static_cast<int32_t>(bytes.size())};
+  if (held_size > 0) {
+    file.held = HeldBytes;
+    file.took = TookBytes;
+  }
   try {
     ViewerHeader h = ReadViewerHeader(file);
     int32_t lines = SetDrawingMode(h.f_ymax, 0);
@@ -90,6 +104,44 @@ TEST(Viewer, StopsAtTheFirstInvalidCommandWithThePictureSoFar) {
     EXPECT_EQ(PixelAt(639, 0), 15) << c.what;
     EXPECT_EQ(PixelAt(0, 479), 0) << c.what;
   }
+}
+
+// Commands taken from the reader's buffer, words split across its end
+// included, draw and fail as commands read one by one.
+TEST(Viewer, TheReadersBufferGivesWhatReadsGive) {
+  using namespace vdwrite;
+  Drawing d = Header();
+  uint32_t r = 7;
+  for (int i = 0; i < 400; ++i) {
+    r = r * 1103515245u + 12345u;
+    int x = static_cast<int>(r >> 8) % 31999, y = static_cast<int>(r >> 4) % 23999;
+    if (i % 37 == 0) Colour(d, i % 16);
+    if (i % 11 == 0) Character(d, x, y, 33 + i % 200);
+    else if (i % 5 == 0) Move(d, x, y);
+    else Line(d, x, y);
+  }
+  Drawing broken = d;
+  Word(broken, 5);
+  Word(broken, 0);  // y = 0: invalid
+  Line(broken, 100, 100);
+  Drawing cut = d;
+  cut.bytes.pop_back();  // the last word half there
+  for (const Drawing* drawing : {&d, &broken, &cut}) {
+    held_size = 0;
+    int code = Show(*drawing);
+    std::vector<uint8_t> read_one_by_one;
+    int w, h;
+    ASSERT_TRUE(pc::RenderColours(read_one_by_one, &w, &h));
+    for (size_t size : {1, 2, 3, 7, 64, 8192}) {
+      SCOPED_TRACE(size);
+      held_size = size;
+      EXPECT_EQ(Show(*drawing), code);
+      std::vector<uint8_t> from_buffer;
+      ASSERT_TRUE(pc::RenderColours(from_buffer, &w, &h));
+      EXPECT_TRUE(from_buffer == read_one_by_one);
+    }
+  }
+  held_size = 0;
 }
 
 TEST(Viewer, HeaderRules) {

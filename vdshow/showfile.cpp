@@ -84,6 +84,15 @@ int16_t bfile_read_n(int16_t handle, void* dest, int n) {
   return 0;
 }
 
+const uint8_t* bfile_held(int* count) {
+  *count = file.buffer ? file.fill - file.position : 0;
+  return file.buffer ? file.buffer + file.position : nullptr;
+}
+
+void bfile_skip(int n) {
+  if (file.buffer && n >= 0 && n <= file.fill - file.position) file.position = static_cast<uint16_t>(file.position + n);
+}
+
 int32_t bfile_length() { return file.length; }
 
 }  // namespace vdshow

@@ -12,6 +12,10 @@ enum { BF_OPEN = 1, BF_CLOSE = 2, BF_BYTE = 3 };
 // failure. BF_CLOSE. Other handles than the open file's fail with -1.
 int16_t bfile_read(int op, int16_t handle, void* p);
 int16_t bfile_read_n(int16_t handle, void* dest, int n);
+// The bytes of the open file's buffer not yet read, and how many; skipping
+// n of them (at most that many) reads them.
+const uint8_t* bfile_held(int* count);
+void bfile_skip(int n);
 // The length of the open file.
 int32_t bfile_length();
 

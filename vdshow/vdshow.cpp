@@ -144,7 +144,7 @@ void ShowDrawing(const std::string& path) {
   if (handle == -2) FatalError(15);
   if (handle < 0) FatalError(3);
   if (ShowInfo) pc::WriteStandardOutput(" Open file " + path + "\n\n");
-  ViewerFile file{ReadFromFile, FatalError, nullptr, bfile_length()};
+  ViewerFile file{ReadFromFile, FatalError, nullptr, bfile_length(), vdshow::bfile_held, vdshow::bfile_skip};
   if (ShowInfo) file.name_byte = PrintNameByte;
   ViewerHeader header = ReadViewerHeader(file);
   if (ShowInfo && !NoPause) {

@@ -1,5 +1,7 @@
 // The screen on FLTK: the main window with its menu bar, dialogs, boxes and the
-// file dialog. Texts turn from CP1251 into UTF-8 here and back.
+// file dialog. Texts turn from CP1251 into UTF-8 here and back. Built as a
+// module of its own that vdshower loads when it opens its window
+// (screen_loader.cpp); it calls back into the window system in the program.
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
 #include <FL/Fl_Button.H>
@@ -19,7 +21,6 @@
 #include <deque>
 #include <memory>
 
-#include "pc/base/settings.h"
 #include "winsys/cp1251.h"
 #include "winsys/screen.h"
 
@@ -465,15 +466,12 @@ int AcceleratorWhileMenuOpen(int event) {
   return 0;
 }
 
-int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry) {
-  CheckSettings();
-  if (pc::SameLetters(pc::SettingValue("VD_SCREEN"), "none")) return RunProgramOn(nullptr, argc, argv, instance, entry);
-  const char* display = std::getenv("DISPLAY");
-  if (!display || !*display) {
-    std::fprintf(stderr, "%s: no display to show the window on (VD_SCREEN=none runs without one)\n",
-                 ProgramName(argc > 0 ? argv[0] : nullptr).c_str());
-    return 1;
-  }
+}  // namespace winsys
+
+// The module's one entry, found by name when vdshower loads it: the FLTK
+// screen set up and the program run on it.
+extern "C" int VdRunOnFltk(int argc, char** argv, winsys::HINSTANCE instance, winsys::WinMainFunction entry) {
+  using namespace winsys;
   // The window class ties the windows to the desktop entry (StartupWMClass).
   const char* slash = argc > 0 ? std::strrchr(argv[0], '/') : nullptr;
   static std::string window_class = argc > 0 ? (slash ? slash + 1 : argv[0]) : "vdshower";
@@ -490,5 +488,3 @@ int RunProgram(int argc, char** argv, HINSTANCE instance, WinMainFunction entry)
   SetScreen(nullptr);
   return status;
 }
-
-}  // namespace winsys

@@ -128,8 +128,13 @@ std::string EndWorkProgressLine(WorkProgress& p) {
   return bytes;
 }
 
-void ShowWorkProgress(std::string_view what, std::string_view name, int64_t total, int64_t done) {
-  if (!StandardErrorIsTerminal()) return;
+bool work_progress_unseen = false;
+
+void ShowWorkProgressLine(std::string_view what, std::string_view name, int64_t total, int64_t done) {
+  if (!StandardErrorIsTerminal()) {
+    work_progress_unseen = true;
+    return;
+  }
   // Most reports change nothing: they cost a comparison, not a look at the clock.
   if (progress.working && total == progress.total && done < progress.next_done && done >= 0) return;
   Send(UpdateWorkProgress(progress, NowMs(), ToTerminal(what), ToTerminal(name), total, done, Columns()));

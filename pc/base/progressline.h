@@ -11,7 +11,13 @@
 namespace pc {
 
 // `what` and `name` are CP866 ("checking", "house.vd"); `done` of `total`.
-void ShowWorkProgress(std::string_view what, std::string_view name, int64_t total, int64_t done);
+// Called for every command of a drawing: once the standard error is known
+// not to be a terminal, a report costs one test and no call.
+extern bool work_progress_unseen;
+void ShowWorkProgressLine(std::string_view what, std::string_view name, int64_t total, int64_t done);
+inline void ShowWorkProgress(std::string_view what, std::string_view name, int64_t total, int64_t done) {
+  if (!work_progress_unseen) ShowWorkProgressLine(what, name, total, done);
+}
 void EndWorkProgress();
 // Erases the line if it is shown; the next report draws it again.
 void EraseWorkProgress();

@@ -96,6 +96,79 @@ inline void ModifyMemory(uint16_t segment, uint16_t offset, Change change) {
   WriteMemory(segment, offset, change(ReadMemory(segment, offset)));
 }
 
+// A burst of Bit Mask writes (OUT 3CEh, index 8) and latching writes to the
+// planes (OR on memory), as a line or span loop makes them: the controller's
+// state is held here during the burst and put back by End, so that a pixel
+// costs no stores of registers and counters. The planes, the registers and
+// the counters end as the single accesses would leave them; the frontend is
+// serviced at the end. Without planes at A000h each access is a single one.
+struct PlanarBurst {
+  uint32_t latches = vga::gc.latches;
+  uint32_t fill = vga::gc.fill, cpu_planes = vga::gc.cpu_planes, bit_mask = vga::gc.bit_mask;
+  uint8_t read_shift = vga::gc.read_shift;
+  bool bit_mask_written = false;
+  const bool planar = bus::state.planar;
+  // Every plane on Set/Reset, as the drivers keep it: the byte read is not used.
+  const bool set_reset_only = planar && cpu_planes == 0;
+  uint32_t masked_fill = fill & bit_mask;
+  int32_t modifies = 0, writes = 0;
+
+  void BitMask(uint8_t mask) {
+    bit_mask = mask * vga::kEveryPlane;
+    masked_fill = fill & bit_mask;
+    bit_mask_written = true;
+  }
+  // Whether the planes are there and every one takes Set/Reset (as the
+  // drivers keep it): the byte read is not used, and LatchAndWriteSetReset
+  // may stand for LatchAndWrite.
+  bool SetResetOnly() const { return set_reset_only; }
+  void LatchAndWriteSetReset(uint16_t offset) {  // WrittenCellOf without the CPU byte
+    const uint32_t cell = vga::planes[offset];
+    latches = cell;
+    vga::planes[offset] = masked_fill | (cell & ~bit_mask);
+    ++modifies;
+  }
+  void LatchAndWrite(uint16_t offset) {
+    if (set_reset_only) return LatchAndWriteSetReset(offset);
+    const uint32_t cell = vga::planes[offset];
+    if (!planar) return Single([offset] { ModifyMemory(0xA000, offset, [](uint8_t b) { return b; }); });
+    latches = cell;
+    vga::planes[offset] = vga::WrittenCellOf(fill, cpu_planes, bit_mask, static_cast<uint8_t>(cell >> read_shift), cell);
+    ++modifies;
+  }
+  // A string store of count bytes of `data` from offset on; the latches stay.
+  void Fill(uint16_t offset, uint16_t count, uint8_t data) {
+    if (!planar) return Single([=] { FillMemory(0xA000, offset, count, data); });
+    vga::StoreCells(offset, count, vga::WrittenCellOf(fill, cpu_planes, bit_mask, data, latches));
+    writes += count;
+  }
+  void End() {
+    PutBack();
+    bus::state.display_modifies += static_cast<uint32_t>(modifies);
+    bus::state.display_writes += static_cast<uint32_t>(writes);
+    const int32_t accesses = 2 * modifies + writes;
+    modifies = writes = 0;
+    if (accesses > 0) bus::CountAccesses(accesses);
+  }
+
+ private:
+  void PutBack() {
+    vga::gc.latches = latches;
+    if (bit_mask_written) {
+      vga::gc.index = kGcBitMask;
+      vga::gc.registers[kGcBitMask] = static_cast<uint8_t>(bit_mask);
+      vga::gc.bit_mask = bit_mask;
+    }
+  }
+  // An access the burst cannot hold: the state goes back first and is taken again after.
+  template <typename Access>
+  void Single(Access access) {
+    PutBack();
+    access();
+    latches = vga::gc.latches;
+  }
+};
+
 inline void OutByte(uint16_t port, uint8_t value) {
   if (port == 0x3CE) {
     vga::WriteIndex(value);

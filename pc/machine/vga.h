@@ -8,6 +8,7 @@
 // Set/Reset (1), Read Map Select (4) and Bit Mask (8) act; the others are kept
 // so they read back.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 namespace pc {
@@ -66,19 +67,28 @@ inline uint8_t Read(uint16_t offset) {
 
 // Write mode 0: each plane takes its Set/Reset bit where Enable Set/Reset is on,
 // else the CPU byte; the Bit Mask picks those bits, the latches give the rest.
+// The controller's state is given (fill, cpu_planes, bit_mask as in gc).
+inline uint32_t WrittenCellOf(uint32_t fill, uint32_t cpu_planes, uint32_t bit_mask, uint8_t data, uint32_t latches) {
+  uint32_t value = fill | (cpu_planes & (data * kEveryPlane));
+  return (value & bit_mask) | (latches & ~bit_mask);
+}
 inline uint32_t WrittenCell(uint8_t data, uint32_t latches) {
-  uint32_t value = gc.fill | (gc.cpu_planes & (data * kEveryPlane));
-  return (value & gc.bit_mask) | (latches & ~gc.bit_mask);
+  return WrittenCellOf(gc.fill, gc.cpu_planes, gc.bit_mask, data, latches);
 }
 
 inline void Write(uint16_t offset, uint8_t data) { planes[offset] = WrittenCell(data, gc.latches); }
 
+// `count` cells from `offset` on; what runs past the end goes on from the start.
+inline void StoreCells(uint16_t offset, uint32_t count, uint32_t cell) {
+  const uint32_t before_end = std::min<uint32_t>(count, kPlaneBytes - uint32_t{offset});
+  uint32_t* to = planes + offset;
+  for (uint32_t i = 0; i < before_end; ++i) to[i] = cell;
+  for (uint32_t i = before_end; i < count; ++i) planes[i - before_end] = cell;
+}
+
 // `count` writes of `data` from `offset` on, as a string store does them: the
 // latches stay as they are, so every byte takes the same cell.
-inline void Fill(uint16_t offset, uint16_t count, uint8_t data) {
-  const uint32_t cell = WrittenCell(data, gc.latches);
-  for (uint16_t i = 0; i < count; ++i) planes[static_cast<uint16_t>(offset + i)] = cell;
-}
+inline void Fill(uint16_t offset, uint16_t count, uint8_t data) { StoreCells(offset, count, WrittenCell(data, gc.latches)); }
 
 // A read and a write of the same byte, as one instruction that changes memory
 // does them: the byte read, passed through `change`, is written back.
