@@ -38,6 +38,8 @@ std::string Repeated(const std::string& head, const std::string& piece, std::siz
   return out;
 }
 
+const std::string kSvgRoot = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
+
 // Six million characters: their glyphs' strokes pass the budget.
 void ManyCharacters(const std::string& path) {
   vdwrite::Drawing d;
@@ -65,6 +67,27 @@ TEST(VdplotHostile, EndsWithItsMessageInBoundedMemory) {
       {"arcs of no radius", "dots.hpgl",
        [](const std::string& p) { WriteFile(p, Repeated("IN;PU0,0;PD;", "AA0,0,1e9;", 100000)); },
        {"stats", "dots.hpgl"}, 0, ""},
+      {"a megabyte of arcs a kilometre wide", "arcs.svg",
+       [](const std::string& p) {
+         WriteFile(p, Repeated(kSvgRoot + "<path stroke='black' d='M0 0", " A1e6 1e6 0 1 0 1 1 A1e6 1e6 0 1 0 0 0", 30000) +
+                          "'/></svg>");
+       },
+       {"stats", "arcs.svg"}, 2, "^vdplot: arcs\\.svg: the drawing would exceed 50000000 points\n$"},
+      {"a megabyte of cubics", "cubics.svg",
+       [](const std::string& p) {
+         WriteFile(p, Repeated(kSvgRoot + "<path stroke='black' d='M0 0", " C1e7 1e7 -1e7 1e7 1 1", 45000) + "'/></svg>");
+       },
+       {"stats", "cubics.svg", "--curve-tolerance", "0.001"}, 2,
+       "^vdplot: cubics\\.svg: the drawing would exceed 50000000 points\n$"},
+      {"circles at the finest curve tolerance", "circles.svg",
+       [](const std::string& p) {
+         WriteFile(p, Repeated(kSvgRoot, "<circle r='2000' cx='0' cy='0' stroke='red'/>", 30000) + "</svg>");
+       },
+       {"svg", "circles.svg", "out.svg", "--curve-tolerance", "0.001"}, 2,
+       "^vdplot: circles\\.svg: the drawing would exceed 50000000 points\n$"},
+      {"two million groups never closed", "deep.svg",
+       [](const std::string& p) { WriteFile(p, Repeated(kSvgRoot, "<g>", 2000000)); },
+       {"stats", "deep.svg"}, 2, "^vdplot: deep\\.svg:1:[0-9]+: elements nested too deep\n$"},
       {"a pen speed for a pen past any number", "speed.hpgl",
        [](const std::string& p) { WriteFile(p, "IN;VS10,1e12;VS10,-3;VS10,2.5;PU0,0;PD40,40;"); },
        {"stats", "speed.hpgl"}, 0, ""},
