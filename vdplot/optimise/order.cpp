@@ -14,11 +14,12 @@ constexpr std::size_t kPartItems = 20000;
 // Most tours run out of moves well before it; it bounds the rest.
 constexpr uint64_t kImproveStepsPerItem = 64;
 
-// Kicks after the moves run out, without a time limit: so many per path in
-// a tour of at most kKickedItems paths, where moves are cheap and the first
-// tour's faults are many of the travel's; none in a bigger one.
-constexpr uint64_t kKicksPerItem = 10;
-constexpr std::size_t kKickedItems = 2000;
+// Kicks after the moves run out, without a time limit: so many per path in a
+// plot of up to kKickedStrokes strokes, where they gain the most; in a bigger
+// one fewer per path, by the square of the size over it, so that all its
+// kicks together cost no more than a plot of that size's.
+constexpr double kKicksPerItem = 10;
+constexpr double kKickedStrokes = 5000;
 
 struct Parts {
   const TourItems& items;
@@ -38,7 +39,9 @@ void Improve(Tour* tour, std::size_t count, const Parts& parts) {
   ImproveBudget& budget = *parts.budget;
   budget.done += parts.weight * static_cast<double>(count);
   if (budget.time_limit < 0) {
-    tour->Improve(Clock::time_point::max(), kImproveStepsPerItem * (count + 1), count <= kKickedItems ? kKicksPerItem * count : 0);
+    const double share = std::min(1.0, kKickedStrokes / budget.total);
+    tour->Improve(Clock::time_point::max(), kImproveStepsPerItem * (count + 1),
+                  static_cast<uint64_t>(kKicksPerItem * share * share * static_cast<double>(count)));
   } else if (budget.time_limit > 0) {
     const Clock::time_point began = Clock::now();
     const double seconds = budget.time_limit * budget.done / budget.total - budget.spent;
