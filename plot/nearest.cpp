@@ -221,7 +221,8 @@ int32_t nearest_find(const NearestSet& set, int32_t x, int32_t y, int32_t* far) 
       while (node != 0 && !(best.number != INT32_MAX && PartHolds(set.nodes[node], x, y, best.key >> 32))) {
         const NearestNode& parent = set.nodes[set.nodes[node].parent];
         const int32_t other = parent.low == node ? parent.high : parent.low;
-        if (set.nodes[other].left > 0) SearchBelow(set, other, x, y, &best);
+        if (set.nodes[other].left > 0 && !best.Excludes(BoxFar(set.nodes[other], x, y)))
+          SearchBelow(set, other, x, y, &best);
         node = set.nodes[node].parent;
       }
     }
