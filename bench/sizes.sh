@@ -27,7 +27,7 @@ for n in $sizes; do
   "$build/bench/gen_drawing" d.vd "$n" 1 ${KIND:-} >/dev/null
   "$pairs" -n "$runs" -- B "$vdpen" d.vd b.plt /B -- O "$vdpen" d.vd o.plt /O >pairs.txt
   awk -v n="$n" '$1 == "B" { b = $2 } $1 == "O" { o = $2; r = $6 }
-    END { printf "%-30s %10.1f %12.1f %7.2f %6s\n", "/O (peer /B), " n, o, b, r, 3
+    END { printf "%-30s %10.1f %12.1f %7.2f %6s\n", "/O (peer /B), " n, o, b, r, 2.5
           print n, b, o >> "curve.txt" }' pairs.txt
 done
 # Least squares of log time on log size.
