@@ -1,7 +1,8 @@
 // Ordering one stretch of a pen's paths: nearest first through a k-d tree of
 // path ends, then improved by 2-opt and Or-opt moves (improve.cpp) until none
-// helps or the work or time is up. A closed path may start at any of its
-// points: the tour enters it where it is nearest and turns it between moves.
+// helps, then kicked out of where the moves got stuck, until the work or time
+// is up. A closed path may start at any of its points: the tour enters it
+// where it is nearest.
 #pragma once
 
 #include <algorithm>
