@@ -180,7 +180,17 @@ bool Tour::Kick(uint32_t* random) {
     return *random = x;
   };
   const int64_t a = next() % n;
-  const int64_t b = Wrap(a + 1 + next() % longest);
+  int64_t b = Wrap(a + 1 + next() % longest);
+  // Every other kick links the item to one of its nearest ends, when that
+  // is an entry not too far on.
+  if (next() % 2 == 0) {
+    const uint32_t item = order_[a];
+    const uint32_t other = near_[(2 * item + 1 - flip_[item]) * kNear + next() % kNear];
+    if (other != std::numeric_limits<uint32_t>::max() && (other % 2) == flip_[other / 2]) {
+      const int64_t to = Wrap(static_cast<int64_t>(pos_[other / 2]) - 1);
+      if (to != a && Wrap(to - a) <= kTrialReach && Wrap(to - a) + longest + 2 < n) b = to;
+    }
+  }
   const int64_t c = Wrap(b + 1 + next() % longest);
   // a | a + 1 .. b | b + 1 .. c | c + 1: the two runs change places.
   gained_ = Link(a) + Link(b) + Link(c) - LinkDistance(Exit(a), Entry(Wrap(b + 1))) -
