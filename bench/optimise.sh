@@ -4,7 +4,9 @@
 # beside vdpen /O, a plain greedy nearest-neighbour order (vdplot optimise
 # --no-join --time 0) and, when PEER names the folder of the optimize-paths
 # module (npm install --prefix DIR optimize-paths; for this benchmark only),
-# that peer run by bench/peer_optimise.mjs on the same strokes.
+# that peer run by bench/peer_optimise.mjs on the same strokes. Beside the
+# travels stands bench/travel_bound's lower bound of any order's travel, and
+# each travel's ratio to it.
 #   bash bench/optimise.sh            RUNS=5 WORLD=path/to/world-10m.vd PEER=DIR/node_modules/optimize-paths
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,7 +14,7 @@ build=${BUILD:-$root/build-release}
 world=${WORLD:-${VD_DATA:-/work/shared/data}/world-10m.vd}
 runs=${RUNS:-5}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vdpen vdplot gen_drawing pairs >/dev/null
+cmake --build "$build" --target vdpen vdplot gen_drawing pairs travel_bound >/dev/null
 vdpen=$build/converter/vdpen
 vdplot=$build/vdplot/vdplot
 work=$(mktemp -d)
@@ -35,6 +37,7 @@ for d in "${drawings[@]}"; do
   "$vdplot" optimise "$d.plt" "$d-greedy.plt" --no-join --time 0
   "$vdplot" optimise "$d.plt" "$d-t0.plt" --time 0
   "$vdplot" optimise "$d.plt" "$d-opt.plt"
+  "$vdplot" optimise "$d.plt" "$d-t5.plt" --time 5
   peer=()
   if [ -n "${PEER:-}" ]; then
     node --max-old-space-size=8000 "$root/bench/peer_optimise.mjs" optimise "$PEER" "$d.plt" "$d-peer.plt"
@@ -44,13 +47,15 @@ for d in "${drawings[@]}"; do
   base=$(travel "$d-opt.plt")
   ref=$base
   [ -n "${PEER:-}" ] && ref=$(travel "$d-peer.plt")
-  printf "%-36s %14s %10s\n" "pen-up travel" "mm" "ratio"
+  bound=$("$build/bench/travel_bound" "$d.plt" | awk '{ print $2 }')
+  printf "%-36s %14s %10s %10s\n" "pen-up travel" "mm" "ratio" "/bound"
   for f in "$d.plt:vdpen /B (as drawn)" "$d-o.plt:vdpen /O" "$d-greedy.plt:greedy nearest-neighbour" \
-           "$d-t0.plt:vdplot optimise --time 0" "$d-opt.plt:vdplot optimise" \
+           "$d-t0.plt:vdplot optimise --time 0" "$d-opt.plt:vdplot optimise" "$d-t5.plt:vdplot optimise --time 5" \
            ${PEER:+"$d-peer.plt:optimize-paths (peer)"}; do
     t=$(travel "${f%%:*}")
-    printf "%-36s %14s %10s\n" "${f#*:}" "$t" "$(ratio "$t" "$ref")"
+    printf "%-36s %14s %10s %10s\n" "${f#*:}" "$t" "$(ratio "$t" "$ref")" "$(ratio "$t" "$bound")"
   done
+  printf "%-36s %14s\n" "lower bound (component spanning tree)" "$bound"
   echo "whole-process seconds, $runs interleaved runs:"
   "$build/bench/pairs" -n "$runs" -- "vdpen /B" "$vdpen" "$d.vd" "$d-b2.plt" /B \
     -- "vdpen /O" "$vdpen" "$d.vd" "$d-o2.plt" /O \

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # vdpen /B and /O across drawing sizes, the curve of each with its fitted
-# exponent (time ~ size^k); vdquick beside vdshow /P /S; a small drawing beside
-# the floor of its plot. Interleaved pairs, medians of whole-process times.
+# exponent (time ~ size^k); vdplot optimise at 1M, 3M and 10M commands, its
+# time over the 1M time and its fitted exponent; vdquick beside vdshow /P /S;
+# a small drawing beside the floor of its plot. Interleaved pairs, medians of
+# whole-process times.
 #   bash bench/sizes.sh            RUNS=5 SIZES="10000 ... 10000000" KIND=stretches
+#                                  OPT_SIZES="1000000 3000000 10000000" (none: "")
 # KIND=stretches takes drawings that change colour every few commands.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,7 +13,7 @@ build=$(realpath -m "${BUILD:-$root/build-release}")
 runs=${RUNS:-5}
 sizes=${SIZES:-10000 100000 1000000 2000000 3000000 10000000}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vdpen vdshow vdquick gen_drawing plot_floor pairs >/dev/null
+cmake --build "$build" --target vdpen vdshow vdquick vdplot gen_drawing plot_floor pairs >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -24,7 +27,7 @@ for n in $sizes; do
   "$build/bench/gen_drawing" d.vd "$n" 1 ${KIND:-} >/dev/null
   "$pairs" -n "$runs" -- B "$vdpen" d.vd b.plt /B -- O "$vdpen" d.vd o.plt /O >pairs.txt
   awk -v n="$n" '$1 == "B" { b = $2 } $1 == "O" { o = $2; r = $6 }
-    END { printf "%-30s %10.1f %12.1f %7.2f %6s\n", "/O (peer /B), " n, o, b, r, 3
+    END { printf "%-30s %10.1f %12.1f %7.2f %6s\n", "/O (peer /B), " n, o, b, r, 2.5
           print n, b, o >> "curve.txt" }' pairs.txt
 done
 # Least squares of log time on log size.
@@ -32,6 +35,22 @@ awk '{ x = log($1); for (i = 0; i < 2; ++i) { y = log($(i + 2)); sx[i] += x; sy[
   END { if (m < 2) exit; for (i = 0; i < 2; ++i) printf "fitted exponent of %s: %.3f\n", (i ? "/O" : "/B"),
         (m * sxy[i] - sx[i] * sy[i]) / (m * sxx[i] - sx[i] * sx[i]) }' curve.txt
 awk '{ printf "  %9d commands: /B %8.1f ms, /O %8.1f ms\n", $1, $2, $3 }' curve.txt
+
+# vdplot optimise of the same generator's drawings (their vdpen /B plots).
+opt_sizes=${OPT_SIZES-1000000 3000000 10000000}
+: >opt-curve.txt
+for n in $opt_sizes; do
+  "$build/bench/gen_drawing" d.vd "$n" >/dev/null
+  "$vdpen" d.vd d.plt /B >/dev/null
+  "$pairs" -n "$(( runs < 3 ? runs : 3 ))" -- optimise "$build/vdplot/vdplot" optimise d.plt opt.plt >pairs.txt
+  awk -v n="$n" '$1 == "optimise" { print n, $2 >> "opt-curve.txt" }' pairs.txt
+done
+if [ -s opt-curve.txt ]; then
+  awk 'NR == 1 { n1 = $1; t1 = $2 }
+    { printf "%-30s %10.1f %12.1f %7.2f %6s\n", "optimise (over " n1 "), " $1, $2, t1, $2 / t1, ($1 / n1 == 10 ? 12 : "") }
+    { x = log($1); y = log($2); sx += x; sy += y; sxx += x * x; sxy += x * y; m++ }
+    END { if (m >= 2) printf "fitted exponent of vdplot optimise: %.3f\n", (m * sxy - sx * sy) / (m * sxx - sx * sx) }' opt-curve.txt
+fi
 
 # vdquick beside vdshow with thin lines, on the world map and a million commands.
 cp "${VD_DATA:-/work/shared/data}/world-10m.vd" world.vd 2>/dev/null || true

@@ -54,7 +54,9 @@ int32_t Build(NearestSet* set, int32_t first, int32_t last, int32_t parent, Box 
   if (last - first <= kLeafPoints) {
     const Box box = BoxOf(set->points, first, last);
     for (int32_t i = first; i < last; ++i) set->leaf[i] = index;
-    set->nodes[index] = NearestNode{box.min_x, box.min_y, box.max_x, box.max_y, first, -1, -1, parent, last - first};
+    set->nodes[index] = NearestNode{box.min_x,    box.min_y,    box.max_x, box.max_y, around.min_x,
+                                    around.min_y, around.max_x, around.max_y, first,    -1,
+                                    -1,           parent,       last - first};
     return index;
   }
   const bool across_x = int64_t{around.max_x} - around.min_x >= int64_t{around.max_y} - around.min_y;
@@ -80,8 +82,19 @@ int32_t Build(NearestSet* set, int32_t first, int32_t last, int32_t parent, Box 
   const int32_t high = Build(set, middle, last, index, high_box, depth + 1);
   const NearestNode& l = set->nodes[low];
   const NearestNode& h = set->nodes[high];
-  set->nodes[index] = NearestNode{std::min(l.min_x, h.min_x), std::min(l.min_y, h.min_y), std::max(l.max_x, h.max_x),
-                                  std::max(l.max_y, h.max_y), first, low, high, parent, 2};
+  set->nodes[index] = NearestNode{std::min(l.min_x, h.min_x),
+                                  std::min(l.min_y, h.min_y),
+                                  std::max(l.max_x, h.max_x),
+                                  std::max(l.max_y, h.max_y),
+                                  around.min_x,
+                                  around.min_y,
+                                  around.max_x,
+                                  around.max_y,
+                                  first,
+                                  low,
+                                  high,
+                                  parent,
+                                  2};
   return index;
 }
 
@@ -109,6 +122,7 @@ void nearest_build(NearestSet* set, const std::vector<NearestPoint>& points) {
   set->nodes.clear();
   set->nodes.reserve(4 * points.size() / kLeafPoints + 2);
   set->leaf.assign(points.size(), -1);
+  set->last_leaf = -1;
   const auto count = static_cast<int32_t>(points.size());
   if (count > 0) Build(set, 0, count, -1, BoxOf(set->points, 0, count), 0);
   int32_t numbers = 0;
@@ -121,7 +135,7 @@ void nearest_remove(NearestSet* set, int32_t number) {
   if (number < 0 || static_cast<size_t>(number) >= set->place.size()) return;
   const int32_t place = set->place[number];
   if (place < 0) return;
-  int32_t n = set->leaf[place];
+  int32_t n = set->last_leaf = set->leaf[place];
   NearestNode& leaf = set->nodes[n];
   // The leaf's last point still in takes the place.
   const int32_t last = leaf.first + --leaf.left;
@@ -132,38 +146,84 @@ void nearest_remove(NearestSet* set, int32_t number) {
   while (set->nodes[n].left == 0 && (n = set->nodes[n].parent) >= 0) --set->nodes[n].left;
 }
 
+namespace {
+
+// Considers every point under `root` that may beat the best so far.
+void SearchBelow(const NearestSet& set, int32_t root, int32_t x, int32_t y, Best* best) {
+  // Nodes still to search, with the least larger distance of their boxes.
+  struct Pending {
+    int32_t node;
+    uint32_t bound;
+  } stack[kStackDepth];
+  int depth = 0;
+  stack[depth++] = Pending{root, BoxFar(set.nodes[root], x, y)};
+  while (depth > 0) {
+    const Pending top = stack[--depth];
+    if (best->Excludes(top.bound)) continue;
+    // Down the nearer side, the farther one kept for later.
+    for (int32_t node = top.node;;) {
+      const NearestNode& n = set.nodes[node];
+      if (n.low < 0) {
+        for (int32_t i = n.first; i < n.first + n.left; ++i) best->Consider(set.points[i], x, y);
+        break;
+      }
+      const NearestNode& low = set.nodes[n.low];
+      const NearestNode& high = set.nodes[n.high];
+      if (low.left == 0 || high.left == 0) {  // one of them holds every point left
+        node = low.left > 0 ? n.low : n.high;
+        if (best->Excludes(BoxFar(set.nodes[node], x, y))) break;
+        continue;
+      }
+      Pending nearer{n.low, BoxFar(low, x, y)}, farther{n.high, BoxFar(high, x, y)};
+      if (farther.bound < nearer.bound) std::swap(nearer, farther);
+      if (!best->Excludes(farther.bound)) stack[depth++] = farther;
+      if (best->Excludes(nearer.bound)) break;
+      node = nearer.node;
+    }
+  }
+}
+
+bool InPart(const NearestNode& n, int32_t x, int32_t y) {
+  return n.from_x <= x && x <= n.to_x && n.from_y <= y && y <= n.to_y;
+}
+
+// Whether every point within `far` of (x, y) lies inside the node's part.
+bool PartHolds(const NearestNode& n, int32_t x, int32_t y, uint64_t far) {
+  return int64_t{x} - n.from_x > static_cast<int64_t>(far) && int64_t{n.to_x} - x > static_cast<int64_t>(far) &&
+         int64_t{y} - n.from_y > static_cast<int64_t>(far) && int64_t{n.to_y} - y > static_cast<int64_t>(far);
+}
+
+// The leaf whose part holds (x, y), or -1 when it lies outside the root's.
+int32_t LeafAt(const NearestSet& set, int32_t x, int32_t y) {
+  if (set.last_leaf >= 0 && InPart(set.nodes[set.last_leaf], x, y)) return set.last_leaf;
+  if (!InPart(set.nodes[0], x, y)) return -1;
+  int32_t node = 0;
+  while (set.nodes[node].low >= 0) {
+    const NearestNode& n = set.nodes[node];
+    node = InPart(set.nodes[n.low], x, y) ? n.low : n.high;
+  }
+  return node;
+}
+
+}  // namespace
+
 int32_t nearest_find(const NearestSet& set, int32_t x, int32_t y, int32_t* far) {
   Best best;
   if (!set.nodes.empty() && set.nodes[0].left > 0) {
-    // Nodes still to search, with the least larger distance of their boxes.
-    struct Pending {
-      int32_t node;
-      uint32_t bound;
-    } stack[kStackDepth];
-    int depth = 0;
-    stack[depth++] = Pending{0, BoxFar(set.nodes[0], x, y)};
-    while (depth > 0) {
-      const Pending top = stack[--depth];
-      if (best.Excludes(top.bound)) continue;
-      // Down the nearer side, the farther one kept for later.
-      for (int32_t node = top.node;;) {
-        const NearestNode& n = set.nodes[node];
-        if (n.low < 0) {
-          for (int32_t i = n.first; i < n.first + n.left; ++i) best.Consider(set.points[i], x, y);
-          break;
-        }
-        const NearestNode& low = set.nodes[n.low];
-        const NearestNode& high = set.nodes[n.high];
-        if (low.left == 0 || high.left == 0) {  // one of them holds every point left
-          node = low.left > 0 ? n.low : n.high;
-          if (best.Excludes(BoxFar(set.nodes[node], x, y))) break;
-          continue;
-        }
-        Pending nearer{n.low, BoxFar(low, x, y)}, farther{n.high, BoxFar(high, x, y)};
-        if (farther.bound < nearer.bound) std::swap(nearer, farther);
-        if (!best.Excludes(farther.bound)) stack[depth++] = farther;
-        if (best.Excludes(nearer.bound)) break;
-        node = nearer.node;
+    int32_t node = LeafAt(set, x, y);
+    if (node < 0) {
+      SearchBelow(set, 0, x, y, &best);
+    } else {
+      // Up from the leaf, each time through the other side, until what
+      // lies farther than the best cannot be outside the node.
+      const NearestNode& leaf = set.nodes[node];
+      for (int32_t i = leaf.first; i < leaf.first + leaf.left; ++i) best.Consider(set.points[i], x, y);
+      while (node != 0 && !(best.number != INT32_MAX && PartHolds(set.nodes[node], x, y, best.key >> 32))) {
+        const NearestNode& parent = set.nodes[set.nodes[node].parent];
+        const int32_t other = parent.low == node ? parent.high : parent.low;
+        if (set.nodes[other].left > 0 && !best.Excludes(BoxFar(set.nodes[other], x, y)))
+          SearchBelow(set, other, x, y, &best);
+        node = set.nodes[node].parent;
       }
     }
   }

@@ -2,7 +2,10 @@
 // two axis distances, then the smaller, then the lowest number: the point that
 // a plain scan of the numbers from 0 up, keeping only a strictly better one,
 // would choose. Points can be taken out. A k-d tree holds the points; each
-// leaf keeps those still in at the start of its stretch.
+// leaf keeps those still in at the start of its stretch. The search starts
+// in the leaf whose part of the plane holds the position (the pen mostly
+// stands on the point taken out last) and climbs only as far as the nearest
+// point found so far leaves that part.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -14,6 +17,9 @@ struct NearestPoint {
 
 struct NearestNode {
   int32_t min_x, min_y, max_x, max_y;  // around every point it was built with
+  // Its part of the plane: no point outside the node lies inside it (its
+  // edges may hold points of a neighbour too).
+  int32_t from_x, from_y, to_x, to_y;
   int32_t first;                       // its stretch of points starts here
   int32_t low, high;                   // children, or -1 for a leaf
   int32_t parent;
@@ -27,6 +33,7 @@ struct NearestSet {
   std::vector<NearestNode> nodes;    // nodes[0] is the root
   std::vector<int32_t> place;        // by number: the place in `points`, or -1 once taken out
   std::vector<int32_t> leaf;         // by place: its leaf
+  int32_t last_leaf = -1;            // the leaf of the point taken out last
 };
 
 // Builds the set from `points`, in any order.

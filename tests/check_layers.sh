@@ -3,7 +3,8 @@
 # links only the layers below it, no program folder is included or linked by
 # another program, no cycle among the project's libraries, the DOS layers and
 # vdshower's code reach the host only through pc/ and winsys/, and no program
-# loads SDL2 at start (nor vdplot cairo).
+# loads SDL2 at start (nor vdplot cairo); vdplot's modules include no module
+# that includes them back, and its files and functions stay small.
 # check_layers.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 source_dir=$1
@@ -146,6 +147,27 @@ for dir in $layer_dirs; do
       /^[[:space:]]*#[[:space:]]*include/ { if (code) { print FILENAME ":" FNR ": an #include below the code"; bad = 1 } next }
       /^(namespace|[A-Za-z_].*[;{(]$|[A-Za-z_].*\) *\{$)/ && !/^#/ { code = 1 }
       END { exit bad }' || failed=1
+done
+
+# vdplot's files stay under 500 lines and its functions under 80 (tables,
+# which end in "};", are not functions).
+for dir in $vdplot_dirs; do
+  [ -d "$source_dir/$dir" ] || continue
+  for file in "$source_dir/$dir"/*.cpp "$source_dir/$dir"/*.h; do
+    [ -f "$file" ] || continue
+    lines=$(wc -l <"$file")
+    if [ "$lines" -ge 500 ]; then echo "${file#"$source_dir"/}: $lines lines"; failed=1; fi
+  done
+  find "$source_dir/$dir" -maxdepth 1 -name '*.cpp' -print0 | xargs -0 -r awk '
+    FNR == 1 { start = 0 }
+    /^[A-Za-z_]/ && !/^(namespace|using|extern|#)/ { if (!start) start = FNR; first = $0 }
+    /^}$/ {
+      if (start && first ~ /\(/ && FNR - start + 1 > 80) { print FILENAME ":" start ": a function of " FNR - start + 1 " lines"; bad = 1 }
+      start = 0; next
+    }
+    /;$/ && start && FNR == start { start = 0 }
+    /^}/ { start = 0 }
+    END { exit bad }' || failed=1
 done
 
 host_headers='#include <(SDL|FL/|termios|unistd|fcntl|dlfcn|spawn|signal|sys/)'

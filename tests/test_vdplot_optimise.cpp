@@ -187,18 +187,40 @@ TEST(OptimiseOrder, ShortensTravelOnScatteredStrokes) {
   EXPECT_LT(ReadDrawn(out.text, false).figures.up_mm, 0.2 * ReadDrawn(input, false).figures.up_mm);
 }
 
-// The default is a fixed amount of work: the order of a tour improved to
-// its end, whatever the machine's speed; a time limit only when asked.
+// The default is a fixed amount of work: the same order whatever the
+// machine's speed; a time limit only when asked (and then used whole).
 TEST(OptimiseOrder, TheDefaultDoesNotDependOnTheClock) {
   std::string input = RandomPlot(11, 4000, 3);
   std::string by_default = OptimiseText(input, OptimiseOptions{}).text;
-  OptimiseOptions unhurried;
-  unhurried.time_limit = 3600;
-  EXPECT_EQ(by_default, OptimiseText(input, unhurried).text) << "as if all the time in the world";
   OptimiseOptions hurried;
   hurried.time_limit = 1e-9;
   EXPECT_NE(by_default, OptimiseText(input, hurried).text) << "the moves do make a difference";
   EXPECT_EQ(by_default, OptimiseText(input, OptimiseOptions{}).text);
+}
+
+// A pen of more paths than one tour takes is ordered part by part.
+TEST(OptimiseOrder, APenOfManyPathsKeepsEverySegment) {
+  std::mt19937 rng(5);
+  auto coord = [&]() { return std::to_string(std::uniform_int_distribution<int>(0, 400000)(rng) / 1000.0); };
+  std::string input = "SC .03937,.03937\r\n";
+  for (int i = 0; i < 30000; ++i) {
+    const std::string x = coord(), y = coord();
+    input += "MA " + x + "," + y + "\r\nPA " + x + "," + coord() + "\r\n";
+  }
+  Drawn in = ReadDrawn(input, false);
+  Drawn got = ReadDrawn(OptimiseText(input, OptimiseOptions{}).text, false);
+  EXPECT_TRUE(got.segments == in.segments);
+  EXPECT_LT(got.figures.up_mm, 0.2 * in.figures.up_mm);
+}
+
+// A closed path is entered where it is nearest, not at its first point.
+TEST(OptimiseOrder, AClosedPathStartsAtItsNearestPoint) {
+  const std::string input =
+      "SC .03937,.03937\r\nMA 50,50\r\nPA 50,40\r\nPA 40,40\r\nPA 40,50\r\nPA 50,50\r\n"
+      "MA 1,1\r\nPA 2,1\r\n";
+  const std::string out = OptimiseText(input, OptimiseOptions{}).text;
+  EXPECT_NE(out.find("MA 40,40\r\n"), std::string::npos) << out;
+  EXPECT_TRUE(ReadDrawn(out, false).segments == ReadDrawn(input, false).segments);
 }
 
 TEST(OptimiseOrder, KeepsTheInputOrderWhereNearestFirstTravelsFurther) {

@@ -122,7 +122,8 @@ const CommandSpec kOptimiseCommand = {
     .text = "Writes the drawing's strokes as a plot file, reordered for less pen-up travel.\n"
             "Each pen is taken once, in the order of first use; its strokes whose ends meet\n"
             "are joined, drawn nearest first, and the order is improved (a fixed amount of\n"
-            "work, the same on every machine, unless --time limits it to so many seconds).\n"
+            "work, the same on every machine, unless --time gives it so many seconds, all\n"
+            "of which it uses).\n"
             "The drawn segments stay the same, and the travel never exceeds that of the\n"
             "input's strokes in their own order. OUT.plt \"-\" writes to the standard\n"
             "output.\n",
@@ -132,7 +133,7 @@ const CommandSpec kOptimiseCommand = {
                  .help = "join ends this close (default 0: only ends that meet exactly); the pen "
                          "draws the gap"},
                 {.name = "--time", .kind = kNumber, .value = "SECONDS",
-                 .help = "time for the improving moves instead (0: none)"},
+                 .help = "time for the improving moves and kicks instead (0: none)"},
                 {.name = "--report",
                  .help = "print strokes, pen changes, travel and times before and after"}},
     .settings = {"travel", "simplify"},

@@ -46,6 +46,7 @@ bool Tour::TryTwoOpt(uint32_t item) {
   int64_t best_a = 0, best_b = 0;
   auto consider = [&](int64_t a, int64_t b) {
     if (a == b) return;
+    if (trying_ && Shorter(Wrap(b - a)) > kTrialReach) return;
     double old_cost = Link(a) + Link(b);
     double new_cost = LinkDistance(Exit(a), Exit(b)) + LinkDistance(Entry(Wrap(a + 1)), Entry(Wrap(b + 1)));
     if (old_cost - new_cost > best_gain) {
@@ -72,6 +73,7 @@ bool Tour::TryTwoOpt(uint32_t item) {
   }
   if (best_gain <= 0.5) return false;
   uint32_t touched[4] = {order_[best_a], order_[Wrap(best_a + 1)], order_[best_b], order_[Wrap(best_b + 1)]};
+  gained_ += best_gain;
   Reverse(Wrap(best_a + 1), best_b);
   for (uint32_t t : touched) Touch(pos_[t]);
   return true;
@@ -95,6 +97,7 @@ bool Tour::TryOrOpt(uint32_t item) {
       auto consider = [&](int64_t k, bool reversed) {
         if (Wrap(k - i + 1) <= length) return;  // k in i - 1 .. j
         if (reversed && !reverse_) return;
+        if (trying_ && std::min(Wrap(k - j), Wrap(i - 1 - k)) > kTrialReach) return;
         OptPoint first = reversed ? out : in, last = reversed ? in : out;
         double added = LinkDistance(Exit(k), first) + LinkDistance(last, Entry(Wrap(k + 1))) - Link(k);
         if (removed - added > best_gain) {
@@ -127,22 +130,94 @@ bool Tour::TryOrOpt(uint32_t item) {
   if (best_gain <= 0.5) return false;
   uint32_t touched[6] = {order_[Wrap(best_i - 1)], order_[best_i],        order_[best_j],
                          order_[Wrap(best_j + 1)], order_[best_k], order_[Wrap(best_k + 1)]};
+  gained_ += best_gain;
   MoveBlock(best_i, best_j, best_k, best_reversed);
   for (uint32_t t : touched) Touch(pos_[t]);
   return true;
 }
 
-void Tour::Improve(Clock::time_point deadline, uint64_t max_steps) {
-  if (n_ < 4 || near_.empty()) return;
-  queued_.assign(n_, 1);
-  queue_.assign(order_.rbegin(), order_.rend());  // taken from the back: tour order
+bool Tour::RunQueue(Clock::time_point deadline, uint64_t* steps_left) {
   const bool timed = deadline != Clock::time_point::max();
-  for (uint64_t steps = 0; !queue_.empty() && steps < max_steps; ++steps) {
-    if (timed && steps % 128 == 0 && Clock::now() >= deadline) return;
+  for (uint64_t steps = 0; !queue_.empty(); ++steps) {
+    if (*steps_left == 0 || (timed && steps % 128 == 0 && Clock::now() >= deadline)) return false;
+    --*steps_left;
     uint32_t item = queue_.back();
     queue_.pop_back();
     queued_[item] = 0;
     if (TryTwoOpt(item) || TryOrOpt(item)) Touch(pos_[item]);
+  }
+  return true;
+}
+
+void Tour::Improve(Clock::time_point deadline, uint64_t max_steps, uint64_t kicks) {
+  if (n_ < 4 || near_.empty()) return;
+  queued_.assign(n_, 1);
+  queue_.assign(order_.rbegin(), order_.rend());  // taken from the back: tour order
+  uint64_t steps_left = max_steps;
+  if (!RunQueue(deadline, &steps_left)) return;
+  uint64_t kick_steps = kicks > UINT64_MAX / kStepsPerKick ? UINT64_MAX : kicks * kStepsPerKick;
+  Kicks(deadline, kicks, &kick_steps);
+}
+
+void Tour::Undo() {
+  for (auto e = journal_.rbegin(); e != journal_.rend(); ++e) {
+    order_[e->position] = e->item;
+    pos_[e->item] = e->position;
+    flip_[e->item] = e->flip;
+  }
+  journal_.clear();
+}
+
+bool Tour::Kick(uint32_t* random) {
+  const int64_t n = static_cast<int64_t>(n_);
+  const int64_t longest = std::min<int64_t>(kKickRun, (n - 2) / 3);
+  if (longest < 1) return false;
+  auto next = [random]() {
+    uint32_t x = *random;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    return *random = x;
+  };
+  const int64_t a = next() % n;
+  int64_t b = Wrap(a + 1 + next() % longest);
+  // Every other kick links the item to one of its nearest ends, when that
+  // is an entry not too far on.
+  if (next() % 2 == 0) {
+    const uint32_t item = order_[a];
+    const uint32_t other = near_[(2 * item + 1 - flip_[item]) * kNear + next() % kNear];
+    if (other != std::numeric_limits<uint32_t>::max() && (other % 2) == flip_[other / 2]) {
+      const int64_t to = Wrap(static_cast<int64_t>(pos_[other / 2]) - 1);
+      if (to != a && Wrap(to - a) <= kTrialReach && Wrap(to - a) + longest + 2 < n) b = to;
+    }
+  }
+  const int64_t c = Wrap(b + 1 + next() % longest);
+  // a | a + 1 .. b | b + 1 .. c | c + 1: the two runs change places.
+  gained_ = Link(a) + Link(b) + Link(c) - LinkDistance(Exit(a), Entry(Wrap(b + 1))) -
+            LinkDistance(Exit(c), Entry(Wrap(a + 1))) - LinkDistance(Exit(b), Entry(Wrap(c + 1)));
+  const uint32_t touched[6] = {order_[a], order_[Wrap(a + 1)], order_[b], order_[Wrap(b + 1)], order_[c], order_[Wrap(c + 1)]};
+  MoveBlock(Wrap(a + 1), b, c, false);
+  for (uint32_t t : touched) Touch(pos_[t]);
+  return true;
+}
+
+void Tour::Kicks(Clock::time_point deadline, uint64_t kicks, uint64_t* steps_left) {
+  uint32_t random = 2463534242u;
+  const bool timed = deadline != Clock::time_point::max();
+  for (uint64_t k = 0; k < kicks; ++k) {
+    if (timed && k % 16 == 0 && Clock::now() >= deadline) return;
+    trying_ = true;
+    journal_.clear();
+    if (!Kick(&random)) break;
+    const bool done = RunQueue(deadline, steps_left);
+    trying_ = false;
+    if (gained_ < 0 || !done) {
+      Undo();
+      for (uint32_t item : queue_) queued_[item] = 0;
+      queue_.clear();
+    }
+    journal_.clear();
+    if (!done) return;
   }
 }
 

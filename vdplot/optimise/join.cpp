@@ -91,6 +91,115 @@ struct Edge {
 };
 constexpr uint32_t kVirtual = std::numeric_limits<uint32_t>::max();
 
+// Each stroke an edge between the vertices of its ends; then jumps (virtual
+// edges) pairing the vertices that an Euler tour cannot pass through evenly,
+// within each component.
+std::vector<Edge> JoiningEdges(const std::vector<uint32_t>& end_vertex, uint32_t vertex_count, bool reverse) {
+  const uint32_t count = static_cast<uint32_t>(end_vertex.size() / 2);
+  std::vector<Edge> edges(count);
+  std::vector<uint32_t> parent(vertex_count);
+  std::iota(parent.begin(), parent.end(), 0u);
+  std::vector<int64_t> balance(vertex_count, 0);  // out - in, or the degree
+  for (uint32_t i = 0; i < count; ++i) {
+    edges[i] = Edge{end_vertex[2 * i], end_vertex[2 * i + 1], i};
+    parent[FindRoot(parent, edges[i].from)] = FindRoot(parent, edges[i].to);
+    ++balance[edges[i].from];
+    balance[edges[i].to] += reverse ? 1 : -1;
+  }
+  // Pair the unbalanced vertices of each component with jumps: (component, vertex).
+  std::vector<std::pair<uint32_t, uint32_t>> heads, tails;
+  for (uint32_t v = 0; v < vertex_count; ++v) {
+    uint32_t root = FindRoot(parent, v);
+    if (reverse) {
+      if (balance[v] % 2 != 0) heads.emplace_back(root, v);
+    } else {
+      for (int64_t k = balance[v]; k > 0; --k) heads.emplace_back(root, v);  // paths start here
+      for (int64_t k = balance[v]; k < 0; ++k) tails.emplace_back(root, v);  // paths end here
+    }
+  }
+  std::sort(heads.begin(), heads.end());
+  if (reverse) {  // any two odd vertices of a component pair up
+    for (std::size_t k = 0; k + 1 < heads.size(); k += 2) edges.push_back(Edge{heads[k + 1].second, heads[k].second, kVirtual});
+    return edges;
+  }
+  std::sort(tails.begin(), tails.end());
+  for (std::size_t k = 0; k < heads.size(); ++k) edges.push_back(Edge{tails[k].second, heads[k].second, kVirtual});
+  return edges;
+}
+
+// The edges at each vertex: incidence[first[v] .. first[v + 1]); an edge at
+// its first vertex, and (undirected) at its second.
+struct Incidences {
+  std::vector<uint32_t> first, incidence;
+};
+
+Incidences IncidencesOf(const std::vector<Edge>& edges, uint32_t vertex_count, bool reverse) {
+  Incidences in;
+  in.first.assign(vertex_count + 1, 0);
+  for (const Edge& e : edges) {
+    ++in.first[e.from + 1];
+    if (reverse) ++in.first[e.to + 1];
+  }
+  for (uint32_t v = 0; v < vertex_count; ++v) in.first[v + 1] += in.first[v];
+  in.incidence.resize(in.first[vertex_count]);
+  std::vector<uint32_t> fill(in.first.begin(), in.first.end() - 1);
+  for (uint32_t e = 0; e < edges.size(); ++e) {
+    in.incidence[fill[edges[e].from]++] = e;
+    if (reverse) in.incidence[fill[edges[e].to]++] = e;
+  }
+  return in;
+}
+
+struct Step {
+  uint32_t vertex, edge;
+  bool reversed;
+};
+
+// The Euler circuit from `start`, over edges not used yet, in order; its
+// first step is the start (no edge).
+void Circuit(uint32_t start, const std::vector<Edge>& edges, const Incidences& in, std::vector<bool>& used,
+             std::vector<uint32_t>& next, std::vector<Step>* circuit) {
+  circuit->clear();
+  std::vector<Step> stack(1, Step{start, kVirtual, false});
+  while (!stack.empty()) {
+    uint32_t v = stack.back().vertex;
+    uint32_t& k = next[v];
+    while (k < in.first[v + 1] && used[in.incidence[k]]) ++k;
+    if (k == in.first[v + 1]) {
+      circuit->push_back(stack.back());
+      stack.pop_back();
+      continue;
+    }
+    uint32_t e = in.incidence[k];
+    used[e] = true;
+    bool backwards = edges[e].from != v;
+    stack.push_back(Step{backwards ? edges[e].from : edges[e].to, e, backwards});
+  }
+  std::reverse(circuit->begin(), circuit->end());
+}
+
+// The circuit's strokes as trails, cut at its jumps, beginning right after
+// one if there is one.
+void AddTrails(const std::vector<Step>& circuit, const std::vector<Edge>& edges, const uint32_t* strokes,
+               Trails* trails) {
+  const std::size_t n = circuit.size();
+  std::size_t cut = 1;
+  for (std::size_t i = 1; i < n; ++i)
+    if (edges[circuit[i].edge].stroke == kVirtual) {
+      cut = i + 1;
+      break;
+    }
+  for (std::size_t j = 0; j + 1 < n; ++j) {
+    std::size_t i = 1 + (cut - 1 + j) % (n - 1);
+    const Edge& e = edges[circuit[i].edge];
+    if (e.stroke == kVirtual)
+      trails->Close();
+    else
+      trails->pieces.push_back(PathPiece{strokes[e.stroke], circuit[i].reversed});
+  }
+  trails->Close();
+}
+
 }  // namespace
 
 Trails JoinStrokes(const StrokeSet& set, const uint32_t* strokes, std::size_t count,
@@ -106,106 +215,17 @@ Trails JoinStrokes(const StrokeSet& set, const uint32_t* strokes, std::size_t co
     return trails;
   }
   uint32_t vertex_count = 0;
-  std::vector<uint32_t> end_vertex = EndVertices(set, strokes, count, options.tolerance, &vertex_count);
-  std::vector<Edge> edges(count);
-  std::vector<uint32_t> parent(vertex_count);
-  std::iota(parent.begin(), parent.end(), 0u);
-  std::vector<int64_t> balance(vertex_count, 0);  // out - in, or the degree
-  for (uint32_t i = 0; i < count; ++i) {
-    edges[i] = Edge{end_vertex[2 * i], end_vertex[2 * i + 1], i};
-    parent[FindRoot(parent, edges[i].from)] = FindRoot(parent, edges[i].to);
-    if (options.reverse) {
-      ++balance[edges[i].from];
-      ++balance[edges[i].to];
-    } else {
-      ++balance[edges[i].from];
-      --balance[edges[i].to];
-    }
-  }
-  // Pair the unbalanced vertices of each component with jumps: (component, vertex).
-  std::vector<std::pair<uint32_t, uint32_t>> heads, tails;
-  for (uint32_t v = 0; v < vertex_count; ++v) {
-    uint32_t root = FindRoot(parent, v);
-    if (options.reverse) {
-      if (balance[v] % 2 != 0) (heads.size() <= tails.size() ? heads : tails).emplace_back(root, v);
-    } else {
-      for (int64_t k = balance[v]; k > 0; --k) heads.emplace_back(root, v);  // paths start here
-      for (int64_t k = balance[v]; k < 0; ++k) tails.emplace_back(root, v);  // paths end here
-    }
-  }
-  if (options.reverse) {  // any two odd vertices of a component pair up
-    heads.insert(heads.end(), tails.begin(), tails.end());
-    std::sort(heads.begin(), heads.end());
-    tails.clear();
-    for (std::size_t k = 0; k < heads.size(); k += 2) tails.push_back(heads[k + 1]);
-    for (std::size_t k = 0; k < tails.size(); ++k) heads[k] = heads[2 * k];
-    heads.resize(tails.size());
-  } else {
-    std::sort(heads.begin(), heads.end());
-    std::sort(tails.begin(), tails.end());
-  }
-  for (std::size_t k = 0; k < heads.size(); ++k)
-    edges.push_back(Edge{tails[k].second, heads[k].second, kVirtual});
-
-  // Incidences: each edge at its first vertex, and (undirected) at its second.
-  std::vector<uint32_t> first_incidence(vertex_count + 1, 0);
-  for (const Edge& e : edges) {
-    ++first_incidence[e.from + 1];
-    if (options.reverse) ++first_incidence[e.to + 1];
-  }
-  for (uint32_t v = 0; v < vertex_count; ++v) first_incidence[v + 1] += first_incidence[v];
-  std::vector<uint32_t> incidence(first_incidence[vertex_count]);
-  std::vector<uint32_t> fill(first_incidence.begin(), first_incidence.end() - 1);
-  for (uint32_t e = 0; e < edges.size(); ++e) {
-    incidence[fill[edges[e].from]++] = e;
-    if (options.reverse) incidence[fill[edges[e].to]++] = e;
-  }
-
+  const std::vector<uint32_t> end_vertex = EndVertices(set, strokes, count, options.tolerance, &vertex_count);
+  const std::vector<Edge> edges = JoiningEdges(end_vertex, vertex_count, options.reverse);
+  const Incidences in = IncidencesOf(edges, vertex_count, options.reverse);
   std::vector<bool> used(edges.size(), false);
-  std::vector<uint32_t> next(first_incidence.begin(), first_incidence.end() - 1);
-  struct Step {
-    uint32_t vertex, edge;
-    bool reversed;
-  };
-  std::vector<Step> stack;
+  std::vector<uint32_t> next(in.first.begin(), in.first.end() - 1);
   std::vector<Step> circuit;
   // Start at stroke ends in the strokes' order, so that isolated strokes keep theirs.
   for (uint32_t start_edge = 0; start_edge < count; ++start_edge) {
     if (used[start_edge]) continue;
-    circuit.clear();
-    stack.assign(1, Step{edges[start_edge].from, kVirtual, false});
-    while (!stack.empty()) {
-      uint32_t v = stack.back().vertex;
-      uint32_t& k = next[v];
-      while (k < first_incidence[v + 1] && used[incidence[k]]) ++k;
-      if (k == first_incidence[v + 1]) {
-        circuit.push_back(stack.back());
-        stack.pop_back();
-        continue;
-      }
-      uint32_t e = incidence[k];
-      used[e] = true;
-      bool backwards = edges[e].from != v;
-      stack.push_back(Step{backwards ? edges[e].from : edges[e].to, e, backwards});
-    }
-    // circuit holds the tour backwards; its first step is the start (no edge).
-    std::reverse(circuit.begin(), circuit.end());
-    std::size_t n = circuit.size();
-    std::size_t cut = 1;  // begin right after a jump, if there is one
-    for (std::size_t i = 1; i < n; ++i)
-      if (edges[circuit[i].edge].stroke == kVirtual) {
-        cut = i + 1;
-        break;
-      }
-    for (std::size_t j = 0; j + 1 < n; ++j) {
-      std::size_t i = 1 + (cut - 1 + j) % (n - 1);
-      const Edge& e = edges[circuit[i].edge];
-      if (e.stroke == kVirtual)
-        trails.Close();
-      else
-        trails.pieces.push_back(PathPiece{strokes[e.stroke], circuit[i].reversed});
-    }
-    trails.Close();
+    Circuit(edges[start_edge].from, edges, in, used, next, &circuit);
+    AddTrails(circuit, edges, strokes, &trails);
   }
   return trails;
 }

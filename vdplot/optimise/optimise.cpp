@@ -8,16 +8,12 @@
 #include <unordered_map>
 
 #include "vdplot/optimise/join.h"
+#include "vdplot/optimise/order.h"
 #include "vdplot/optimise/points.h"
-#include "vdplot/optimise/tour.h"
 
 namespace vdplot {
 
 namespace {
-
-// The improving moves' work without a time limit: ends tried per stroke.
-// Most tours run out of moves well before it; it bounds the rest.
-constexpr uint64_t kImproveStepsPerStroke = 64;
 
 // The strokes of each pen, pens in the order of their first stroke: group g
 // is strokes[first[g] .. first[g + 1]), in the strokes' own order.
@@ -29,6 +25,40 @@ struct PenGroups {
   const uint32_t* begin(std::size_t g) const { return strokes.data() + first[g]; }
   std::size_t count(std::size_t g) const { return first[g + 1] - first[g]; }
 };
+
+// The points of pieces drawn one after another, repeated join points once.
+void PiecePoints(const StrokeSet& set, const PathPiece* pieces, uint32_t count, std::vector<OptPoint>* out) {
+  out->clear();
+  for (uint32_t k = 0; k < count; ++k) {
+    PathPiece piece = pieces[k];
+    const Stroke& s = set.strokes[piece.stroke];
+    const OptPoint* p = &set.points[s.first];
+    for (uint32_t j = 0; j < s.count; ++j) {
+      OptPoint q = p[piece.reversed ? s.count - 1 - j : j];
+      if (j == 0 && k > 0 && q == out->back()) continue;
+      out->push_back(q);
+    }
+  }
+}
+
+// The trails as the tour's items: their ends, and the points of the closed
+// ones.
+TourItems TrailItems(const StrokeSet& set, const Trails& trails) {
+  TourItems items;
+  items.ends.resize(trails.size() * 2);
+  items.ring_first.reserve(trails.size() + 1);
+  std::vector<OptPoint> pts;
+  for (std::size_t t = 0; t < trails.size(); ++t) {
+    items.ends[2 * t] = FirstPoint(set, trails.front(t));
+    items.ends[2 * t + 1] = LastPoint(set, trails.back(t));
+    if (items.ends[2 * t] == items.ends[2 * t + 1]) {
+      PiecePoints(set, trails.pieces.data() + trails.first[t], trails.first[t + 1] - trails.first[t], &pts);
+      if (pts.size() >= 3) items.ring_points.insert(items.ring_points.end(), pts.begin(), pts.end() - 1);
+    }
+    items.ring_first.push_back(static_cast<uint32_t>(items.ring_points.size()));
+  }
+  return items;
+}
 
 PenGroups GroupByPen(const StrokeSet& set) {
   PenGroups groups;
@@ -93,7 +123,8 @@ void PathEnds(const StrokeSet& set, const PlotOrder& order, const PlotPath& path
   }
 }
 
-// The best start of each closed path between its neighbours in the order.
+// The best start of each closed path between its neighbours in the order;
+// the start it has unless another point is better.
 void TurnClosedPaths(const StrokeSet& set, std::size_t from, PlotOrder* order, OptPoint before) {
   std::vector<OptPoint> pts;
   for (std::size_t i = from; i < order->paths.size(); ++i) {
@@ -101,16 +132,18 @@ void TurnClosedPaths(const StrokeSet& set, std::size_t from, PlotOrder* order, O
     OptPoint first, last;
     PathEnds(set, *order, path, &pts, &first, &last);
     if (first == last) {
-      PathPoints(set, *order, path, &pts);
       bool at_end = i + 1 == order->paths.size();
       OptPoint after{}, next_last;
       if (!at_end) PathEnds(set, *order, order->paths[i + 1], &pts, &after, &next_last);
+      auto cost = [&](OptPoint p) { return Distance(before, p) + (at_end ? 0 : Distance(p, after)); };
+      double best = cost(first);
+      const uint32_t start = path.start;
+      path.start = 0;
       PathPoints(set, *order, path, &pts);
-      double best = Distance(before, pts[0]) + (at_end ? 0 : Distance(pts[0], after));
-      for (uint32_t k = 1; k + 1 < pts.size(); ++k) {
-        double cost = Distance(before, pts[k]) + (at_end ? 0 : Distance(pts[k], after));
-        if (cost < best) {
-          best = cost;
+      path.start = start;
+      for (uint32_t k = 0; k + 1 < pts.size(); ++k) {
+        if (cost(pts[k]) < best - 0.5) {  // micrometres: below that it is rounding
+          best = cost(pts[k]);
           path.start = k;
         }
       }
@@ -138,17 +171,7 @@ double TravelFrom(const StrokeSet& set, const PlotOrder& order, std::size_t from
 
 void PathPoints(const StrokeSet& set, const PlotOrder& order, const PlotPath& path,
                 std::vector<OptPoint>* out) {
-  out->clear();
-  for (uint32_t k = 0; k < path.piece_count; ++k) {
-    PathPiece piece = order.pieces[path.first_piece + k];
-    const Stroke& s = set.strokes[piece.stroke];
-    const OptPoint* p = &set.points[s.first];
-    for (uint32_t j = 0; j < s.count; ++j) {
-      OptPoint q = p[piece.reversed ? s.count - 1 - j : j];
-      if (j == 0 && k > 0 && q == out->back()) continue;
-      out->push_back(q);
-    }
-  }
+  PiecePoints(set, order.pieces.data() + path.first_piece, path.piece_count, out);
   if (path.start > 0 && path.start + 1 < out->size() && out->front() == out->back()) {
     // f[s..m-1] then f[1..s]
     out->pop_back();
@@ -177,40 +200,25 @@ PlotOrder OptimiseOrder(const StrokeSet& set, const OptimiseOptions& options) {
   PlotOrder order;
   order.pieces.reserve(set.strokes.size());
   order.paths.reserve(set.strokes.size());
-  // Pen by pen: its strokes joined, its first tour, then the moves that
-  // improve it, their time shared by size. A pen's tour starts where the
-  // previous pen's first tour ended.
-  OptPoint tour_start{}, at{};
-  std::size_t done = 0;
-  double improving = 0;  // seconds spent on the moves so far
+  // Pen by pen: its strokes joined, ordered and improved, the moves' time
+  // shared by size; each pen starts where the last one left the pen.
+  OptPoint at{};
+  ImproveBudget budget;
+  budget.time_limit = options.time_limit;
+  budget.total = static_cast<double>(set.strokes.size());
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const int pen = groups.pens[g];
     const std::size_t count = groups.count(g);
     Trails trails = JoinStrokes(set, groups.begin(g), count, options);
-    std::vector<OptPoint> ends;
-    ends.reserve(trails.size() * 2 + 2);  // the tour adds its own two
-    ends.resize(trails.size() * 2);
-    for (std::size_t i = 0; i < trails.size(); ++i) {
-      ends[2 * i] = FirstPoint(set, trails.front(i));
-      ends[2 * i + 1] = LastPoint(set, trails.back(i));
-    }
-    Tour tour(std::move(ends), tour_start, options);
-    tour.NearestFirst();
-    if (options.time_limit != 0) tour.Neighbours();
-    tour_start = tour.Finish();
-    done += count;
-    if (options.time_limit < 0) {
-      tour.Improve(Clock::time_point::max(), kImproveStepsPerStroke * (count + 1));
-    } else if (options.time_limit > 0) {
-      const Clock::time_point began = Clock::now();
-      const double budget = options.time_limit * static_cast<double>(done) / set.strokes.size() - improving;
-      tour.Improve(began + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(budget)),
-                   UINT64_MAX);
-      improving += std::chrono::duration<double>(Clock::now() - began).count();
-    }
-
+    const TourItems items = TrailItems(set, trails);
+    const std::vector<TourStep> steps =
+        OrderItems(items, at, options, static_cast<double>(count) / trails.size(), &budget);
     const std::size_t from = order.paths.size(), from_piece = order.pieces.size();
-    for (auto [item, flipped] : tour.Paths()) AppendTrail(trails, item, flipped, pen, &order);
+    for (const TourStep& step : steps) {
+      AppendTrail(trails, step.item, step.flipped, pen, &order);
+      const uint32_t points = items.ring_first[step.item + 1] - items.ring_first[step.item];
+      if (points > 0) order.paths.back().start = step.flipped ? (points - step.start) % points : step.start;
+    }
     TurnClosedPaths(set, from, &order, at);
     OptPoint tour_end, input_end = at;
     double tour_travel = TravelFrom(set, order, from, at, &tour_end);

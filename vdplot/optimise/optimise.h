@@ -1,6 +1,7 @@
 // The pen-travel optimiser over strokes in memory: joins strokes whose ends meet,
-// orders each pen's paths nearest first through a k-d tree of path ends, then improves
-// the order by 2-opt and Or-opt moves within a time budget. The drawn segments
+// orders each pen's paths nearest first through a k-d tree of path ends (a big pen
+// part by part, order.h), then improves the order by 2-opt and Or-opt moves and
+// kicks, for a fixed amount of work or a time budget. The drawn segments
 // stay the same; only order, direction, joins and the start of closed paths change.
 #pragma once
 

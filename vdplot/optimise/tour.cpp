@@ -2,19 +2,30 @@
 // and the edits that the improving moves make to it.
 #include "vdplot/optimise/tour.h"
 
+#include <algorithm>
+
 #include "vdplot/optimise/kdtree.h"
 
 namespace vdplot {
 
+// A closed path is offered by all its points, any other by the ends it may
+// start at.
 void Tour::NearestFirst() {
   const uint32_t paths = static_cast<uint32_t>(n_ - 1);
+  const uint32_t rings = static_cast<uint32_t>(ends_.size());  // ids of ring points start here
   auto reversible = [&](uint32_t item) { return reverse_ && ends_[2 * item] != ends_[2 * item + 1]; };
+  std::vector<OptPoint> places(ends_);
+  places.insert(places.end(), ring_points_.begin(), ring_points_.end());
   std::vector<uint32_t> ids;
   for (uint32_t i = 0; i < paths; ++i) {
+    if (IsRing(i)) {
+      for (uint32_t r = ring_first_[i]; r < ring_first_[i + 1]; ++r) ids.push_back(rings + r);
+      continue;
+    }
     ids.push_back(2 * i);
     if (reversible(i)) ids.push_back(2 * i + 1);
   }
-  KdTree tree(ends_, std::move(ids));
+  KdTree tree(places, std::move(ids));
   OptPoint at = ends_[2 * paths + 1];
   for (uint32_t p = 0; p < paths; ++p) {
     double best_d2 = std::numeric_limits<double>::infinity();
@@ -26,10 +37,17 @@ void Tour::NearestFirst() {
       }
       return best_d2;
     });
-    uint32_t item = best / 2;
-    tree.Remove(2 * item);
-    if (reversible(item)) tree.Remove(2 * item + 1);
-    flip_[item] = static_cast<uint8_t>(best % 2);
+    uint32_t item;
+    if (best >= rings) {
+      item = RingOf(best - rings);
+      for (uint32_t r = ring_first_[item]; r < ring_first_[item + 1]; ++r) tree.Remove(rings + r);
+      StartRing(item, best - rings - ring_first_[item]);
+    } else {
+      item = best / 2;
+      tree.Remove(2 * item);
+      if (reversible(item)) tree.Remove(2 * item + 1);
+      flip_[item] = static_cast<uint8_t>(best % 2);
+    }
     order_[p] = item;
     pos_[item] = p;
     at = Exit(p);
@@ -38,13 +56,23 @@ void Tour::NearestFirst() {
   pos_[paths] = paths;
 }
 
-std::vector<std::pair<uint32_t, bool>> Tour::Paths() const {
-  std::vector<std::pair<uint32_t, bool>> out;
+uint32_t Tour::RingOf(uint32_t ring_point) const {
+  return static_cast<uint32_t>(std::upper_bound(ring_first_.begin(), ring_first_.end(), ring_point) -
+                               ring_first_.begin() - 1);
+}
+
+void Tour::StartRing(uint32_t item, uint32_t k) {
+  ring_start_[item] = k;
+  ends_[2 * item] = ends_[2 * item + 1] = ring_points_[ring_first_[item] + k];
+}
+
+std::vector<TourStep> Tour::Paths() const {
+  std::vector<TourStep> out;
   const uint32_t ends = static_cast<uint32_t>(n_ - 1);
   const int64_t step = flip_[ends] ? -1 : 1;  // a mirrored cycle reads backwards
   for (int64_t k = 1; k < static_cast<int64_t>(n_); ++k) {
     uint32_t item = order_[Wrap(pos_[ends] + step * k)];
-    out.emplace_back(item, (flip_[item] != 0) != (step < 0));
+    out.push_back(TourStep{item, (flip_[item] != 0) != (step < 0), ring_start_[item]});
   }
   return out;
 }
@@ -59,6 +87,8 @@ void Tour::Reverse(int64_t i, int64_t j) {
     length = rest;
   }
   for (int64_t t = 0; t < length / 2; ++t) {
+    Note(i);
+    Note(j);
     uint32_t x = order_[i], y = order_[j];
     order_[i] = y;
     order_[j] = x;
@@ -69,7 +99,10 @@ void Tour::Reverse(int64_t i, int64_t j) {
     i = i + 1 == n ? 0 : i + 1;
     j = j == 0 ? n - 1 : j - 1;
   }
-  if (length % 2 != 0) flip_[order_[i]] ^= 1;
+  if (length % 2 != 0) {
+    Note(i);
+    flip_[order_[i]] ^= 1;
+  }
 }
 
 // Moves the items of the run start .. start + count - 1 by `shift` places
@@ -80,11 +113,13 @@ void Tour::Shift(int64_t start, int64_t count, int64_t shift) {
   for (int64_t t = 0; t < count; ++t) moved.push_back(order_[Wrap(start + t)]);
   for (int64_t t = 0; t < shift; ++t) {
     int64_t from = Wrap(start + count + t), to = Wrap(start + t);
+    Note(to);
     order_[to] = order_[from];
     pos_[order_[to]] = static_cast<uint32_t>(to);
   }
   for (int64_t t = 0; t < count; ++t) {
     int64_t to = Wrap(start + shift + t);
+    Note(to);
     order_[to] = moved[t];
     pos_[moved[t]] = static_cast<uint32_t>(to);
   }
