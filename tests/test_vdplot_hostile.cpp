@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -49,13 +48,28 @@ void ManyCharacters(const std::string& path) {
   ASSERT_TRUE(vdwrite::WriteFile(d, path));
 }
 
+// Whether `text` is `pattern`, each # in it standing for a number.
+bool Matches(const std::string& text, const std::string& pattern) {
+  std::size_t t = 0;
+  for (char p : pattern) {
+    if (p != '#') {
+      if (t >= text.size() || text[t++] != p) return false;
+      continue;
+    }
+    std::size_t digits = t;
+    while (t < text.size() && text[t] >= '0' && text[t] <= '9') ++t;
+    if (t == digits) return false;
+  }
+  return t == text.size();
+}
+
 struct HostileCase {
   const char* name;
   const char* file;
   std::function<void(const std::string& path)> make;
   std::vector<std::string> words;  // after "vdplot"
   int status;
-  const char* message;  // the standard error's pattern; empty: nothing to say
+  const char* message;  // the standard error, each # a number
   int memory_mb = 4096;  // the address space it runs in
 };
 
@@ -63,7 +77,7 @@ TEST(VdplotHostile, EndsWithItsMessageInBoundedMemory) {
   const HostileCase cases[] = {
       {"a million bytes of full-turn arcs", "arcs.hpgl",
        [](const std::string& p) { WriteFile(p, Repeated("IN;PU0,0;PD40,0;", "AA0,0,1e9;", 100000)); },
-       {"stats", "arcs.hpgl"}, 2, "arcs\\.hpgl:1:[0-9]+: the drawing would exceed 50000000 points\n"},
+       {"stats", "arcs.hpgl"}, 2, "vdplot: arcs.hpgl:1:#: the drawing would exceed 50000000 points\n"},
       {"arcs of no radius", "dots.hpgl",
        [](const std::string& p) { WriteFile(p, Repeated("IN;PU0,0;PD;", "AA0,0,1e9;", 100000)); },
        {"stats", "dots.hpgl"}, 0, ""},
@@ -72,33 +86,33 @@ TEST(VdplotHostile, EndsWithItsMessageInBoundedMemory) {
          WriteFile(p, Repeated(kSvgRoot + "<path stroke='black' d='M0 0", " A1e6 1e6 0 1 0 1 1 A1e6 1e6 0 1 0 0 0", 30000) +
                           "'/></svg>");
        },
-       {"stats", "arcs.svg"}, 2, "^vdplot: arcs\\.svg: the drawing would exceed 50000000 points\n$"},
+       {"stats", "arcs.svg"}, 2, "vdplot: arcs.svg: the drawing would exceed 50000000 points\n"},
       {"a megabyte of cubics", "cubics.svg",
        [](const std::string& p) {
          WriteFile(p, Repeated(kSvgRoot + "<path stroke='black' d='M0 0", " C1e7 1e7 -1e7 1e7 1 1", 45000) + "'/></svg>");
        },
        {"stats", "cubics.svg", "--curve-tolerance", "0.001"}, 2,
-       "^vdplot: cubics\\.svg: the drawing would exceed 50000000 points\n$"},
+       "vdplot: cubics.svg: the drawing would exceed 50000000 points\n"},
       {"circles at the finest curve tolerance", "circles.svg",
        [](const std::string& p) {
          WriteFile(p, Repeated(kSvgRoot, "<circle r='2000' cx='0' cy='0' stroke='red'/>", 30000) + "</svg>");
        },
        {"svg", "circles.svg", "out.svg", "--curve-tolerance", "0.001"}, 2,
-       "^vdplot: circles\\.svg: the drawing would exceed 50000000 points\n$"},
+       "vdplot: circles.svg: the drawing would exceed 50000000 points\n"},
       {"two million groups never closed", "deep.svg",
        [](const std::string& p) { WriteFile(p, Repeated(kSvgRoot, "<g>", 2000000)); },
-       {"stats", "deep.svg"}, 2, "^vdplot: deep\\.svg:1:[0-9]+: elements nested too deep\n$"},
+       {"stats", "deep.svg"}, 2, "vdplot: deep.svg:1:#: elements nested too deep\n"},
       {"a pen speed for a pen past any number", "speed.hpgl",
        [](const std::string& p) { WriteFile(p, "IN;VS10,1e12;VS10,-3;VS10,2.5;PU0,0;PD40,40;"); },
        {"stats", "speed.hpgl"}, 0, ""},
       {"a PDF page past what readers take", "small.plt",
        [](const std::string& p) { WriteFile(p, "SP 1\r\nMA 0,0\r\nPA 10,10\r\n"); },
        {"pdf", "small.plt", "big.pdf", "--sheet", "100000x100000"}, 2,
-       "the page would be 100000 by 100000 mm: a PDF page is at most 5080 mm \\(200 inches\\) a side\n"},
+       "vdplot: big.pdf: the page would be 100000 by 100000 mm: a PDF page is at most 5080 mm (200 inches) a side\n"},
       {"six million characters", "text.vd", ManyCharacters, {"svg", "text.vd", "text.svg"}, 2,
-       "text\\.vd: the drawing would exceed 50000000 points\n"},
+       "vdplot: text.vd: the drawing would exceed 50000000 points\n"},
       {"more than memory holds: the last defence", "text.vd", ManyCharacters,
-       {"svg", "text.vd", "text.svg"}, 2, "^vdplot: out of memory\n$", 300},
+       {"svg", "text.vd", "text.svg"}, 2, "vdplot: out of memory\n", 300},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,7 +124,7 @@ TEST(VdplotHostile, EndsWithItsMessageInBoundedMemory) {
     for (const std::string& w : c.words) command += " '" + w + "'";
     auto r = testing_support::Run({"/bin/sh", "-c", command}, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
     EXPECT_EQ(r.status, c.status) << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex(*c.message != 0 ? c.message : "^$"))) << r.err;
+    EXPECT_TRUE(Matches(r.err, c.message)) << r.err;
     if (c.status != 0 && c.words.size() > 2) {
       EXPECT_FALSE(std::filesystem::exists(dir / c.words[2])) << "nothing written";
     }

@@ -82,6 +82,8 @@ class OutputFile {
   bool Write(const char* data, std::size_t n);
   bool Commit();
   const std::string& Error() const { return error_; }
+  // The target as messages name it.
+  const std::string& Name() const { return shown_; }
 
  private:
   void Discard();

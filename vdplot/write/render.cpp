@@ -63,7 +63,10 @@ std::string MmText(double v) {
 bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, const Sheet& sheet,
                  const PenLook& look, double dpi, OutputFile* out, std::string* error) {
   const CairoLibrary* library = LoadCairo(error);
-  if (library == nullptr) return false;
+  if (library == nullptr) {
+    *error = out->Name() + ": " + *error;
+    return false;
+  }
   const CairoLibrary& cairo = *library;
   double w_mm = sheet.width / 1000.0, h_mm = sheet.height / 1000.0;
   cairo_surface_t* surface;
@@ -72,7 +75,7 @@ bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, cons
     units = kPointsPerMm;
     constexpr double kMaxPageMm = 200 * 25.4;  // what PDF readers take: 14,400 points a side
     if (w_mm > kMaxPageMm || h_mm > kMaxPageMm) {
-      *error = "the page would be " + MmText(w_mm) + " by " + MmText(h_mm) +
+      *error = out->Name() + ": the page would be " + MmText(w_mm) + " by " + MmText(h_mm) +
                " mm: a PDF page is at most 5080 mm (200 inches) a side";
       return false;
     }
@@ -81,7 +84,7 @@ bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, cons
     units = dpi / 25.4;
     double w = std::ceil(w_mm * units), h = std::ceil(h_mm * units);
     if (!(w >= 1 && h >= 1 && w * h <= 400e6)) {
-      *error = "the picture would be " + MmText(w) + " by " + MmText(h) + " pixels: give a smaller --dpi";
+      *error = out->Name() + ": the picture would be " + MmText(w) + " by " + MmText(h) + " pixels: give a smaller --dpi";
       return false;
     }
     surface = cairo.cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w), static_cast<int>(h));
@@ -99,7 +102,7 @@ bool RenderSheet(RenderKind kind, const std::vector<PlotCommand>& commands, cons
   if (status == CAIRO_STATUS_SUCCESS) status = cairo.cairo_surface_status(surface);
   cairo.cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS) {
-    *error = !out->Error().empty() ? out->Error() : std::string("cairo: ") + cairo.cairo_status_to_string(status);
+    *error = !out->Error().empty() ? out->Error() : out->Name() + ": cairo: " + cairo.cairo_status_to_string(status);
     return false;
   }
   if (!out->Commit()) {
