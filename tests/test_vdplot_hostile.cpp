@@ -73,6 +73,8 @@ TEST(VdplotHostile, EndsWithItsMessageInBoundedMemory) {
        "the page would be 100000 by 100000 mm: a PDF page is at most 5080 mm \\(200 inches\\) a side\n"},
       {"six million characters", "text.vd", ManyCharacters, {"svg", "text.vd", "text.svg"}, 2,
        "text\\.vd: the drawing would exceed 50000000 points\n"},
+      {"six million characters, measured as they are read", "text.vd", ManyCharacters,
+       {"stats", "text.vd"}, 2, "text\\.vd: the drawing would exceed 50000000 points\n"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);
