@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vdpen /B and /O across drawing sizes, the curve of each with its fitted
-# exponent (time ~ size^k); vdquick beside vdshow /P /S; a small drawing beside
-# the floor of its plot. Interleaved pairs, medians of whole-process times.
+# exponent (time ~ size^k); vdquick beside vdshow /P /S; vdplot stats of the
+# world map beside vdpen /B of it; a small drawing beside the floor of its plot.
+# Interleaved pairs, medians of whole-process times.
 #   bash bench/sizes.sh            RUNS=5 SIZES="10000 ... 10000000" KIND=stretches
 # KIND=stretches takes drawings that change colour every few commands.
 set -euo pipefail
@@ -10,7 +11,7 @@ build=$(realpath -m "${BUILD:-$root/build-release}")
 runs=${RUNS:-5}
 sizes=${SIZES:-10000 100000 1000000 2000000 3000000 10000000}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target vdpen vdshow vdquick gen_drawing plot_floor pairs >/dev/null
+cmake --build "$build" --target vdpen vdshow vdquick vdplot gen_drawing plot_floor pairs >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -42,6 +43,13 @@ for d in world m; do
     awk -v d="$d" '$1 == "show" { s = $2 } $1 == "quick" { q = $2; r = $6 }
       END { printf "%-30s %10.1f %12.1f %7.2f %6s\n", "vdquick (peer vdshow), " d, q, s, r, 1.3 }'
 done
+
+# vdplot stats (figures and the time estimate) beside vdpen's plot of the same map.
+if [ -f world.vd ]; then
+  XDG_CONFIG_HOME=$work "$pairs" -n "$runs" -- B "$vdpen" world.vd b.plt /B -- stats "$build/vdplot/vdplot" stats world.vd |
+    awk '$1 == "B" { b = $2 } $1 == "stats" { s = $2; r = $6 }
+      END { printf "%-30s %10.1f %12.1f %7.2f %6s\n", "vdplot stats (peer /B), world", s, b, r, 1.5 }'
+fi
 
 # A small drawing, start-up and all, beside the floor that writes the same plot.
 "$build/bench/gen_drawing" s.vd 10000 >/dev/null
