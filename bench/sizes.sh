@@ -2,8 +2,8 @@
 # vdpen /B and /O across drawing sizes, the curve of each with its fitted
 # exponent (time ~ size^k); vdplot optimise at 1M, 3M and 10M commands, its
 # time over the 1M time and its fitted exponent; vdquick beside vdshow /P /S;
-# a small drawing beside the floor of its plot. Interleaved pairs, medians of
-# whole-process times.
+# vdplot stats of the world map beside vdpen /B of it; a small drawing beside
+# the floor of its plot. Interleaved pairs, medians of whole-process times.
 #   bash bench/sizes.sh            RUNS=5 SIZES="10000 ... 10000000" KIND=stretches
 #                                  OPT_SIZES="1000000 3000000 10000000" (none: "")
 # KIND=stretches takes drawings that change colour every few commands.
@@ -61,6 +61,13 @@ for d in world m; do
     awk -v d="$d" '$1 == "show" { s = $2 } $1 == "quick" { q = $2; r = $6 }
       END { printf "%-30s %10.1f %12.1f %7.2f %6s\n", "vdquick (peer vdshow), " d, q, s, r, 1.3 }'
 done
+
+# vdplot stats (figures and the time estimate) beside vdpen's plot of the same map.
+if [ -f world.vd ]; then
+  XDG_CONFIG_HOME=$work "$pairs" -n "$runs" -- B "$vdpen" world.vd b.plt /B -- stats "$build/vdplot/vdplot" stats world.vd |
+    awk '$1 == "B" { b = $2 } $1 == "stats" { s = $2; r = $6 }
+      END { printf "%-30s %10.1f %12.1f %7.2f %6s\n", "vdplot stats (peer /B), world", s, b, r, 1.5 }'
+fi
 
 # A small drawing, start-up and all, beside the floor that writes the same plot.
 "$build/bench/gen_drawing" s.vd 10000 >/dev/null

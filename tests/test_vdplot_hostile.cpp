@@ -113,6 +113,8 @@ TEST(VdplotHostile, EndsWithItsMessageInBoundedMemory) {
        "vdplot: text.vd: the drawing would exceed 50000000 points\n"},
       {"more than memory holds: the last defence", "text.vd", ManyCharacters,
        {"svg", "text.vd", "text.svg"}, 2, "vdplot: out of memory\n", 300},
+      {"six million characters, measured as they are read", "text.vd", ManyCharacters,
+       {"stats", "text.vd"}, 2, "vdplot: text.vd: the drawing would exceed 50000000 points\n"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);

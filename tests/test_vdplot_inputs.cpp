@@ -245,6 +245,25 @@ TEST(VdplotVdIn, SameAsVdpenBatchAtEveryWidth) {
   EXPECT_NE(r.err.find("junk: not a drawing vdplot reads"), std::string::npos) << r.err;
 }
 
+// stats measures a VD drawing as it is read; read whole first (every pen
+// kept), it must say the same, byte for byte, in every language.
+TEST(VdplotVdIn, StatsAsItIsReadSameAsReadWhole) {
+  ScratchDir dir;
+  std::string every_pen = "0";
+  for (int pen = 1; pen <= kMaxPen; ++pen) every_pen += "," + std::to_string(pen);
+  for (const char* sample : {"house.vd", "teko.vd", "colours.vd"}) {
+    const std::string path = std::string(VD_SOURCE_DIR) + "/samples/" + sample;
+    for (const char* language : {"hpgl", "gcode", "ebb"}) {
+      SCOPED_TRACE(std::string(sample) + " " + language);
+      auto streamed = Vdplot({"stats", path, "--json", "--language", language}, dir);
+      auto whole = Vdplot({"stats", path, "--json", "--language", language, "--only-pens", every_pen}, dir);
+      ASSERT_EQ(streamed.status, 0) << streamed.err;
+      EXPECT_EQ(streamed.out, whole.out);
+      EXPECT_NE(streamed.out.find("\"time_s\""), std::string::npos);
+    }
+  }
+}
+
 // ---- SVG ----
 
 // As a drawing program writes it: Inkscape layers with transforms, a

@@ -13,25 +13,50 @@ namespace vdplot {
 
 namespace {
 
+// Each command measured and timed as the walk of a VD drawing makes it.
+struct MeasureSink : CommandSink {
+  MeasureClock* measure;
+  explicit MeasureSink(MeasureClock* m) : measure(m) {}
+  bool Take(const PlotCommand& c, std::string*) override {
+    measure->Add(c);
+    return true;
+  }
+};
+
 int RunStats(const CommandLine& line) {
   if (line.files.size() != 1) return Usage("stats", "give one drawing");
   PlotSettings settings;
   InputOptions input;
   if (!LoadSettingsFor(line, &settings) || !InputOptionsFrom("stats", line, settings, &input)) return 1;
-  PlotReader reader;
   Figures figures;
   double seconds = 0;
   std::string error;
-  InputSource source;
-  if (!source.Open(line.files[0], input, &error) || !source.OpenReader(&reader, &error)) return Refuse(error);
+  std::string name = line.files[0];
   PenTable pens;
-  if (!PlotterPenTable(settings, &pens, &error)) return Usage("stats", error);
-  if (!MeasureAndEstimate(&reader, settings, pens, &figures, &seconds)) return Refuse(reader.Error());
+  std::string pens_error;
+  const bool pens_read = PlotterPenTable(settings, &pens, &pens_error);
+  // A VD drawing goes from its walk straight into the figures; with a bad pen
+  // table it is opened as any other, for the refusals in their order.
+  bool streamed = false;
+  if (pens_read) {
+    MeasureClock measure(settings, pens, &figures);
+    MeasureSink sink(&measure);
+    if (!StreamVd(line.files[0], input, &sink, &streamed, &error)) return Refuse(error);
+    seconds = measure.Seconds();
+  }
+  if (!streamed) {
+    PlotReader reader;
+    InputSource source;
+    if (!source.Open(line.files[0], input, &error) || !source.OpenReader(&reader, &error)) return Refuse(error);
+    if (!pens_read) return Usage("stats", pens_error);
+    if (!MeasureAndEstimate(&reader, settings, pens, &figures, &seconds)) return Refuse(reader.Error());
+    name = reader.Name();
+  }
   std::string text;
   if (HasOption(line, "--json"))
-    WriteFiguresJson(reader.Name(), figures, seconds, settings, &text);
+    WriteFiguresJson(name, figures, seconds, settings, &text);
   else
-    WriteFiguresText(reader.Name(), figures, seconds, settings, &text);
+    WriteFiguresText(name, figures, seconds, settings, &text);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 2;
 }

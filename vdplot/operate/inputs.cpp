@@ -80,6 +80,24 @@ bool NeedsWhole(const InputOptions& o) {
   return ChecksDrawing(o.placement) || !o.only_pens.empty() || o.simplify_mm > 0;
 }
 
+// Refuses a command beyond the budget, as a drawing in memory does.
+struct BudgetSink : CommandSink {
+  CommandSink* next;
+  uint64_t max_points;
+  uint64_t taken = 0;
+  BudgetSink(CommandSink* n, uint64_t max) : next(n), max_points(max) {}
+  bool Take(const PlotCommand& c, std::string* why) override {
+    if (taken >= max_points) {
+      Drawing full;
+      full.max_points = max_points;
+      *why = OverBudget(full);
+      return false;
+    }
+    ++taken;
+    return next->Take(c, why);
+  }
+};
+
 }  // namespace
 
 bool ReadInput(const std::string& path, const InputOptions& options, std::string* name,
@@ -136,6 +154,18 @@ bool OpenInput(const std::string& path, const InputOptions& options, PlotReader*
   if (!ReadInput(path, options, &name, &drawing, error)) return false;
   reader->OpenCommands(name, std::move(drawing.commands));
   return true;
+}
+
+bool StreamVd(const std::string& path, const InputOptions& options, CommandSink* sink,
+              bool* streamed, std::string* error) {
+  *streamed = false;
+  if (IsStream(path) || NeedsWhole(options)) return true;
+  std::string head;
+  if (!ReadBytes(path, kSniffBytes, &head, error)) return false;
+  if (SniffInput(head.data(), head.size()) != InputKind::kVd) return true;
+  *streamed = true;
+  BudgetSink budget(sink, options.max_points);
+  return WalkVd(path, options.width_mm, &budget, error);
 }
 
 InputSource::~InputSource() {

@@ -9,6 +9,7 @@
 #include "vdplot/model/drawing.h"
 #include "vdplot/model/plotfile.h"
 #include "vdplot/operate/sheet.h"
+#include "vdplot/read/vd.h"
 
 namespace vdplot {
 
@@ -31,6 +32,12 @@ bool OpenInput(const std::string& path, const InputOptions& options, PlotReader*
 // The same into memory.
 bool ReadInput(const std::string& path, const InputOptions& options, std::string* name,
                Drawing* drawing, std::string* error);
+
+// A VD drawing in a file that the options leave as it is, handed to `sink`
+// command by command as it is read, held nowhere but counted against the
+// budget. Any other input is not read: *streamed false. False with *error.
+bool StreamVd(const std::string& path, const InputOptions& options, CommandSink* sink,
+              bool* streamed, std::string* error);
 
 // A drawing read more than once (view, send), opened once: a plot file that
 // streams is kept open; a pipe, a FIFO, the standard input and any drawing

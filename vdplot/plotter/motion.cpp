@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "vdplot/write/exports.h"
 
@@ -28,10 +29,12 @@ MoveProfile PlanMove(double length, double speed, double accel, double v0, doubl
   // The highest speed from which both ends can be reached.
   double peak = std::sqrt((2 * accel * length + m.v0 * m.v0 + m.v1 * m.v1) / 2);
   m.peak = std::max({std::min(speed, peak), m.v0, m.v1});
+  // A move entered and left alike (a stop at both ends) slows down as it sped up.
+  const bool alike = m.v1 == m.v0;
   double d_up = (m.peak * m.peak - m.v0 * m.v0) / (2 * accel);
-  double d_down = (m.peak * m.peak - m.v1 * m.v1) / (2 * accel);
+  double d_down = alike ? d_up : (m.peak * m.peak - m.v1 * m.v1) / (2 * accel);
   m.t_up = (m.peak - m.v0) / accel;
-  m.t_down = (m.peak - m.v1) / accel;
+  m.t_down = alike ? m.t_up : (m.peak - m.v1) / accel;
   double cruise = length - d_up - d_down;
   m.t_cruise = cruise > 0 ? cruise / m.peak : 0;
   return m;
@@ -51,23 +54,45 @@ PlotTimer::PlotTimer(const PlotSettings& settings)
 
 PlotTimer::Speeds PlotTimer::EntrySpeeds() const {
   std::size_t n = planned_.size();
-  Speeds entry{};
+  Speeds entry;  // only entry[0] to entry[n] are set and read
   entry[0] = entry_;
   for (std::size_t i = 1; i < n; ++i) entry[i] = planned_[i].corner;
-  // Each move can still stop in time, and each is reached from the one before.
+  entry[n] = 0;
+  // Each move can still stop in time, and each is reached from the one before;
+  // a speed of none stays none (the root is never below it).
   for (std::size_t i = n; i-- > 1;)
-    entry[i] = std::min(entry[i], std::sqrt(entry[i + 1] * entry[i + 1] + 2 * s_.acceleration * planned_[i].length));
+    if (entry[i] > 0)
+      entry[i] = std::min(entry[i], std::sqrt(entry[i + 1] * entry[i + 1] + 2 * s_.acceleration * planned_[i].length));
   for (std::size_t i = 0; i < n; ++i)
-    entry[i + 1] = std::min(entry[i + 1], std::sqrt(entry[i] * entry[i] + 2 * s_.acceleration * planned_[i].length));
+    if (entry[i + 1] > 0)
+      entry[i + 1] = std::min(entry[i + 1], std::sqrt(entry[i] * entry[i] + 2 * s_.acceleration * planned_[i].length));
   return entry;
+}
+
+double PlotTimer::StopToStopSeconds(double length, double speed) const {
+  uint64_t length_bits, speed_bits;
+  std::memcpy(&length_bits, &length, sizeof length);
+  std::memcpy(&speed_bits, &speed, sizeof speed);
+  KnownMove& k = known_moves_[(length_bits ^ (length_bits >> 29) ^ speed_bits) % known_moves_.size()];
+  if (k.seconds < 0 || k.length_bits != length_bits || k.speed_bits != speed_bits)
+    k = KnownMove{length_bits, speed_bits, PlanMove(length, speed, s_.acceleration).Seconds()};
+  return k.seconds;
 }
 
 double PlotTimer::Seconds() const {
   double t = seconds_;
   if (planned_.empty()) return t;
-  Speeds entry = EntrySpeeds();
-  for (std::size_t i = 0; i < planned_.size(); ++i)
-    t += PlanMove(planned_[i].length, planned_[i].speed, s_.acceleration, entry[i], entry[i + 1]).Seconds();
+  if (!planned_known_) {
+    Speeds entry = EntrySpeeds();
+    for (std::size_t i = 0; i < planned_.size(); ++i) {
+      const Planned& p = planned_[i];
+      planned_seconds_[i] = entry[i] == 0 && entry[i + 1] == 0
+                                ? StopToStopSeconds(p.length, p.speed)
+                                : PlanMove(p.length, p.speed, s_.acceleration, entry[i], entry[i + 1]).Seconds();
+    }
+    planned_known_ = true;
+  }
+  for (std::size_t i = 0; i < planned_.size(); ++i) t += planned_seconds_[i];
   return t;
 }
 
@@ -75,14 +100,21 @@ void PlotTimer::Finish() {
   seconds_ = Seconds();
   planned_.clear();
   entry_ = 0;
+  planned_known_ = false;
 }
 
 void PlotTimer::Segment(double x, double y, bool down) {
   double dx = (x - x_) / 1000, dy = (y - y_) / 1000;
+  x_ = x;
+  y_ = y;
   double len = std::hypot(dx, dy);
   if (len <= 0) return;
   double speed = down ? s_.draw_speed : s_.travel_speed;
-  double ux = dx / len, uy = dy / len;
+  double ux = 0, uy = 0;  // the direction, for the corner speeds only
+  if (corners_) {
+    ux = dx / len;
+    uy = dy / len;
+  }
   double corner = 0;
   if (!planned_.empty() && corners_ && planned_.back().down == down) {
     const Planned& p = planned_.back();
@@ -150,10 +182,6 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
       down_ = true;
       Segment(OnGrid(c.x), OnGrid(c.y), true);
       break;
-  }
-  if (c.op == PlotOp::kMove || c.op == PlotOp::kDraw) {
-    x_ = OnGrid(c.x);
-    y_ = OnGrid(c.y);
   }
 }
 

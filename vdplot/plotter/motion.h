@@ -49,7 +49,7 @@ class PlotTimer {
     double length, ux, uy, speed, corner;
     bool down;
   };
-  void Segment(double x, double y, bool down);
+  void Segment(double x, double y, bool down);  // to (x, y) on the grid
   // GRBL's planner holds this many moves ahead of the one it makes.
   static constexpr std::size_t kPlannerMoves = 16;
   // The planned moves' entry speeds, the last ending at a stop.
@@ -67,6 +67,19 @@ class PlotTimer {
   bool corners_;  // G-code: GRBL plans corner speeds
   std::deque<Planned> planned_;  // moves not yet done, the first entered at entry_
   double entry_ = 0;
+  // Each planned move's seconds as Seconds() last planned them, kept until
+  // planned_ or entry_ changes: HP-GL asks for the time at every command.
+  mutable Speeds planned_seconds_{};
+  mutable bool planned_known_ = false;
+  // PlanMove's seconds for a move from a stop to a stop, remembered by its
+  // length and speed: on a plotter's grid most moves have the length of
+  // one made before.
+  double StopToStopSeconds(double length, double speed) const;
+  struct KnownMove {
+    uint64_t length_bits = 0, speed_bits = 0;
+    double seconds = -1;  // -1: none yet
+  };
+  mutable std::array<KnownMove, 64> known_moves_{};
 };
 
 }  // namespace vdplot

@@ -41,18 +41,18 @@ bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTab
   return r == 0;
 }
 
+MeasureClock::MeasureClock(const PlotSettings& settings, const PenTable& pens, Figures* f)
+    : clock_(settings, pens), f_(f) {
+  clock_.Begin();
+}
+
 bool MeasureAndEstimate(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
                         Figures* f, double* seconds) {
-  PlotClock clock(settings, pens);
-  clock.Begin();
-  PenState state;
+  MeasureClock measure(settings, pens, f);
   PlotCommand c;
   int r;
-  while ((r = reader->Next(&c)) == 1) {
-    Measure(c, &state, f);
-    clock.Add(c);
-  }
-  *seconds = clock.Seconds();
+  while ((r = reader->Next(&c)) == 1) measure.Add(c);
+  *seconds = measure.Seconds();
   return r == 0;
 }
 

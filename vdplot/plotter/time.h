@@ -39,6 +39,22 @@ class PlotClock {
   std::size_t begin_bytes_ = 0;
 };
 
+// A plot's figures (into *f) and its time, fed command by command.
+class MeasureClock {
+ public:
+  MeasureClock(const PlotSettings& settings, const PenTable& pens, Figures* f);
+  void Add(const PlotCommand& c) {
+    Measure(c, &state_, f_);
+    clock_.Add(c);
+  }
+  double Seconds() const { return clock_.Seconds(); }
+
+ private:
+  PlotClock clock_;
+  PenState state_;
+  Figures* f_;
+};
+
 // The whole plot's time. False with the reader's error.
 bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
                   double* seconds);

@@ -14,18 +14,30 @@ namespace vdplot {
 
 namespace {
 
-// Stops the walk once the drawing holds all the points it may.
-struct DrawingSink : PlotSink {
-  Drawing* drawing;
-  bool full = false;
-  explicit DrawingSink(Drawing* d) : drawing(d) {}
-  PlotFailure pen(int16_t colour) override { return Stop(!AddPen(drawing, colour)); }
+// The walk's pens and points as commands; stops once the sink refuses one.
+struct CommandWalk : PlotSink {
+  CommandSink* sink;
+  std::string why;
+  bool stopped = false;
+  explicit CommandWalk(CommandSink* s) : sink(s) {}
+  PlotFailure pen(int16_t colour) override { return Pass({PlotOp::kPen, colour, 0, 0}); }
   PlotFailure point(bool pen_down, int32_t x, int32_t y) override {
-    return Stop(!AddPoint(drawing, pen_down, x, y));
+    return Pass({pen_down ? PlotOp::kDraw : PlotOp::kMove, 0, x, y});
   }
-  PlotFailure Stop(bool over) {
-    full = full || over;
-    return full ? kPlotNoMemory : kPlotOk;
+  PlotFailure Pass(const PlotCommand& c) {
+    stopped = stopped || !sink->Take(c, &why);
+    return stopped ? kPlotNoMemory : kPlotOk;
+  }
+};
+
+// Stops the walk once the drawing holds all the points it may.
+struct DrawingSink : CommandSink {
+  Drawing* drawing;
+  explicit DrawingSink(Drawing* d) : drawing(d) {}
+  bool Take(const PlotCommand& c, std::string* why) override {
+    if (AddCommand(drawing, c)) return true;
+    *why = OverBudget(*drawing);
+    return false;
   }
 };
 
@@ -40,7 +52,7 @@ std::string CheckFailure(DrawingFailure failure) {
 
 }  // namespace
 
-bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::string* error) {
+bool WalkVd(const std::string& path, double width_mm, CommandSink* sink, std::string* error) {
   double tenths = std::round(width_mm * 10);
   if (!(tenths >= 2 && tenths <= 32767)) {
     *error = path + ": --width takes millimetres from 0.2 to 3276.7";
@@ -62,12 +74,12 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
   }
   PlotScale scale;
   plot_scale(width, ScreenHeightFor(width), info.f_ymax, &scale);
-  DrawingSink sink(drawing);
+  CommandWalk walk(sink);
   const PlotFailure r =
-      vd_skip_header(&source) == kDrawingOk ? plot_walk(&source, info.FileSize, scale, &sink) : kPlotReadError;
+      vd_skip_header(&source) == kDrawingOk ? plot_walk(&source, info.FileSize, scale, &walk) : kPlotReadError;
   vd_close(&source);
-  if (sink.full) {
-    *error = path + ": " + OverBudget(*drawing);
+  if (walk.stopped) {
+    *error = path + ": " + walk.why;
     return false;
   }
   if (r != kPlotOk) {
@@ -75,6 +87,11 @@ bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::str
     return false;
   }
   return true;
+}
+
+bool ReadVd(const std::string& path, double width_mm, Drawing* drawing, std::string* error) {
+  DrawingSink sink(drawing);
+  return WalkVd(path, width_mm, &sink, error);
 }
 
 }  // namespace vdplot

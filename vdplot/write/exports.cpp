@@ -99,7 +99,8 @@ void HpglWriter::Command(const PlotCommand& c, TextOut* out) {
         return;
       }
       if (pd_points_ == kPointsPerPd) ClosePd(out);
-      const char* lead = pd_points_ != 0 ? "," : pd_bare_ ? "" : "PD";
+      using namespace std::string_view_literals;
+      const std::string_view lead = pd_points_ != 0 ? ","sv : pd_bare_ ? ""sv : "PD"sv;
       pd_bare_ = false;
       char* p = WriteText(out->Reserve(kPointRoom), lead);
       out->Advance(WriteHpglPoint(p, c));
