@@ -619,7 +619,7 @@ TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
   ScratchDir dir;
   const char* kOptions[] = {"--width MM", "--curve-tolerance MM", "HP-GL or SVG", "--sheet A5|A4", "--landscape",
                             "--portrait", "--margin MM", "--fit", "--scale F", "--centre", "--rotate 90|180|270",
-                            "--offset X,Y", "--clip", "--only-pens"};
+                            "--offset X,Y", "--clip", "--only-pens", "--strokes-only"};
   for (const char* command : {"view", "stats", "svg", "hpgl", "gcode", "pdf", "png", "vd", "optimise", "send"}) {
     auto r = Vdplot({command, "--help"}, dir);
     EXPECT_EQ(r.status, 0) << command;
@@ -629,7 +629,8 @@ TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
   const std::string man = ReadFile(std::string(VD_SOURCE_DIR) + "/dist/man/vdplot.1");
   for (const char* option : {"\\-\\-width", "\\-\\-curve\\-tolerance", "\\-\\-sheet", "\\-\\-landscape",
                              "\\-\\-portrait", "\\-\\-margin", "\\-\\-fit", "\\-\\-scale", "\\-\\-centre",
-                             "\\-\\-rotate", "\\-\\-offset", "\\-\\-clip", "\\-\\-only\\-pens"})
+                             "\\-\\-rotate", "\\-\\-offset", "\\-\\-clip", "\\-\\-only\\-pens",
+                             "\\-\\-strokes\\-only"})
     EXPECT_NE(man.find(option), std::string::npos) << option;
   EXPECT_NE(man.find(".B vdplot optimise\n.I file out.plt"), std::string::npos) << "optimise takes any drawing";
 }

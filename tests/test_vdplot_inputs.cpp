@@ -299,19 +299,20 @@ TEST(VdplotSvgIn, InkscapeLayersTransformsAndArcs) {
   }
   EXPECT_GT(on_arc, 4);
   EXPECT_GT(on_circle, 10);
-  EXPECT_EQ(d.warnings, (std::vector<std::string>{"i.svg: fills ignored", "i.svg: text, images and use elements ignored"}));
+  EXPECT_EQ(d.warnings, (std::vector<std::string>{"i.svg: 1 text element is not drawn (convert text to paths to draw it)"}));
 }
 
 // With no height and no viewBox the page's bottom is unknown: the drawing is
-// turned upright within its own box, its lowest point at 0, one unit both ways.
+// turned upright within its own box, its lowest point at 0; a user unit is a
+// px whatever unit the width is in.
 TEST(VdplotSvgIn, NoHeightStandsTheDrawingOnItsOwnBox) {
   const struct {
     const char* root;
     Segment line;
   } cases[] = {
       {"<svg xmlns='http://www.w3.org/2000/svg'>", {1, 2646, 10583, 7938, 0}},  // px
-      {"<svg xmlns='http://www.w3.org/2000/svg' width='100mm'>", {1, 10000, 40000, 30000, 0}},
-      {"<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100%'>", {1, 10000, 40000, 30000, 0}},
+      {"<svg xmlns='http://www.w3.org/2000/svg' width='100mm'>", {1, 2646, 10583, 7938, 0}},
+      {"<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100%'>", {1, 2646, 10583, 7938, 0}},
   };
   for (const auto& c : cases) {
     Drawing d;
@@ -328,14 +329,15 @@ TEST(VdplotSvgIn, NoHeightStandsTheDrawingOnItsOwnBox) {
   }
 }
 
+// Only what is not well-formed, or draws nothing, is refused.
 TEST(VdplotSvgIn, BadDocumentsNameTheirPlace) {
   struct {
     const char* text;
     const char* error;
   } cases[] = {
-      {"<svg><path d='M 0 0 L 1' stroke='#000'/></svg>", "bad path data in <path>"},
-      {"<svg>\n<g transform='turn(3)'/></svg>", "s:2:1: bad transform"},
       {"<svg><path></svg>", "s:1:14: mismatched tag"},
+      {"<svg><path d='M 0 0 L 1' stroke='#000'/></svg>", "s: nothing to draw"},
+      {"<svg>\n<g transform='turn(3)'/></svg>", "s: nothing to draw"},
   };
   for (const auto& c : cases) {
     Drawing d;

@@ -54,6 +54,7 @@ bool SetOffset(const std::string& v, InputOptions* o, std::string* why) {
   return ParseOffset(v, &o->placement.offset_x_mm, &o->placement.offset_y_mm);
 }
 bool SetClip(const std::string&, InputOptions* o, std::string*) { return (o->placement.clip = true); }
+bool SetStrokesOnly(const std::string&, InputOptions* o, std::string*) { return (o->strokes_only = true); }
 bool SetOnlyPens(const std::string& v, InputOptions* o, std::string* why) {
   return ParsePenList(v, &o->only_pens, why);
 }
@@ -67,7 +68,8 @@ constexpr OptionKind kChoice = OptionKind::kChoice;
 const char kInputHelp[] =
     "FILE is a plot file of vdpen, a VD drawing (converted as vdpen /B does,\n"
     "--width MM wide, 160 by default), HP-GL or SVG (curves within\n"
-    "--curve-tolerance MM, 0.05 by default; each layer or stroke colour a pen).\n"
+    "--curve-tolerance MM, 0.05 by default; each layer or colour a pen; a shape\n"
+    "only filled drawn as its outline, left out with --strokes-only).\n"
     "The sheet: --sheet A5|A4|A3|A2|A1|A0|Letter|Legal|Tabloid|WxH (mm),\n"
     "--landscape, --portrait, --margin MM, --fit (largest inside the margins),\n"
     "--scale F, --centre, --rotate 90|180|270, --offset X,Y (mm). A drawing that\n"
@@ -104,6 +106,8 @@ const std::vector<OptionSpec>& InputOptionSpecs() {
        .set = SetClip},
       {.name = "--only-pens", .kind = kText, .value = "LIST", .help = "only these pens, such as 1,3",
        .set = SetOnlyPens},
+      {.name = "--strokes-only", .help = "SVG: leave out the shapes that are only filled",
+       .set = SetStrokesOnly},
   };
   return kOptions;
 }

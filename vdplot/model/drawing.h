@@ -11,11 +11,26 @@
 
 namespace vdplot {
 
-// What one input may expand to in memory, in commands (points and pens).
+// A closed ring of a painted region, in micrometres, y up.
+struct RegionPoint {
+  int32_t x, y;
+};
+enum class FillRule { kNonZero, kEvenOdd };
+
+// The painted regions: what a filled shape covers, with its fill rule, kept
+// for the operations that hatch it.
+struct Region {
+  int32_t pen;
+  FillRule rule;
+  std::vector<std::vector<RegionPoint>> rings;
+};
+
+// What one input may expand to in memory, in points (and pens).
 constexpr uint64_t kDefaultMaxPoints = 50000000;
 
 struct Drawing {
   std::vector<PlotCommand> commands;
+  std::vector<Region> regions;
   uint64_t max_points = kDefaultMaxPoints;  // commands may hold no more
   std::vector<std::string> warnings;  // each "FILE: what"
   std::map<int32_t, double> pen_speeds;  // cm/s by pen, as HP-GL's VS gives them
@@ -40,6 +55,19 @@ inline bool AddPoint(Drawing* d, bool down, int32_t x, int32_t y) {
 }
 // Why a reader stopped at the budget: "the drawing would exceed N points".
 std::string OverBudget(const Drawing& d);
+
+// A reader's count of the points it makes on the way (curves, rings), taken
+// from the drawing's max_points.
+struct PointBudget {
+  uint64_t limit = kDefaultMaxPoints;
+  uint64_t used = 0;
+  // False once the points would pass the limit.
+  bool Take(uint64_t points) {
+    if (points > limit - used) return false;
+    used += points;
+    return true;
+  }
+};
 
 // Micrometres from millimetres, rounded; false beyond 32 bits.
 bool ToMicrometres(double mm, int32_t* out);

@@ -105,9 +105,12 @@ bool ReadInput(const std::string& path, const InputOptions& options, std::string
       text.clear();
       if (!ReadBytes(path, 0, &text, error)) return false;
     }
+    SvgOptions svg;
+    svg.tolerance_mm = options.tolerance_mm;
+    svg.strokes_only = options.strokes_only;
     bool ok = kind == InputKind::kPlot ? ReadPlotText(*name, std::move(text), drawing, error)
               : kind == InputKind::kHpgl ? ReadHpgl(*name, text, options.tolerance_mm, drawing, error)
-                                         : ReadSvg(*name, text, options.tolerance_mm, drawing, error);
+                                         : ReadSvg(*name, text, svg, drawing, error);
     if (!ok) return false;
   }
   for (const std::string& w : drawing->warnings) std::fprintf(stderr, "vdplot: %s\n", w.c_str());

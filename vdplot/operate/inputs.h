@@ -19,6 +19,7 @@ struct InputOptions {
   std::vector<bool> only_pens;  // empty: every pen
   double simplify_mm = 0;       // points this close to their neighbours' line dropped; 0: none
   uint64_t max_points = kDefaultMaxPoints;  // what the drawing may expand to in memory
+  bool strokes_only = false;    // SVG: leave out the shapes that are only filled
 };
 
 // Opens `path` ("-" the standard input) on `reader`. A plot file that nothing

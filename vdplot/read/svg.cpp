@@ -1,201 +1,82 @@
 #include "vdplot/read/svg.h"
 
-#include <expat.h>
-
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <cstdio>
 #include <map>
+#include <set>
 
 #include "vdplot/model/palette.h"
+#include "vdplot/read/css.h"
+#include "vdplot/read/path_data.h"
+#include "vdplot/read/svg_clip.h"
+#include "vdplot/read/svg_resolve.h"
+#include "vdplot/read/xml_tree.h"
 
 namespace vdplot {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kPxMm = 25.4 / 96;
+constexpr std::size_t kMaxElements = 2000000;
+constexpr int kMaxDepth = 512;
+constexpr double kMaxClipWork = 4e8;
+constexpr std::size_t kShownWarnings = 20;
 
-// x' = a x + c y + e, y' = b x + d y + f.
-struct Matrix {
-  double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+// A line for the pen, on the page in millimetres, y down.
+struct PenLine {
+  int32_t pen;
+  Polyline line;
+  std::size_t shape;  // the painted shape it comes from
 };
 
-Matrix Multiply(const Matrix& m, const Matrix& n) {  // m then applied after n
-  return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b, m.a * n.c + m.c * n.d,
-          m.b * n.c + m.d * n.d, m.a * n.e + m.c * n.f + m.e, m.b * n.e + m.d * n.f + m.f};
+// Twice the signed area of a closed ring.
+double Area(const Polyline& ring) {
+  double a = 0;
+  const std::vector<Point>& v = ring.points;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const Point& p = v[i];
+    const Point& q = v[(i + 1) % v.size()];
+    a += p.x * q.y - q.x * p.y;
+  }
+  return a;
 }
 
-struct Point {
-  double x, y;
-};
-
-Point Apply(const Matrix& m, Point p) { return {m.a * p.x + m.c * p.y + m.e, m.b * p.x + m.d * p.y + m.f}; }
-
-// The largest stretch of a length by m.
-double Stretch(const Matrix& m) {
-  double s = m.a * m.a + m.b * m.b + m.c * m.c + m.d * m.d;
-  double det = m.a * m.d - m.b * m.c;
-  double root = std::sqrt(std::max(0.0, s * s / 4 - det * det));
-  return std::sqrt(s / 2 + root);
+// The rings of a region that cover something: a subpath that is a line paints nothing.
+void DropEmptyRings(std::vector<Polyline>* rings) {
+  rings->erase(std::remove_if(rings->begin(), rings->end(), [](const Polyline& r) {
+                 double x0 = 1e300, x1 = -1e300, y0 = 1e300, y1 = -1e300;
+                 for (const Point& p : r.points)
+                   x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+                 double size = std::max(x1 - x0, y1 - y0);
+                 return std::fabs(Area(r)) <= 1e-9 * size * size;
+               }),
+               rings->end());
 }
 
-// Numbers of an attribute, read one at a time.
-struct NumberList {
-  const char* p;
-  bool Next(double* v) {
-    while (*p == ' ' || *p == ',' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-    if (!(*p == '-' || *p == '+' || *p == '.' || (*p >= '0' && *p <= '9'))) return false;
-    char* end = nullptr;
-    *v = std::strtod(p, &end);
-    if (end == p || !std::isfinite(*v)) return false;
-    p = end;
-    return true;
-  }
-  // An arc's flag: a single 0 or 1, perhaps with no separator after it.
-  bool Flag(bool* v) {
-    while (*p == ' ' || *p == ',' || *p == '\t' || *p == '\r' || *p == '\n') ++p;
-    if (*p != '0' && *p != '1') return false;
-    *v = *p++ == '1';
-    return true;
-  }
-};
-
-// A length with its unit, in user units (px for the root's size).
-bool Length(const char* text, double* v, double* mm_per_unit) {
-  char* end = nullptr;
-  *v = std::strtod(text, &end);
-  if (end == text || !std::isfinite(*v)) return false;
-  while (*end == ' ') ++end;
-  struct Unit { const char* name; double mm; };
-  static const Unit kUnits[] = {{"mm", 1}, {"cm", 10}, {"in", 25.4}, {"pt", 25.4 / 72},
-                                {"pc", 25.4 / 6}, {"px", kPxMm}, {"", kPxMm}};
-  for (const Unit& u : kUnits)
-    if (std::strcmp(end, u.name) == 0) {
-      *mm_per_unit = u.mm;
-      return true;
-    }
-  return false;
+uint64_t CountPoints(const std::vector<Polyline>& lines) {
+  uint64_t n = 0;
+  for (const Polyline& l : lines) n += l.points.size();
+  return n;
 }
 
-bool ParseTransform(const char* text, Matrix* out) {
-  Matrix m;
-  const char* p = text;
-  for (;;) {
-    while (*p == ' ' || *p == ',' || *p == '\t' || *p == '\n' || *p == '\r') ++p;
-    if (*p == 0) break;
-    const char* name = p;
-    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) ++p;
-    std::string fn(name, p);
-    while (*p == ' ') ++p;
-    if (*p++ != '(') return false;
-    NumberList list{p};
-    double v[6];
-    int n = 0;
-    while (n < 6 && list.Next(&v[n])) ++n;
-    p = list.p;
-    while (*p == ' ' || *p == ',') ++p;
-    if (*p++ != ')') return false;
-    Matrix t;
-    if (fn == "matrix" && n == 6) {
-      t = {v[0], v[1], v[2], v[3], v[4], v[5]};
-    } else if (fn == "translate" && (n == 1 || n == 2)) {
-      t.e = v[0];
-      t.f = n == 2 ? v[1] : 0;
-    } else if (fn == "scale" && (n == 1 || n == 2)) {
-      t.a = v[0];
-      t.d = n == 2 ? v[1] : v[0];
-    } else if (fn == "rotate" && (n == 1 || n == 3)) {
-      double r = v[0] * kPi / 180, cs = std::cos(r), sn = std::sin(r);
-      t = {cs, sn, -sn, cs, 0, 0};
-      if (n == 3) {
-        Matrix to{1, 0, 0, 1, v[1], v[2]}, back{1, 0, 0, 1, -v[1], -v[2]};
-        t = Multiply(to, Multiply(t, back));
-      }
-    } else if (fn == "skewX" && n == 1) {
-      t.c = std::tan(v[0] * kPi / 180);
-    } else if (fn == "skewY" && n == 1) {
-      t.b = std::tan(v[0] * kPi / 180);
-    } else {
-      return false;
-    }
-    m = Multiply(m, t);
-  }
-  *out = m;
-  return true;
-}
-
-// "#rgb", "#rrggbb", "rgb(r,g,b)" or a few names as 0xRRGGBB; -1 otherwise.
-long ParseColour(const std::string& s) {
-  if (s.size() == 7 && s[0] == '#') return std::strtol(s.c_str() + 1, nullptr, 16);
-  if (s.size() == 4 && s[0] == '#') {
-    long v = std::strtol(s.c_str() + 1, nullptr, 16);
-    long r = v >> 8 & 15, g = v >> 4 & 15, b = v & 15;
-    return (r * 17) << 16 | (g * 17) << 8 | b * 17;
-  }
-  if (s.compare(0, 4, "rgb(") == 0) {
-    NumberList list{s.c_str() + 4};
-    double r = 0, g = 0, b = 0;
-    if (!list.Next(&r) || !list.Next(&g) || !list.Next(&b)) return -1;
-    auto c = [](double x) { return static_cast<long>(std::max(0.0, std::min(255.0, x))); };
-    return c(r) << 16 | c(g) << 8 | c(b);
-  }
-  static const std::map<std::string, long> kNames = {
-      {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0xFF0000}, {"green", 0x008000},
-      {"blue", 0x0000FF}, {"yellow", 0xFFFF00}, {"cyan", 0x00FFFF}, {"magenta", 0xFF00FF},
-      {"gray", 0x808080}, {"grey", 0x808080}, {"orange", 0xFFA500}, {"purple", 0x800080}};
-  auto it = kNames.find(s);
-  return it == kNames.end() ? -1 : it->second;
-}
-
-struct Frame {
-  Matrix matrix;
-  std::string stroke = "none", fill;  // fill empty: not given
-  int32_t pen = -1;                   // the layer's pen, -1 none
-  bool skip = false;
-};
-
-struct Reader {
+struct Emitter {
+  Emitter(const std::string& n, const SvgOptions& o, const PlainDrawing& p, Drawing* d)
+      : name(n), options(o), plain(p), drawing(d) {}
   const std::string& name;
-  double tolerance_mm;
+  const SvgOptions& options;
+  const PlainDrawing& plain;
   Drawing* drawing;
-  std::string* error;
-  XML_Parser parser = nullptr;
-
-  Reader(const std::string& n, double tol, Drawing* d, std::string* e)
-      : name(n), tolerance_mm(tol), drawing(d), error(e) {}
-
-  std::vector<Frame> stack;
-  double page_height_mm = 0;
-  bool page_height_known = true;  // else the drawing's own box gives it
-  int depth = 0;
-  int layers = 0;
-  std::map<long, int32_t> colour_pens;
-  std::map<std::string, int32_t> other_colour_pens;
+  PointBudget budget;
+  std::vector<PenLine> lines;
+  std::vector<Region> regions;       // their rings' points still in mm, y down, as x, y * 1000
+  std::vector<std::vector<Polyline>> region_rings;
+  std::map<int, std::vector<ClipShape>> clip_regions;
+  std::map<std::string, int32_t> colour_pens;
+  std::map<int, int32_t> layer_pens;
   std::vector<bool> pen_taken = std::vector<bool>(kMaxPen + 1, false);
-  int32_t pen_now = -2;
-  bool warned_fill = false, warned_text = false, failed = false;
-
-  // The path being flattened, in millimetres on the page (y down).
-  Matrix m;
-  Point start{0, 0}, last{0, 0};
-  bool drawn = false;  // the subpath has been started in the drawing
-
-  void Fail(const std::string& what) {
-    if (failed) return;
-    failed = true;
-    *error = name + ":" + std::to_string(XML_GetCurrentLineNumber(parser)) + ":" +
-             std::to_string(XML_GetCurrentColumnNumber(parser) + 1) + ": " + what;
-    XML_StopParser(parser, XML_FALSE);
-  }
-
-  void Warn(bool* warned, const char* what) {
-    if (*warned) return;
-    *warned = true;
-    drawing->warnings.push_back(name + ": " + what);
-  }
+  bool warned_clip = false;
+  std::size_t shapes_drawn = 0;
+  std::vector<bool> stroked;  // of each shape drawn
 
   int32_t FreePen() {
     for (int32_t p = 1; p <= kMaxPen; ++p)
@@ -203,417 +84,208 @@ struct Reader {
     return kMaxPen;
   }
 
-  int32_t PenOfColour(const std::string& stroke) {
-    long rgb = ParseColour(stroke);
-    if (rgb < 0) {
-      auto it = other_colour_pens.find(stroke);
-      if (it != other_colour_pens.end()) return it->second;
-      return other_colour_pens[stroke] = FreePen();
-    }
-    auto it = colour_pens.find(rgb);
+  int32_t ColourPen(const std::string& key, long rgb) {
+    auto it = colour_pens.find(key);
     if (it != colour_pens.end()) return it->second;
-    int32_t pen = PaletteIndexOf(static_cast<uint32_t>(rgb));
+    int32_t pen = rgb >= 0 ? PaletteIndexOf(static_cast<uint32_t>(rgb)) : -1;
     if (pen < 0 || pen_taken[pen]) pen = FreePen();
     pen_taken[pen] = true;
-    return colour_pens[rgb] = pen;
+    return colour_pens[key] = pen;
   }
 
-  // --- emitting points, in millimetres on the page ---
-  void Emit(bool down, Point page) {
-    int32_t x, y;
-    if (!ToMicrometres(page.x, &x) || !ToMicrometres(page_height_mm - page.y, &y)) {
-      Fail("coordinate out of range");
-      return;
-    }
-    AddPoint(drawing, down, x, y);
-  }
-  void MoveTo(Point p) {
-    start = last = p;
-    drawn = false;
-  }
-  void LineTo(Point p) {
-    if (!drawn) Emit(false, Apply(m, last));
-    drawn = true;
-    Emit(true, Apply(m, p));
-    last = p;
-  }
-  // A cubic from `last`, flattened on the page.
-  void Cubic(Point c1, Point c2, Point end) {
-    Point p0 = Apply(m, last), p1 = Apply(m, c1), p2 = Apply(m, c2), p3 = Apply(m, end);
-    double flat = std::max(std::hypot(p1.x - 2 * p0.x + p2.x, p1.y - 2 * p0.y + p2.y),
-                           std::hypot(p2.x - 2 * p1.x + p3.x, p2.y - 2 * p1.y + p3.y));
-    // Lines of n steps stay within 3/4 * flat / n^2 of the curve.
-    int n = static_cast<int>(std::ceil(std::sqrt(0.75 * flat / tolerance_mm)));
-    n = std::max(1, std::min(n, 10000));
-    if (!drawn) Emit(false, p0);
-    drawn = true;
-    for (int i = 1; i <= n; ++i) {
-      double t = static_cast<double>(i) / n, u = 1 - t;
-      Emit(true, {u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
-                  u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y});
-    }
-    last = end;
-  }
-  void Quadratic(Point c, Point end) {
-    Cubic({last.x + 2.0 / 3 * (c.x - last.x), last.y + 2.0 / 3 * (c.y - last.y)},
-          {end.x + 2.0 / 3 * (c.x - end.x), end.y + 2.0 / 3 * (c.y - end.y)}, end);
-  }
-  // An elliptical arc from `last` to `end`, as SVG gives it.
-  void Arc(double rx, double ry, double angle, bool large, bool sweep, Point end) {
-    rx = std::fabs(rx);
-    ry = std::fabs(ry);
-    if ((last.x == end.x && last.y == end.y)) return;
-    if (rx == 0 || ry == 0) return LineTo(end);
-    double phi = angle * kPi / 180, cs = std::cos(phi), sn = std::sin(phi);
-    double dx = (last.x - end.x) / 2, dy = (last.y - end.y) / 2;
-    double x1 = cs * dx + sn * dy, y1 = -sn * dx + cs * dy;
-    double lambda = x1 * x1 / (rx * rx) + y1 * y1 / (ry * ry);
-    if (lambda > 1) rx *= std::sqrt(lambda), ry *= std::sqrt(lambda);
-    double num = rx * rx * ry * ry - rx * rx * y1 * y1 - ry * ry * x1 * x1;
-    double den = rx * rx * y1 * y1 + ry * ry * x1 * x1;
-    double k = std::sqrt(std::max(0.0, num / den)) * (large == sweep ? -1 : 1);
-    double cx1 = k * rx * y1 / ry, cy1 = -k * ry * x1 / rx;
-    double cx = cs * cx1 - sn * cy1 + (last.x + end.x) / 2, cy = sn * cx1 + cs * cy1 + (last.y + end.y) / 2;
-    double t0 = std::atan2((y1 - cy1) / ry, (x1 - cx1) / rx);
-    double t1 = std::atan2((-y1 - cy1) / ry, (-x1 - cx1) / rx);
-    double dt = t1 - t0;
-    if (sweep && dt < 0) dt += 2 * kPi;
-    if (!sweep && dt > 0) dt -= 2 * kPi;
-    double r_mm = std::max(rx, ry) * Stretch(m);
-    double step = r_mm > tolerance_mm ? 2 * std::acos(1 - tolerance_mm / r_mm) : kPi / 2;
-    int n = std::max(1, std::min(100000, static_cast<int>(std::ceil(std::fabs(dt) / step))));
-    for (int i = 1; i < n; ++i) {
-      double t = t0 + dt * i / n;
-      double ex = rx * std::cos(t), ey = ry * std::sin(t);
-      LineTo({cs * ex - sn * ey + cx, sn * ex + cs * ey + cy});
-    }
-    LineTo(end);
+  int32_t LayerPen(int layer) {
+    auto it = layer_pens.find(layer);
+    if (it != layer_pens.end()) return it->second;
+    const std::string& label = plain.layers[static_cast<std::size_t>(layer)];
+    int n = 0;
+    char rest = 0;
+    int32_t pen;
+    if (std::sscanf(label.c_str(), "pen %d%c", &n, &rest) == 1 && n >= 0 && n <= kMaxPen && !pen_taken[n]) pen = n;
+    else pen = FreePen();
+    pen_taken[pen] = true;
+    return layer_pens[layer] = pen;
   }
 
-  // --- path data ---
-  bool Path(const char* d) {
-    NumberList in{d};
-    char command = 0;
-    Point control{0, 0};  // the last curve's second control point
-    char previous = 0;
-    for (;;) {
-      while (*in.p == ' ' || *in.p == ',' || *in.p == '\t' || *in.p == '\r' || *in.p == '\n') ++in.p;
-      if (*in.p == 0) return true;
-      if (std::strchr("MmLlHhVvCcSsQqTtAaZz", *in.p) != nullptr && *in.p != 0) {
-        command = *in.p++;
-      } else if (command == 0) {
-        return false;
-      } else if (command == 'M') {
-        command = 'L';  // pairs after a move are lines
-      } else if (command == 'm') {
-        command = 'l';
-      }
-      bool rel = command >= 'a';
-      Point base = rel ? last : Point{0, 0};
-      char upper = static_cast<char>(rel ? command - 32 : command);
-      double v[7];
-      auto numbers = [&](int n) {
-        for (int i = 0; i < n; ++i)
-          if (!in.Next(&v[i])) return false;
-        return true;
-      };
-      switch (upper) {
-        case 'Z':
-          if (drawn && (last.x != start.x || last.y != start.y)) LineTo(start);
-          last = start;
-          drawn = false;
-          break;
-        case 'M':
-          if (!numbers(2)) return false;
-          MoveTo({base.x + v[0], base.y + v[1]});
-          break;
-        case 'L':
-          if (!numbers(2)) return false;
-          LineTo({base.x + v[0], base.y + v[1]});
-          break;
-        case 'H':
-          if (!numbers(1)) return false;
-          LineTo({(rel ? last.x : 0) + v[0], last.y});
-          break;
-        case 'V':
-          if (!numbers(1)) return false;
-          LineTo({last.x, (rel ? last.y : 0) + v[0]});
-          break;
-        case 'C':
-          if (!numbers(6)) return false;
-          control = {base.x + v[2], base.y + v[3]};
-          Cubic({base.x + v[0], base.y + v[1]}, control, {base.x + v[4], base.y + v[5]});
-          break;
-        case 'S': {
-          if (!numbers(4)) return false;
-          Point c1 = (previous == 'C' || previous == 'S') ? Point{2 * last.x - control.x, 2 * last.y - control.y} : last;
-          control = {base.x + v[0], base.y + v[1]};
-          Cubic(c1, control, {base.x + v[2], base.y + v[3]});
-          break;
-        }
-        case 'Q':
-          if (!numbers(4)) return false;
-          control = {base.x + v[0], base.y + v[1]};
-          Quadratic(control, {base.x + v[2], base.y + v[3]});
-          break;
-        case 'T': {
-          if (!numbers(2)) return false;
-          control = (previous == 'Q' || previous == 'T') ? Point{2 * last.x - control.x, 2 * last.y - control.y} : last;
-          Quadratic(control, {base.x + v[0], base.y + v[1]});
-          break;
-        }
-        case 'A': {
-          bool large, sweep;
-          if (!in.Next(&v[0]) || !in.Next(&v[1]) || !in.Next(&v[2]) || !in.Flag(&large) ||
-              !in.Flag(&sweep) || !in.Next(&v[3]) || !in.Next(&v[4]))
-            return false;
-          Arc(v[0], v[1], v[2], large, sweep, {base.x + v[3], base.y + v[4]});
-          break;
-        }
-      }
-      if (failed) return true;
-      previous = upper;
-      if (upper == 'Z') command = 0;  // a number after Z is an error
+  // The clip's region, its own clip aside, flattened on the page.
+  const std::vector<ClipShape>& ClipRegion(int clip, bool* ok) {
+    auto it = clip_regions.find(clip);
+    if (it != clip_regions.end()) return it->second;
+    std::vector<ClipShape>& region = clip_regions[clip];
+    for (const PlainClip::Part& part : plain.clips[static_cast<std::size_t>(clip)].parts) {
+      ClipShape s;
+      s.rule = part.rule;
+      *ok = *ok && FlattenPath(part.path, part.matrix, options.tolerance_mm, true, &budget, &s.rings);
+      region.push_back(std::move(s));
     }
+    return region;
   }
 
-  // --- elements ---
-  // An attribute by name; "inkscape:label" matches under any prefix.
-  static const char* Attribute(const char** attrs, const char* key) {
-    const char* local = std::strchr(key, ':');
-    for (int i = 0; attrs[i] != nullptr; i += 2) {
-      const char* colon = std::strrchr(attrs[i], ':');
-      if (std::strcmp(attrs[i], key) == 0 || (local != nullptr && colon != nullptr && std::strcmp(colon, local) == 0))
-        return attrs[i + 1];
-    }
-    return nullptr;
-  }
-
-  // A presentation property from the style attribute or the attribute itself.
-  static std::string Property(const char** attrs, const char* key) {
-    if (const char* style = Attribute(attrs, "style")) {
-      std::string s = style, k = std::string(key) + ":";
-      for (std::size_t at = 0; at < s.size();) {
-        std::size_t end = s.find(';', at);
-        if (end == std::string::npos) end = s.size();
-        std::string item = s.substr(at, end - at);
-        std::size_t b = item.find_first_not_of(" \t\n\r");
-        if (b != std::string::npos && item.compare(b, k.size(), k) == 0) {
-          std::string v = item.substr(b + k.size());
-          std::size_t vb = v.find_first_not_of(" \t"), ve = v.find_last_not_of(" \t");
-          return vb == std::string::npos ? "" : v.substr(vb, ve - vb + 1);
-        }
-        at = end + 1;
+  bool Clip(int clip, std::vector<Polyline>* out) {
+    bool ok = true;
+    for (; clip >= 0 && !out->empty(); clip = plain.clips[static_cast<std::size_t>(clip)].parent) {
+      const std::vector<ClipShape>& region = ClipRegion(clip, &ok);
+      if (region.empty()) out->clear();
+      else if (!ClipLines(region, out, kMaxClipWork) && !warned_clip) {
+        drawing->warnings.push_back(name + ": a clip path too large to apply: its lines are drawn whole");
+        warned_clip = true;
       }
     }
-    const char* v = Attribute(attrs, key);
-    return v != nullptr ? v : "";
+    return ok;
   }
 
-  double Number(const char** attrs, const char* key, double fallback) {
-    const char* v = Attribute(attrs, key);
-    if (v == nullptr) return fallback;
-    double x, unit;
-    if (!Length(v, &x, &unit)) {
-      Fail(std::string("bad number in ") + key);
-      return 0;
-    }
-    return unit == kPxMm ? x : x * unit / kPxMm;
-  }
-
-  Matrix Root(const char** attrs) {
-    double w_unit = kPxMm, h_unit = kPxMm, w = 0, h = 0;
-    const char* wt = Attribute(attrs, "width");
-    const char* ht = Attribute(attrs, "height");
-    bool has_w = wt != nullptr && std::strchr(wt, '%') == nullptr && Length(wt, &w, &w_unit);
-    bool has_h = ht != nullptr && std::strchr(ht, '%') == nullptr && Length(ht, &h, &h_unit);
-    double vb[4] = {0, 0, 0, 0};
-    bool has_vb = false;
-    if (const char* v = Attribute(attrs, "viewBox")) {
-      NumberList list{v};
-      has_vb = list.Next(&vb[0]) && list.Next(&vb[1]) && list.Next(&vb[2]) && list.Next(&vb[3]) &&
-               vb[2] > 0 && vb[3] > 0;
-    }
-    Matrix root;
-    if (has_vb) {
-      double wmm = has_w ? w * w_unit : vb[2] * kPxMm, hmm = has_h ? h * h_unit : vb[3] * kPxMm;
-      double s = std::min(wmm / vb[2], hmm / vb[3]);
-      root = {s, 0, 0, s, -vb[0] * s + (wmm - vb[2] * s) / 2, -vb[1] * s + (hmm - vb[3] * s) / 2};
-      page_height_mm = hmm;
-    } else {
-      // Lengths in mm mean user units of a millimetre; one length given
-      // gives the unit both ways.
-      double x_unit = has_w ? w_unit : has_h ? h_unit : kPxMm;
-      double y_unit = has_h ? h_unit : x_unit;
-      root = {x_unit, 0, 0, y_unit, 0, 0};
-      page_height_mm = has_h ? h * h_unit : 0;
-      page_height_known = has_h;
-    }
-    return root;
-  }
-
-  void Start(const char* element, const char** attrs) {
-    const char* colon = std::strrchr(element, ':');
-    std::string tag = colon != nullptr ? colon + 1 : element;
-    Frame frame = stack.back();
-    ++depth;
-    if (frame.skip) {
-      stack.push_back(frame);
-      return;
-    }
-    static const char* const kHidden[] = {"defs", "clipPath", "mask", "pattern", "marker", "symbol",
-                                          "metadata", "title", "desc", "style", "script",
-                                          "namedview", "linearGradient", "radialGradient", "filter"};
-    for (const char* h : kHidden) frame.skip = frame.skip || tag == h;
-    if (Property(attrs, "display") == "none") frame.skip = true;
-    if (tag == "text" || tag == "image" || tag == "use" || tag == "foreignObject") {
-      Warn(&warned_text, "text, images and use elements ignored");
-      frame.skip = true;
-    }
-    if (frame.skip) {
-      stack.push_back(frame);
-      return;
-    }
-    if (depth == 1) frame.matrix = Root(attrs);
-    if (const char* t = Attribute(attrs, "transform")) {
-      Matrix local;
-      if (!ParseTransform(t, &local)) return Fail("bad transform");
-      frame.matrix = Multiply(frame.matrix, local);
-    }
-    std::string stroke = Property(attrs, "stroke"), fill = Property(attrs, "fill");
-    if (!stroke.empty() && stroke != "inherit") frame.stroke = stroke;
-    if (!fill.empty() && fill != "inherit") frame.fill = fill;
-    const char* mode = Attribute(attrs, "inkscape:groupmode");
-    if (depth == 2 && tag == "g" && mode != nullptr && std::strcmp(mode, "layer") == 0) {
-      ++layers;
-      const char* label = Attribute(attrs, "inkscape:label");
-      int n = 0;
-      char rest = 0;
-      if (label != nullptr && std::sscanf(label, "pen %d%c", &n, &rest) == 1 && n >= 0 && n <= kMaxPen && !pen_taken[n])
-        frame.pen = n;
-      else
-        frame.pen = FreePen();
-      pen_taken[frame.pen] = true;
-    }
-    stack.push_back(frame);
-    Shape(tag, attrs, frame);
-  }
-
-  void Shape(const std::string& tag, const char** attrs, const Frame& frame) {
-    std::string d;
-    auto num = [&](const char* key) { return Number(attrs, key, 0); };
-    auto text = [](double v) {
-      char b[40];
-      std::snprintf(b, sizeof b, "%.17g", v);
-      return std::string(b);
-    };
-    if (tag == "path") {
-      const char* p = Attribute(attrs, "d");
-      d = p != nullptr ? p : "";
-    } else if (tag == "line") {
-      d = "M" + text(num("x1")) + "," + text(num("y1")) + "L" + text(num("x2")) + "," + text(num("y2"));
-    } else if (tag == "polyline" || tag == "polygon") {
-      const char* p = Attribute(attrs, "points");
-      d = std::string("M") + (p != nullptr ? p : "") + (tag == "polygon" ? "Z" : "");
-    } else if (tag == "rect") {
-      double x = num("x"), y = num("y"), w = num("width"), h = num("height");
-      double rx = Number(attrs, "rx", -1), ry = Number(attrs, "ry", -1);
-      if (rx < 0) rx = ry;
-      if (ry < 0) ry = rx;
-      rx = std::max(0.0, std::min(rx, w / 2));
-      ry = std::max(0.0, std::min(ry, h / 2));
-      if (w <= 0 || h <= 0) return;
-      std::string a = "A" + text(rx) + "," + text(ry) + " 0 0 1 ";
-      d = "M" + text(x + rx) + "," + text(y) + "H" + text(x + w - rx) +
-          (rx > 0 ? a + text(x + w) + "," + text(y + ry) : "") + "V" + text(y + h - ry) +
-          (rx > 0 ? a + text(x + w - rx) + "," + text(y + h) : "") + "H" + text(x + rx) +
-          (rx > 0 ? a + text(x) + "," + text(y + h - ry) : "") + "V" + text(y + ry) +
-          (rx > 0 ? a + text(x + rx) + "," + text(y) : "") + "Z";
-    } else if (tag == "circle" || tag == "ellipse") {
-      double cx = num("cx"), cy = num("cy");
-      double rx = tag == "circle" ? num("r") : num("rx"), ry = tag == "circle" ? rx : num("ry");
-      if (rx <= 0 || ry <= 0) return;
-      std::string a = "A" + text(rx) + "," + text(ry) + " 0 0 1 ";
-      d = "M" + text(cx + rx) + "," + text(cy) + a + text(cx - rx) + "," + text(cy) + a +
-          text(cx + rx) + "," + text(cy) + "Z";
-    } else {
-      return;
-    }
-    if (failed) return;
-    if (!frame.fill.empty() && frame.fill != "none") Warn(&warned_fill, "fills ignored");
-    if (frame.stroke == "none" || frame.stroke.empty()) return;
-    int32_t pen = frame.pen >= 0 ? frame.pen : PenOfColour(frame.stroke);
-    if (pen != pen_now) AddPen(drawing, pen);
-    pen_now = pen;
-    m = frame.matrix;
-    drawn = false;
-    last = start = {0, 0};
-    if (!Path(d.c_str())) Fail("bad path data in <" + tag + ">");
-  }
-
-  void End() {
-    stack.pop_back();
-    --depth;
-  }
+  bool Shape(const PlainShape& s);
+  bool Finish(std::string* error);
 };
 
-// A page of no known height is turned upright within the drawing's own box:
-// its lowest point stands at 0, as it stood at its bottom on the page.
-bool StandOnItsBox(Drawing* drawing, std::size_t first, std::string* error, const std::string& name) {
-  int64_t lowest = 0;
-  bool any = false;
-  for (std::size_t i = first; i < drawing->commands.size(); ++i) {
-    const PlotCommand& c = drawing->commands[i];
-    if (c.op != PlotOp::kMove && c.op != PlotOp::kDraw) continue;
-    lowest = any ? std::min<int64_t>(lowest, c.y) : c.y;
-    any = true;
-  }
-  for (std::size_t i = first; i < drawing->commands.size(); ++i) {
-    PlotCommand& c = drawing->commands[i];
-    if (c.op != PlotOp::kMove && c.op != PlotOp::kDraw) continue;
-    const int64_t y = c.y - lowest;
-    if (y > INT32_MAX) {
-      *error = name + ": coordinate out of range";
-      return false;
+bool Emitter::Shape(const PlainShape& s) {
+  if (!s.stroked && options.strokes_only) return true;
+  int32_t pen = s.layer >= 0 ? LayerPen(s.layer)
+                : s.stroked ? ColourPen(s.stroke_key, s.stroke_rgb) : ColourPen(s.fill_key, s.fill_rgb);
+  std::vector<Polyline> drawn, rings;
+  if (s.filled) {
+    if (!FlattenPath(s.path, s.matrix, options.tolerance_mm, true, &budget, &rings)) return false;
+    DropEmptyRings(&rings);
+    if (!rings.empty()) {
+      regions.push_back({pen, s.fill_rule, {}});
+      region_rings.push_back(rings);
     }
-    c.y = static_cast<int32_t>(y);
+  }
+  if (s.stroked) {
+    if (!FlattenPath(s.path, s.matrix, options.tolerance_mm, false, &budget, &drawn)) return false;
+  } else {
+    drawn = rings;
+    if (!budget.Take(CountPoints(drawn))) return false;
+  }
+  if (!Clip(s.clip, &drawn)) return false;
+  for (Polyline& l : drawn) lines.push_back({pen, std::move(l), shapes_drawn});
+  ++shapes_drawn;
+  stroked.push_back(s.stroked);
+  return true;
+}
+
+
+// Into the drawing, y up: from the page's height, or when the page gives
+// none, from the drawing's lowest point.
+bool Emitter::Finish(std::string* error) {
+  double height = plain.height_mm;
+  if (!plain.known_height) {
+    height = 0;
+    bool first = true;
+    for (const PenLine& l : lines)
+      for (const Point& p : l.line.points) height = first ? p.y : std::max(height, p.y), first = false;
+  }
+  auto convert = [&](Point p, int32_t* x, int32_t* y) {
+    if (ToMicrometres(p.x, x) && ToMicrometres(height - p.y, y)) return true;
+    *error = name + ": coordinate out of range";
+    return false;
+  };
+  int32_t pen_now = -1;
+  for (const PenLine& l : lines) {
+    if (l.pen != pen_now) AddPen(drawing, l.pen);
+    pen_now = l.pen;
+    for (std::size_t i = 0; i < l.line.points.size(); ++i) {
+      int32_t x, y;
+      if (!convert(l.line.points[i], &x, &y)) return false;
+      AddPoint(drawing, i > 0, x, y);
+    }
+  }
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    Region& r = regions[k];
+    for (const Polyline& ring : region_rings[k]) {
+      std::vector<RegionPoint> points;
+      for (const Point& p : ring.points) {
+        RegionPoint q;
+        if (!convert(p, &q.x, &q.y)) return false;
+        points.push_back(q);
+      }
+      r.rings.push_back(std::move(points));
+    }
+    drawing->regions.push_back(std::move(r));
   }
   return true;
 }
 
-void XMLCALL OnStart(void* data, const char* element, const char** attrs) {
-  static_cast<Reader*>(data)->Start(element, attrs);
+std::vector<CssRule> StyleSheets(const std::string& name, const XmlTree& tree, Drawing* drawing) {
+  std::vector<CssRule> rules;
+  for (const XmlElement& e : tree.elements) {
+    if (e.name != "style") continue;
+    const std::string* type = XmlAttribute(e, "type");
+    if (type != nullptr && !type->empty() && *type != "text/css") continue;
+    int dropped = ParseCssSheet(e.text, &rules);
+    if (dropped > 0)
+      drawing->warnings.push_back(name + ":" + std::to_string(e.line) + ":" + std::to_string(e.column) + ": " +
+                                  std::to_string(dropped) + " style rules with selectors not read are ignored");
+  }
+  return rules;
 }
-void XMLCALL OnEnd(void* data, const char*) { static_cast<Reader*>(data)->End(); }
+
+
+// The document read into the drawing, or with `shapes`, its lines there
+// shape by shape.
+bool Read(const std::string& name, const std::string& text, const SvgOptions& options, Drawing* drawing,
+          std::vector<SvgDrawnShape>* shapes, std::string* error) {
+  XmlTree tree;
+  if (!ReadXmlTree(name, text, kMaxElements, kMaxDepth, &tree, error)) return false;
+  std::vector<CssRule> rules = StyleSheets(name, tree, drawing);
+  PlainDrawing plain;
+  if (!ResolveSvg(tree, rules, ResolveLimits(), &plain, error)) {
+    *error = name + ": " + *error;
+    return false;
+  }
+  // Each fault once (an element used again says it again), the first ones
+  // shown, then their count.
+  std::set<std::string> seen;
+  plain.warnings.erase(std::remove_if(plain.warnings.begin(), plain.warnings.end(),
+                                      [&](const std::string& w) { return !seen.insert(w).second; }),
+                       plain.warnings.end());
+  const std::size_t shown = std::min(plain.warnings.size(), kShownWarnings);
+  for (std::size_t k = 0; k < shown; ++k) drawing->warnings.push_back(name + ":" + plain.warnings[k]);
+  if (plain.warnings.size() > 1)
+    drawing->warnings.push_back(name + ": " + std::to_string(plain.warnings.size()) + " warnings" +
+                                (shown < plain.warnings.size()
+                                     ? " (" + std::to_string(plain.warnings.size() - shown) + " not shown)"
+                                     : std::string()));
+  if (plain.texts > 0)
+    drawing->warnings.push_back(name + ": " + std::to_string(plain.texts) +
+                                (plain.texts == 1 ? " text element is" : " text elements are") +
+                                " not drawn (convert text to paths to draw it)");
+  Emitter emitter(name, options, plain, drawing);
+  emitter.budget.limit = drawing->max_points;
+  for (const PlainShape& s : plain.shapes)
+    if (!emitter.Shape(s)) {
+      *error = name + ": " + OverBudget(*drawing);
+      return false;
+    }
+  if (emitter.lines.empty()) {
+    *error = name + (options.strokes_only && !plain.shapes.empty() ? ": nothing stroked to draw"
+                                                                   : ": nothing to draw");
+    return false;
+  }
+  if (shapes == nullptr) return emitter.Finish(error);
+  shapes->resize(emitter.shapes_drawn);
+  for (std::size_t k = 0; k < shapes->size(); ++k) (*shapes)[k].stroked = emitter.stroked[k];
+  for (PenLine& l : emitter.lines) (*shapes)[l.shape].lines.push_back(std::move(l.line));
+  return true;
+}
 
 }  // namespace
 
-bool ReadSvg(const std::string& name, const std::string& text, double tolerance_mm,
+bool ReadSvg(const std::string& name, const std::string& text, const SvgOptions& options,
              Drawing* drawing, std::string* error) {
-  Reader reader(name, tolerance_mm, drawing, error);
-  const std::size_t first = drawing->commands.size();
-  reader.stack.push_back(Frame());
-  reader.parser = XML_ParserCreate(nullptr);
-  if (reader.parser == nullptr) {
-    *error = name + ": no memory for the XML parser";
-    return false;
-  }
-  XML_SetUserData(reader.parser, &reader);
-  XML_SetElementHandler(reader.parser, OnStart, OnEnd);
-  if (text.size() > 1u << 30) {
-    XML_ParserFree(reader.parser);
-    *error = name + ": too large for an SVG drawing";
-    return false;
-  }
-  bool parsed = XML_Parse(reader.parser, text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
-  if (!parsed && !reader.failed) {
-    *error = name + ":" + std::to_string(XML_GetCurrentLineNumber(reader.parser)) + ":" +
-             std::to_string(XML_GetCurrentColumnNumber(reader.parser) + 1) + ": " +
-             XML_ErrorString(XML_GetErrorCode(reader.parser));
-  }
-  XML_ParserFree(reader.parser);
-  if (!parsed || reader.failed) return false;
-  return reader.page_height_known || StandOnItsBox(drawing, first, error, name);
+  return Read(name, text, options, drawing, nullptr, error);
+}
+
+bool ReadSvgShapes(const std::string& name, const std::string& text, const SvgOptions& options,
+                   std::vector<SvgDrawnShape>* shapes, std::string* error) {
+  Drawing drawing;
+  return Read(name, text, options, &drawing, shapes, error);
+}
+
+bool ReadSvg(const std::string& name, const std::string& text, double tolerance_mm, Drawing* drawing,
+             std::string* error) {
+  SvgOptions options;
+  options.tolerance_mm = tolerance_mm;
+  return ReadSvg(name, text, options, drawing, error);
 }
 
 }  // namespace vdplot
