@@ -618,8 +618,11 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
 TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
   ScratchDir dir;
   const char* kOptions[] = {"--width MM", "--curve-tolerance MM", "HP-GL or SVG", "--sheet A5|A4", "--landscape",
-                            "--portrait", "--margin MM", "--fit", "--scale F", "--centre", "--rotate 90|180|270",
-                            "--offset X,Y", "--clip", "--only-pens", "--strokes-only"};
+                            "--portrait", "--margin MM", "--fit", "--scale F", "--centre", "--rotate DEG",
+                            "--scale-to WxH", "--flip x|y", "--offset X,Y", "--clip", "--only-pens",
+                            "--strokes-only", "--max-points N", "--hatch MM[,ANGLE]", "--hatch-outline",
+                            "--occult", "--min-length MM", "--merge MM", "--reloop", "--multipass N",
+                            "then in this order: --hatch, --occult"};
   for (const char* command : {"view", "stats", "svg", "hpgl", "gcode", "pdf", "png", "vd", "optimise", "send"}) {
     auto r = Vdplot({command, "--help"}, dir);
     EXPECT_EQ(r.status, 0) << command;
@@ -630,7 +633,9 @@ TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
   for (const char* option : {"\\-\\-width", "\\-\\-curve\\-tolerance", "\\-\\-sheet", "\\-\\-landscape",
                              "\\-\\-portrait", "\\-\\-margin", "\\-\\-fit", "\\-\\-scale", "\\-\\-centre",
                              "\\-\\-rotate", "\\-\\-offset", "\\-\\-clip", "\\-\\-only\\-pens",
-                             "\\-\\-strokes\\-only"})
+                             "\\-\\-strokes\\-only", "\\-\\-scale\\-to", "\\-\\-flip", "\\-\\-hatch",
+                             "\\-\\-hatch\\-outline", "\\-\\-occult", "\\-\\-min\\-length", "\\-\\-merge",
+                             "\\-\\-reloop", "\\-\\-multipass", "\\-\\-max\\-points", "50000000"})
     EXPECT_NE(man.find(option), std::string::npos) << option;
   EXPECT_NE(man.find(".B vdplot optimise\n.I file out.plt"), std::string::npos) << "optimise takes any drawing";
 }

@@ -70,6 +70,7 @@ struct Emitter {
   std::vector<PenLine> lines;
   std::vector<Region> regions;       // their rings' points still in mm, y down, as x, y * 1000
   std::vector<std::vector<Polyline>> region_rings;
+  std::vector<std::size_t> region_shapes;  // the shape each region is the fill of
   std::map<int, std::vector<ClipShape>> clip_regions;
   std::map<std::string, int32_t> colour_pens;
   std::map<int, int32_t> layer_pens;
@@ -148,6 +149,7 @@ bool Emitter::Shape(const PlainShape& s) {
     if (!rings.empty()) {
       regions.push_back({pen, s.fill_rule, {}});
       region_rings.push_back(rings);
+      region_shapes.push_back(shapes_drawn);
     }
   }
   if (s.stroked) {
@@ -180,7 +182,9 @@ bool Emitter::Finish(std::string* error) {
     return false;
   };
   int32_t pen_now = -1;
+  std::vector<std::size_t> shape_start;  // where each shape's commands begin
   for (const PenLine& l : lines) {
+    while (shape_start.size() <= l.shape) shape_start.push_back(drawing->commands.size());
     if (l.pen != pen_now) AddPen(drawing, l.pen);
     pen_now = l.pen;
     for (std::size_t i = 0; i < l.line.points.size(); ++i) {
@@ -189,8 +193,12 @@ bool Emitter::Finish(std::string* error) {
       AddPoint(drawing, i > 0, x, y);
     }
   }
+  while (shape_start.size() <= shapes_drawn) shape_start.push_back(drawing->commands.size());
   for (std::size_t k = 0; k < regions.size(); ++k) {
     Region& r = regions[k];
+    const std::size_t shape = region_shapes[k];
+    r.place = shape_start[shape];
+    r.outline_end = stroked[shape] ? r.place : shape_start[shape + 1];
     for (const Polyline& ring : region_rings[k]) {
       std::vector<RegionPoint> points;
       for (const Point& p : ring.points) {

@@ -1,0 +1,186 @@
+#include "vdplot/operate/occult.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+
+namespace vdplot {
+
+namespace {
+
+struct Seg {
+  double ax, ay, bx, by;
+  uint32_t region;
+};
+
+struct Bounds {
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  void Add(double x, double y) { x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y); }
+};
+
+// The regions' edges and boxes in a uniform grid of cells.
+class Index {
+ public:
+  explicit Index(const std::vector<Region>& regions) : regions_(regions) {
+    Bounds all;
+    std::size_t edge_count = 0;
+    boxes_.resize(regions.size());
+    first_edge_.push_back(0);
+    for (uint32_t r = 0; r < regions.size(); ++r) {
+      for (const std::vector<RegionPoint>& ring : regions[r].rings) {
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+          const RegionPoint a = ring[i], b = ring[(i + 1) % ring.size()];
+          boxes_[r].Add(a.x, a.y);
+          if (a.x != b.x || a.y != b.y) edges_.push_back({double(a.x), double(a.y), double(b.x), double(b.y), r});
+        }
+      }
+      first_edge_.push_back(edges_.size());
+      if (boxes_[r].x0 <= boxes_[r].x1) all.Add(boxes_[r].x0, boxes_[r].y0), all.Add(boxes_[r].x1, boxes_[r].y1);
+    }
+    edge_count = edges_.size();
+    if (edge_count == 0) return;
+    x0_ = all.x0, y0_ = all.y0;
+    double area = std::max(1.0, (all.x1 - all.x0) * (all.y1 - all.y0));
+    cell_ = std::max(1.0, std::sqrt(area / static_cast<double>(edge_count)));
+    columns_ = static_cast<int64_t>((all.x1 - all.x0) / cell_) + 1;
+    rows_ = static_cast<int64_t>((all.y1 - all.y0) / cell_) + 1;
+    for (uint32_t e = 0; e < edges_.size(); ++e) {
+      const Seg& s = edges_[e];
+      ForCells(std::min(s.ax, s.bx), std::min(s.ay, s.by), std::max(s.ax, s.bx), std::max(s.ay, s.by),
+               [&](uint64_t k) { edge_cells_[k].push_back(e); });
+    }
+    for (uint32_t r = 0; r < regions.size(); ++r)
+      if (boxes_[r].x0 <= boxes_[r].x1)
+        ForCells(boxes_[r].x0, boxes_[r].y0, boxes_[r].x1, boxes_[r].y1, [&](uint64_t k) { region_cells_[k].push_back(r); });
+    edge_stamp_.assign(edges_.size(), 0);
+  }
+
+  // The parameters along a to b where it crosses an edge of a region placed
+  // after `place`.
+  void Crossings(double ax, double ay, double bx, double by, std::size_t place, std::vector<double>* ts) {
+    if (edges_.empty()) return;
+    ++stamp_;
+    ForCells(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), [&](uint64_t k) {
+      auto it = edge_cells_.find(k);
+      if (it == edge_cells_.end()) return;
+      for (uint32_t e : it->second) {
+        if (edge_stamp_[e] == stamp_) continue;
+        edge_stamp_[e] = stamp_;
+        const Seg& s = edges_[e];
+        if (regions_[s.region].place <= place) continue;
+        double rx = bx - ax, ry = by - ay, sx = s.bx - s.ax, sy = s.by - s.ay;
+        double den = rx * sy - ry * sx;
+        if (den == 0) continue;
+        double qx = s.ax - ax, qy = s.ay - ay;
+        double t = (qx * sy - qy * sx) / den, u = (qx * ry - qy * rx) / den;
+        if (t > 0 && t < 1 && u >= 0 && u <= 1) ts->push_back(t);
+      }
+    });
+  }
+
+  // Whether a region placed after `place` covers the point.
+  bool Covered(double x, double y, std::size_t place) const {
+    if (edges_.empty()) return false;
+    auto it = region_cells_.find(Key(Column(x), Row(y)));
+    if (it == region_cells_.end()) return false;
+    for (uint32_t r : it->second) {
+      const Region& g = regions_[r];
+      const Bounds& b = boxes_[r];
+      if (g.place <= place || x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) continue;
+      int winding = 0;
+      for (std::size_t e = first_edge_[r]; e < first_edge_[r + 1]; ++e) {
+        const Seg& s = edges_[e];
+        if (s.ay <= y) {
+          if (s.by > y && Cross(s, x, y) > 0) ++winding;
+        } else if (s.by <= y && Cross(s, x, y) < 0) {
+          --winding;
+        }
+      }
+      if (g.rule == FillRule::kEvenOdd ? (winding & 1) != 0 : winding != 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  static double Cross(const Seg& s, double x, double y) { return (s.bx - s.ax) * (y - s.ay) - (x - s.ax) * (s.by - s.ay); }
+  int64_t Column(double x) const { return std::clamp<int64_t>(static_cast<int64_t>(std::floor((x - x0_) / cell_)), 0, columns_ - 1); }
+  int64_t Row(double y) const { return std::clamp<int64_t>(static_cast<int64_t>(std::floor((y - y0_) / cell_)), 0, rows_ - 1); }
+  static uint64_t Key(int64_t c, int64_t r) { return static_cast<uint64_t>(c) << 32 | static_cast<uint32_t>(r); }
+  template <typename F>
+  void ForCells(double x0, double y0, double x1, double y1, F f) const {
+    for (int64_t c = Column(x0); c <= Column(x1); ++c)
+      for (int64_t r = Row(y0); r <= Row(y1); ++r) f(Key(c, r));
+  }
+
+  const std::vector<Region>& regions_;
+  std::vector<Bounds> boxes_;
+  std::vector<Seg> edges_;
+  std::vector<std::size_t> first_edge_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> edge_cells_, region_cells_;
+  std::vector<uint32_t> edge_stamp_;
+  uint32_t stamp_ = 0;
+  double x0_ = 0, y0_ = 0, cell_ = 1;
+  int64_t columns_ = 1, rows_ = 1;
+};
+
+int32_t Round(double v) { return static_cast<int32_t>(std::llround(v)); }
+
+}  // namespace
+
+void OccultDrawing(Drawing* drawing) {
+  if (drawing->regions.empty()) return;
+  Index index(drawing->regions);
+  const std::vector<PlotCommand>& in = drawing->commands;
+  std::vector<PlotCommand> out;
+  out.reserve(in.size());
+  std::vector<std::size_t> new_index;
+  new_index.reserve(in.size() + 1);
+  std::vector<double> ts;
+  double x = 0, y = 0;   // where the input's pen stands
+  bool at_pen = false;   // the output's pen is there, down or ready to be
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    new_index.push_back(out.size());
+    const PlotCommand& c = in[i];
+    if (c.op == PlotOp::kMove) {
+      out.push_back(c);
+      at_pen = true;
+    } else if (c.op == PlotOp::kDraw) {
+      ts.assign({0.0, 1.0});
+      index.Crossings(x, y, c.x, c.y, i, &ts);
+      std::sort(ts.begin(), ts.end());
+      const double dx = c.x - x, dy = c.y - y;
+      for (std::size_t k = 0; k + 1 < ts.size(); ++k) {
+        double t0 = ts[k], t1 = ts[k + 1];
+        if (t1 <= t0) continue;
+        double tm = (t0 + t1) / 2;
+        if (index.Covered(x + tm * dx, y + tm * dy, i)) {
+          at_pen = false;
+          continue;
+        }
+        if (!at_pen) out.push_back({PlotOp::kMove, 0, Round(x + t0 * dx), Round(y + t0 * dy)});
+        out.push_back({PlotOp::kDraw, 0, Round(x + t1 * dx), Round(y + t1 * dy)});
+        at_pen = true;
+      }
+    } else {
+      out.push_back(c);
+    }
+    if (c.op == PlotOp::kMove || c.op == PlotOp::kDraw) x = c.x, y = c.y;
+  }
+  new_index.push_back(out.size());
+  // A move straight before another leads nowhere.
+  std::vector<std::size_t> kept_before(out.size() + 1);
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    kept_before[k] = kept;
+    if (out[k].op == PlotOp::kMove && k + 1 < out.size() && out[k + 1].op == PlotOp::kMove) continue;
+    out[kept++] = out[k];
+  }
+  kept_before[out.size()] = kept;
+  for (std::size_t& n : new_index) n = kept_before[n];
+  out.resize(kept);
+  for (Region& g : drawing->regions) g.place = new_index[g.place], g.outline_end = new_index[g.outline_end];
+  drawing->commands.swap(out);
+}
+
+}  // namespace vdplot
