@@ -22,6 +22,8 @@ int RunStats(const CommandLine& line) {
   Figures figures;
   double seconds = 0;
   std::string error;
+  std::vector<StepEffect> steps;
+  if (HasLineSteps(input)) input.effects = &steps;
   InputSource source;
   if (!source.Open(line.files[0], input, &error) || !source.OpenReader(&reader, &error)) return Refuse(error);
   PenTable pens;
@@ -29,9 +31,9 @@ int RunStats(const CommandLine& line) {
   if (!MeasureAndEstimate(&reader, settings, pens, &figures, &seconds)) return Refuse(reader.Error());
   std::string text;
   if (HasOption(line, "--json"))
-    WriteFiguresJson(reader.Name(), figures, seconds, settings, &text);
+    WriteFiguresJson(reader.Name(), figures, seconds, settings, &text, steps);
   else
-    WriteFiguresText(reader.Name(), figures, seconds, settings, &text);
+    WriteFiguresText(reader.Name(), figures, seconds, settings, &text), WriteStepsText(steps, &text);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 2;
 }
@@ -45,7 +47,8 @@ const CommandSpec kStatsCommand = {
     .text = "Prints the plot's figures: lines, points, strokes (pen-down runs), pen\n"
             "changes, pens used, pen-down and pen-up length in mm (pen-up from the\n"
             "origin, where the pen starts), the bounding box of what is drawn, and the\n"
-            "estimated plotting time at the settings' speeds.\n",
+            "estimated plotting time at the settings' speeds; with line operations,\n"
+            "each one's strokes and pen-down length before and after it.\n",
     .options = {{.name = "--json", .help = "the figures as JSON"}},
     .settings = {"language", "baud", "draw_speed", "travel_speed", "lift_time", "travel",
                  "acceleration", "steps_per_mm", "simplify"},

@@ -27,6 +27,10 @@ const char kStepOrder[] =
     "then in this order: --hatch, --occult, simplify (the setting),\n"
     "--min-length, --merge, --reloop, --multipass. Lengths are mm on the sheet.\n";
 
+bool HasLineSteps(const InputOptions& o) {
+  return o.hatch_mm > 0 || o.occult || o.min_length_mm > 0 || o.merge_mm >= 0 || o.reloop || o.multipass > 1;
+}
+
 namespace {
 
 constexpr std::size_t kSniffBytes = 512;
@@ -87,12 +91,8 @@ bool ReadPlotText(const std::string& name, std::string text, Drawing* drawing, s
   return r == 0;
 }
 
-bool AnyLineStep(const InputOptions& o) {
-  return o.hatch_mm > 0 || o.occult || o.min_length_mm > 0 || o.merge_mm >= 0 || o.reloop || o.multipass > 1;
-}
-
 bool NeedsWhole(const InputOptions& o) {
-  return ChecksDrawing(o.placement) || !o.only_pens.empty() || o.simplify_mm > 0 || AnyLineStep(o) ||
+  return ChecksDrawing(o.placement) || !o.only_pens.empty() || o.simplify_mm > 0 || HasLineSteps(o) ||
          o.effects != nullptr;
 }
 

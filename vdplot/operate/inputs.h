@@ -41,6 +41,8 @@ struct InputOptions {
 
 // What the line operations do, in this order, after the placement.
 extern const char kStepOrder[];
+// Whether the options ask for any of them (simplify aside).
+bool HasLineSteps(const InputOptions& o);
 
 // Opens `path` ("-" the standard input) on `reader`. A plot file that nothing
 // changes is read as it streams; any other input is read whole. Warnings go

@@ -1,5 +1,7 @@
 #include "vdplot/read/svg.h"
 
+#include "vdplot/read/dashes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -135,6 +137,7 @@ struct Emitter {
   }
 
   bool Shape(const PlainShape& s);
+  bool Dash(const PlainShape& s, std::vector<Polyline>* paths);
   bool Finish(std::string* error);
 };
 
@@ -154,6 +157,7 @@ bool Emitter::Shape(const PlainShape& s) {
   }
   if (s.stroked) {
     if (!FlattenPath(s.path, s.matrix, options.tolerance_mm, false, &budget, &drawn)) return false;
+    if (!s.dashes.empty() && !Dash(s, &drawn)) return false;
   } else {
     drawn = rings;
     if (!budget.Take(CountPoints(drawn))) return false;
@@ -165,6 +169,35 @@ bool Emitter::Shape(const PlainShape& s) {
   return true;
 }
 
+// The stroke's dashes along each subpath, on the page: the pattern
+// stretched as the shape's matrix stretches lengths.
+bool Emitter::Dash(const PlainShape& s, std::vector<Polyline>* paths) {
+  const double stretch = Stretch(s.matrix);
+  std::vector<double> pattern;
+  for (double d : s.dashes) pattern.push_back(d * stretch);
+  Dasher dasher(pattern, s.dash_offset * stretch);
+  if (dasher.Solid()) return true;
+  std::vector<Polyline> out;
+  for (const Polyline& line : *paths) {
+    dasher.Restart();
+    Polyline piece;
+    for (std::size_t i = 1; i < line.points.size(); ++i)
+      dasher.Walk(line.points[i - 1], line.points[i], [&](Point a, Point b, bool drawn) {
+        if (!drawn) {
+          if (piece.points.size() >= 2) out.push_back(std::move(piece));
+          piece = Polyline();
+          return;
+        }
+        if (piece.points.empty()) piece.points.push_back(a);
+        piece.points.push_back(b);
+      });
+    if (piece.points.size() >= 2) out.push_back(std::move(piece));
+    if (out.size() > budget.limit) return false;
+  }
+  if (!budget.Take(CountPoints(out))) return false;
+  paths->swap(out);
+  return true;
+}
 
 // Into the drawing, y up: from the page's height, or when the page gives
 // none, from the drawing's lowest point.
