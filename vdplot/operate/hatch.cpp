@@ -38,7 +38,7 @@ bool Inside(int winding, FillRule rule) { return rule == FillRule::kEvenOdd ? (w
 
 }  // namespace
 
-std::vector<HatchStroke> HatchRegion(const Region& region, double spacing_um, double angle_deg) {
+std::vector<HatchStroke> HatchRegion(const Region& region, double spacing_um, double angle_deg, uint64_t max_points) {
   std::vector<HatchStroke> out;
   if (!(spacing_um > 0)) return out;
   const double r = angle_deg * kPi / 180, cs = std::cos(r), sn = std::sin(r);
@@ -59,7 +59,7 @@ std::vector<HatchStroke> HatchRegion(const Region& region, double spacing_um, do
   if (edges.empty()) return out;
   const double height = v_max - v_min;
   const double lines = std::floor(height / spacing_um + 1e-9);
-  if (lines < 1 || lines > 1e8) return out;
+  if (lines < 1 || lines > 1e9) return out;
   const double first = v_min + (height - (lines - 1) * spacing_um) / 2;
   std::vector<uint32_t> by_low(edges.size());
   for (uint32_t i = 0; i < by_low.size(); ++i) by_low[i] = i;
@@ -72,7 +72,8 @@ std::vector<HatchStroke> HatchRegion(const Region& region, double spacing_um, do
   // The chains that ended on the line before, by the edge they ended on.
   std::vector<std::pair<uint32_t, uint32_t>> ended, ending;  // edge, chain
   std::size_t next = 0;
-  for (double k = 0; k < lines; ++k) {
+  uint64_t points = 0;
+  for (double k = 0; k < lines && points <= max_points; ++k) {
     const double v = first + k * spacing_um;
     while (next < by_low.size() && edges[by_low[next]].v_low <= v) active.push_back(by_low[next++]);
     active.erase(std::remove_if(active.begin(), active.end(), [&](uint32_t e) { return edges[e].v_high <= v; }),
@@ -95,6 +96,7 @@ std::vector<HatchStroke> HatchRegion(const Region& region, double spacing_um, do
     }
     std::sort(ended.begin(), ended.end());
     ending.clear();
+    points += 2 * runs.size();
     for (const Run& x : runs) {
       // A chain that ended on this run's right edge comes back along it; one
       // that ended on its left edge goes on to the right.
@@ -154,7 +156,8 @@ bool HatchDrawing(double spacing_mm, double angle_deg, bool keep_outline, Drawin
     for (; r < regions.size() && regions[r].place == i; ++r) {
       Region& g = regions[r];
       g.place = out.size();
-      std::vector<HatchStroke> strokes = HatchRegion(g, spacing_mm * 1000, angle_deg);
+      const uint64_t room = drawing->max_points > out.size() ? drawing->max_points - out.size() : 0;
+      std::vector<HatchStroke> strokes = HatchRegion(g, spacing_mm * 1000, angle_deg, room);
       if (!strokes.empty() && out_pen != g.pen) out.push_back({PlotOp::kPen, g.pen, 0, 0});
       if (!strokes.empty()) out_pen = g.pen, moved_away = true;
       for (const HatchStroke& s : strokes)
