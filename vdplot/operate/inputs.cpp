@@ -24,7 +24,7 @@ namespace vdplot {
 const char kStepOrder[] =
     "The drawing is read, --only-pens keeps its pens, the sheet options place\n"
     "it (turned, flipped, fitted or scaled, centred, offset, refused or clipped),\n"
-    "then in this order: --hatch, --occult, simplify (the setting),\n"
+    "then in this order: --hatch, --occult, --simplify (the setting),\n"
     "--min-length, --merge, --reloop, --multipass. Lengths are mm on the sheet.\n";
 
 bool HasLineSteps(const InputOptions& o) {
