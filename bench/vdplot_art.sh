@@ -21,9 +21,11 @@ rng = random.Random(n)
 side = 10 * math.sqrt(n)  # about the same overlap at every size
 parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%gmm" height="%gmm" viewBox="0 0 %g %g">' % (side, side, side, side)]
 def star(cx, cy, lo, hi, k):
-    return " L".join("%.3f %.3f" % (cx + rng.uniform(lo, hi) * math.cos((j + rng.uniform(0.3, 0.7)) * 2 * math.pi / k),
-                                    cy + rng.uniform(lo, hi) * math.sin((j + rng.uniform(0.3, 0.7)) * 2 * math.pi / k))
-                     for j in range(k))
+    points = []
+    for j in range(k):
+        a, r = (j + rng.uniform(0.3, 0.7)) * 2 * math.pi / k, rng.uniform(lo, hi)
+        points.append("%.3f %.3f" % (cx + r * math.cos(a), cy + r * math.sin(a)))
+    return " L".join(points)
 for i in range(n):
     cx, cy = rng.uniform(0, side), rng.uniform(0, side)
     d = "M" + star(cx, cy, 4, 9, rng.randint(6, 12)) + " Z"

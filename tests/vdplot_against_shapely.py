@@ -24,8 +24,8 @@ TOLERANCE = 0.01  # mm
 def star(rng, cx, cy, r_low, r_high, n):
     # Spread round the centre, so that a hole inside the smallest radius stays inside.
     angles = [(k + rng.uniform(0.3, 0.7)) * 2 * math.pi / n for k in range(n)]
-    return [(round(cx + rng.uniform(r_low, r_high) * math.cos(a), 3),
-             round(cy + rng.uniform(r_low, r_high) * math.sin(a), 3)) for a in angles]
+    radii = [rng.uniform(r_low, r_high) for _ in angles]
+    return [(round(cx + r * math.cos(a), 3), round(cy + r * math.sin(a), 3)) for a, r in zip(angles, radii)]
 
 
 def shapes(rng, count):
@@ -33,7 +33,12 @@ def shapes(rng, count):
     for k in range(count):
         cx, cy = rng.uniform(30, 170), rng.uniform(30, 170)
         kind = rng.choice(["fill", "fill", "stroked", "line"])
-        outer = star(rng, cx, cy, 12, 28, rng.randint(6, 12))
+        # Every tenth shape large with many edges; some lines across the sheet.
+        outer = star(rng, cx, cy, 12, 28, rng.randint(6, 12)) if k % 10 else star(rng, 100 + (cx - 100) / 3, 100 + (cy - 100) / 3, 30, 60, rng.randint(80, 150))
+        if kind == "line" and k % 3 == 0:
+            outer = [(round(rng.uniform(0, 200), 3), 0.0), (round(rng.uniform(0, 200), 3), 200.0)]
+        if k % 10 == 0:
+            cx, cy = 100 + (cx - 100) / 3, 100 + (cy - 100) / 3
         holes = [star(rng, cx, cy, 2, 6, rng.randint(3, 7))] if kind != "line" and rng.random() < 0.4 else []
         out.append({"kind": kind, "outer": outer, "holes": holes, "colour": "#%02x%02x%02x" % (k + 1, 40, 200)})
     return out
@@ -109,7 +114,7 @@ def check_occult(vdplot, rng, work):
 
 
 def check_hatch(vdplot, rng, work):
-    items = [dict(s, kind="fill") for s in shapes(rng, 20)]
+    items = [dict(s, kind="fill") for s in shapes(rng, 20) if len(s["outer"]) >= 3]
     path = work + "/hatch.svg"
     open(path, "w").write(svg(items))
     spacing, angle = 1.5, rng.uniform(0, 180)
@@ -132,7 +137,9 @@ def check_hatch(vdplot, rng, work):
             c = list(l.coords)
             for (x0, y0), (x1, y1) in zip(c, c[1:]):
                 sx, sy = x1 - x0, y1 - y0
-                if abs(sx * dy - sy * dx) <= 1e-3 * math.hypot(sx, sy):
+                # Across the lines a hatch piece spans no more than its rounding;
+                # a connector spans the spacing.
+                if abs(sx * dy - sy * dx) <= 0.002:
                     length += math.hypot(sx, sy)
                     offsets.append(-x0 * dy + y0 * dx)
         # One offset a line: the pieces of a line lie within rounding of each other.

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "vdplot/operate/sheet.h"
+
 namespace vdplot {
 
 namespace {
@@ -61,7 +63,7 @@ class Index {
   void Crossings(double ax, double ay, double bx, double by, std::size_t place, std::vector<double>* ts) {
     if (edges_.empty()) return;
     ++stamp_;
-    ForCells(std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by), [&](uint64_t k) {
+    AlongSegment(ax, ay, bx, by, [&](uint64_t k) {
       auto it = edge_cells_.find(k);
       if (it == edge_cells_.end()) return;
       for (uint32_t e : it->second) {
@@ -80,7 +82,7 @@ class Index {
   }
 
   // Whether a region placed after `place` covers the point.
-  bool Covered(double x, double y, std::size_t place) const {
+  bool Covered(double x, double y, std::size_t place) {
     if (edges_.empty()) return false;
     auto it = region_cells_.find(Key(Column(x), Row(y)));
     if (it == region_cells_.end()) return false;
@@ -88,21 +90,79 @@ class Index {
       const Region& g = regions_[r];
       const Bounds& b = boxes_[r];
       if (g.place <= place || x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) continue;
-      int winding = 0;
-      for (std::size_t e = first_edge_[r]; e < first_edge_[r + 1]; ++e) {
-        const Seg& s = edges_[e];
-        if (s.ay <= y) {
-          if (s.by > y && Cross(s, x, y) > 0) ++winding;
-        } else if (s.by <= y && Cross(s, x, y) < 0) {
-          --winding;
-        }
-      }
+      const int winding = first_edge_[r + 1] - first_edge_[r] > kFewEdges ? WindingByCells(r, x, y) : Winding(r, x, y);
       if (g.rule == FillRule::kEvenOdd ? (winding & 1) != 0 : winding != 0) return true;
     }
     return false;
   }
 
  private:
+  // A region with more edges counts its winding from the cells on the ray
+  // to its right only.
+  static constexpr std::size_t kFewEdges = 64;
+
+  // How an edge winds round the point, by the ray to its right.
+  static int Winds(const Seg& s, double x, double y) {
+    if (s.ay <= y) return s.by > y && Cross(s, x, y) > 0 ? 1 : 0;
+    return s.by <= y && Cross(s, x, y) < 0 ? -1 : 0;
+  }
+
+  int Winding(uint32_t r, double x, double y) const {
+    int winding = 0;
+    for (std::size_t e = first_edge_[r]; e < first_edge_[r + 1]; ++e) winding += Winds(edges_[e], x, y);
+    return winding;
+  }
+
+  // Every edge the ray crosses lies in a cell of the point's row, from its
+  // column to the region's right side.
+  int WindingByCells(uint32_t r, double x, double y) {
+    ++stamp_;
+    int winding = 0;
+    const int64_t row = Row(y);
+    for (int64_t c = Column(x); c <= Column(boxes_[r].x1); ++c) {
+      auto it = edge_cells_.find(Key(c, row));
+      if (it == edge_cells_.end()) continue;
+      for (uint32_t e : it->second) {
+        if (edges_[e].region != r || edge_stamp_[e] == stamp_) continue;
+        edge_stamp_[e] = stamp_;
+        winding += Winds(edges_[e], x, y);
+      }
+    }
+    return winding;
+  }
+
+  // The cells the segment passes through (and their neighbours where it
+  // passes a corner), in order.
+  template <typename F>
+  void AlongSegment(double ax, double ay, double bx, double by, F f) const {
+    // Only its part over the grid: outside it there are no edges.
+    if (!ClipToRectangle(x0_, y0_, x0_ + columns_ * cell_, y0_ + rows_ * cell_, &ax, &ay, &bx, &by)) return;
+    int64_t c = Column(ax), r = Row(ay);
+    const int64_t c1 = Column(bx), r1 = Row(by);
+    const double dx = bx - ax, dy = by - ay;
+    const int64_t sc = dx > 0 ? 1 : -1, sr = dy > 0 ? 1 : -1;
+    // The segment's parameter where it next leaves the cell across x and across y.
+    auto next_x = [&](int64_t col) { return dx == 0 ? HUGE_VAL : ((x0_ + (col + (sc > 0 ? 1 : 0)) * cell_) - ax) / dx; };
+    auto next_y = [&](int64_t row) { return dy == 0 ? HUGE_VAL : ((y0_ + (row + (sr > 0 ? 1 : 0)) * cell_) - ay) / dy; };
+    double tx = next_x(c), ty = next_y(r);
+    const int64_t steps = std::llabs(c1 - c) + std::llabs(r1 - r) + 2;
+    for (int64_t k = 0; k < steps; ++k) {
+      f(Key(c, r));
+      if (c == c1 && r == r1) break;
+      if (std::fabs(tx - ty) < 1e-12) {  // through a corner: the cells beside it too
+        if (c + sc >= 0 && c + sc < columns_) f(Key(c + sc, r));
+        if (r + sr >= 0 && r + sr < rows_) f(Key(c, r + sr));
+      }
+      if (tx < ty) {
+        if (c == c1) break;
+        c += sc, tx = next_x(c);
+      } else {
+        if (r == r1) break;
+        r += sr, ty = next_y(r);
+      }
+    }
+  }
+
   static double Cross(const Seg& s, double x, double y) { return (s.bx - s.ax) * (y - s.ay) - (x - s.ax) * (s.by - s.ay); }
   int64_t Column(double x) const { return std::clamp<int64_t>(static_cast<int64_t>(std::floor((x - x0_) / cell_)), 0, columns_ - 1); }
   int64_t Row(double y) const { return std::clamp<int64_t>(static_cast<int64_t>(std::floor((y - y0_) / cell_)), 0, rows_ - 1); }
