@@ -36,41 +36,121 @@ struct Chain {
 
 bool Inside(int winding, FillRule rule) { return rule == FillRule::kEvenOdd ? (winding & 1) != 0 : winding != 0; }
 
-}  // namespace
-
-std::vector<HatchStroke> HatchRegion(const Region& region, double spacing_um, double angle_deg, uint64_t max_points) {
-  std::vector<HatchStroke> out;
-  if (!(spacing_um > 0)) return out;
-  const double r = angle_deg * kPi / 180, cs = std::cos(r), sn = std::sin(r);
+// The rings' edges turned by -angle (cs, sn its cosine and sine), and how
+// far across the lines the region reaches.
+std::vector<Edge> TurnedEdges(const Region& region, double cs, double sn, double* v_min, double* v_max) {
   std::vector<Edge> edges;
-  double v_min = HUGE_VAL, v_max = -HUGE_VAL;
+  *v_min = HUGE_VAL, *v_max = -HUGE_VAL;
   for (const std::vector<RegionPoint>& ring : region.rings) {
     const std::size_t n = ring.size();
     for (std::size_t i = 0; i < n; ++i) {
       const RegionPoint a = ring[i], b = ring[(i + 1) % n];
       double ua = a.x * cs + a.y * sn, va = -a.x * sn + a.y * cs;
       double ub = b.x * cs + b.y * sn, vb = -b.x * sn + b.y * cs;
-      v_min = std::min(v_min, va), v_max = std::max(v_max, va);
+      *v_min = std::min(*v_min, va), *v_max = std::max(*v_max, va);
       if (va == vb) continue;
       if (va < vb) edges.push_back({va, vb, ua, (ub - ua) / (vb - va), 1});
       else edges.push_back({vb, va, ub, (ua - ub) / (va - vb), -1});
     }
   }
-  if (edges.empty()) return out;
+  return edges;
+}
+
+// The runs of the fill along the line at v, from the edges that cross it.
+void RunsAt(double v, const std::vector<Edge>& edges, const std::vector<uint32_t>& active, FillRule rule,
+            std::vector<Crossing>* crossings, std::vector<Run>* runs) {
+  crossings->clear();
+  for (uint32_t e : active) {
+    const Edge& g = edges[e];
+    crossings->push_back({g.u_low + (v - g.v_low) * g.du_dv, g.dir, e});
+  }
+  std::sort(crossings->begin(), crossings->end(), [](const Crossing& a, const Crossing& b) { return a.u < b.u; });
+  runs->clear();
+  int winding = 0;
+  Run run{};
+  for (const Crossing& c : *crossings) {
+    const bool was = Inside(winding, rule);
+    winding += c.dir;
+    const bool is = Inside(winding, rule);
+    if (!was && is) run.u0 = c.u, run.edge0 = c.edge;
+    if (was && !is && c.u > run.u0) runs->push_back({run.u0, c.u, run.edge0, c.edge});
+  }
+}
+
+// The zig-zags: each run goes on a chain that ended on the line before on
+// one of its edges, coming back along that edge, or starts a new chain.
+class Chains {
+ public:
+  void Line(double v, const std::vector<Run>& runs) {
+    std::sort(ended_.begin(), ended_.end());
+    ending_.clear();
+    for (const Run& x : runs) {
+      int64_t c = Take(x.edge1, true);
+      const bool back = c >= 0;
+      if (!back) c = Take(x.edge0, false);
+      if (c < 0) {
+        c = static_cast<int64_t>(chains_.size());
+        chains_.push_back({});
+      }
+      Chain& chain = chains_[static_cast<std::size_t>(c)];
+      chain.points.push_back({back ? x.u1 : x.u0, v});
+      chain.points.push_back({back ? x.u0 : x.u1, v});
+      chain.at_right = !back;
+      ending_.push_back({back ? x.edge0 : x.edge1, static_cast<uint32_t>(c)});
+    }
+    ended_.swap(ending_);
+  }
+
+  // Turned back by the angle, to micrometres.
+  std::vector<HatchStroke> Strokes(double cs, double sn) const {
+    std::vector<HatchStroke> out;
+    out.reserve(chains_.size());
+    for (const Chain& c : chains_) {
+      HatchStroke s;
+      s.reserve(c.points.size());
+      for (auto [u, v] : c.points)
+        s.push_back({static_cast<int32_t>(std::llround(u * cs - v * sn)), static_cast<int32_t>(std::llround(u * sn + v * cs))});
+      out.push_back(std::move(s));
+    }
+    return out;
+  }
+
+ private:
+  // The chain that ended on `edge` at its right end (or its left), taken.
+  int64_t Take(uint32_t edge, bool right) {
+    auto it = std::lower_bound(ended_.begin(), ended_.end(), std::make_pair(edge, 0u));
+    for (; it != ended_.end() && it->first == edge; ++it)
+      if (it->second != UINT32_MAX && chains_[it->second].at_right == right) {
+        uint32_t c = it->second;
+        it->second = UINT32_MAX;
+        return c;
+      }
+    return -1;
+  }
+
+  std::vector<Chain> chains_;
+  std::vector<std::pair<uint32_t, uint32_t>> ended_, ending_;  // edge, chain
+};
+
+}  // namespace
+
+std::vector<HatchStroke> HatchRegion(const Region& region, double spacing_um, double angle_deg, uint64_t max_points) {
+  if (!(spacing_um > 0)) return {};
+  const double r = angle_deg * kPi / 180, cs = std::cos(r), sn = std::sin(r);
+  double v_min, v_max;
+  std::vector<Edge> edges = TurnedEdges(region, cs, sn, &v_min, &v_max);
+  if (edges.empty()) return {};
   const double height = v_max - v_min;
   const double lines = std::floor(height / spacing_um + 1e-9);
-  if (lines < 1 || lines > 1e9) return out;
+  if (lines < 1 || lines > 1e9) return {};
   const double first = v_min + (height - (lines - 1) * spacing_um) / 2;
   std::vector<uint32_t> by_low(edges.size());
   for (uint32_t i = 0; i < by_low.size(); ++i) by_low[i] = i;
   std::sort(by_low.begin(), by_low.end(), [&](uint32_t a, uint32_t b) { return edges[a].v_low < edges[b].v_low; });
-
-  std::vector<uint32_t> active;
+  std::vector<uint32_t> active;  // the edges across the line: v_low <= v < v_high
   std::vector<Crossing> crossings;
   std::vector<Run> runs;
-  std::vector<Chain> chains;
-  // The chains that ended on the line before, by the edge they ended on.
-  std::vector<std::pair<uint32_t, uint32_t>> ended, ending;  // edge, chain
+  Chains chains;
   std::size_t next = 0;
   uint64_t points = 0;
   for (double k = 0; k < lines && points <= max_points; ++k) {
@@ -78,67 +158,11 @@ std::vector<HatchStroke> HatchRegion(const Region& region, double spacing_um, do
     while (next < by_low.size() && edges[by_low[next]].v_low <= v) active.push_back(by_low[next++]);
     active.erase(std::remove_if(active.begin(), active.end(), [&](uint32_t e) { return edges[e].v_high <= v; }),
                  active.end());
-    crossings.clear();
-    for (uint32_t e : active) {
-      const Edge& g = edges[e];
-      crossings.push_back({g.u_low + (v - g.v_low) * g.du_dv, g.dir, e});
-    }
-    std::sort(crossings.begin(), crossings.end(), [](const Crossing& a, const Crossing& b) { return a.u < b.u; });
-    runs.clear();
-    int winding = 0;
-    Run run{};
-    for (const Crossing& c : crossings) {
-      const bool was = Inside(winding, region.rule);
-      winding += c.dir;
-      const bool is = Inside(winding, region.rule);
-      if (!was && is) run.u0 = c.u, run.edge0 = c.edge;
-      if (was && !is && c.u > run.u0) runs.push_back({run.u0, c.u, run.edge0, c.edge});
-    }
-    std::sort(ended.begin(), ended.end());
-    ending.clear();
+    RunsAt(v, edges, active, region.rule, &crossings, &runs);
     points += 2 * runs.size();
-    for (const Run& x : runs) {
-      // A chain that ended on this run's right edge comes back along it; one
-      // that ended on its left edge goes on to the right.
-      auto find = [&](uint32_t edge, bool right) -> int64_t {
-        auto it = std::lower_bound(ended.begin(), ended.end(), std::make_pair(edge, 0u));
-        for (; it != ended.end() && it->first == edge; ++it)
-          if (it->second != UINT32_MAX && chains[it->second].at_right == right) {
-            uint32_t c = it->second;
-            it->second = UINT32_MAX;  // taken
-            return c;
-          }
-        return -1;
-      };
-      int64_t c = find(x.edge1, true);
-      if (c >= 0) {
-        chains[c].points.push_back({x.u1, v});
-        chains[c].points.push_back({x.u0, v});
-        chains[c].at_right = false;
-        ending.push_back({x.edge0, static_cast<uint32_t>(c)});
-        continue;
-      }
-      c = find(x.edge0, false);
-      if (c < 0) {
-        c = static_cast<int64_t>(chains.size());
-        chains.push_back({});
-      }
-      chains[c].points.push_back({x.u0, v});
-      chains[c].points.push_back({x.u1, v});
-      chains[c].at_right = true;
-      ending.push_back({x.edge1, static_cast<uint32_t>(c)});
-    }
-    ended.swap(ending);
+    chains.Line(v, runs);
   }
-  out.reserve(chains.size());
-  for (const Chain& c : chains) {
-    HatchStroke s;
-    s.reserve(c.points.size());
-    for (auto [u, v] : c.points)
-      s.push_back({static_cast<int32_t>(std::llround(u * cs - v * sn)), static_cast<int32_t>(std::llround(u * sn + v * cs))});
-    out.push_back(std::move(s));
-  }
-  return out;
+  return chains.Strokes(cs, sn);
 }
 
 bool HatchDrawing(double spacing_mm, double angle_deg, bool keep_outline, Drawing* drawing) {

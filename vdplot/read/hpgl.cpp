@@ -6,12 +6,13 @@
 #include <set>
 
 #include "vdplot/read/dashes.h"
+#include "vdplot/read/hpgl_shapes.h"
 
 namespace vdplot {
 
 namespace {
 
-constexpr double kUnitMm = 0.025;  // one plotter unit
+constexpr double kUnitMm = kHpglUnitMm;
 constexpr double kPi = 3.14159265358979323846;
 constexpr char kEtx = 3;
 // P1 and P2 after IN, as an A4 plotter sets them.
@@ -92,7 +93,7 @@ struct Parser {
       return Fail(pos, "coordinate out of range");
     if (polygon_mode) {
       if (!pen_down || polygon.empty()) polygon.emplace_back();
-      if (polygon.back().empty() && pen_down) polygon.back().push_back(Micrometres(x, y));
+      if (polygon.back().empty() && pen_down) polygon.back().push_back(HpglMicrometres(x, y));
       polygon.back().push_back({mx, my});
       x = px;
       y = py;
@@ -115,18 +116,9 @@ struct Parser {
     return !over_budget;
   }
 
-  RegionPoint Micrometres(double px, double py) const {
-    int32_t mx = 0, my = 0;
-    ToMicrometres(px * kUnitMm, &mx);
-    ToMicrometres(py * kUnitMm, &my);
-    return {mx, my};
-  }
-
   bool CountRegionPoints(uint64_t n, std::size_t pos) {
-    region_points += n;
-    if (drawing->commands.size() + region_points <= drawing->max_points) return true;
-    over_budget = true;
-    return Fail(pos, OverBudget(*drawing));
+    over_budget = over_budget || (region_points += n) + drawing->commands.size() > drawing->max_points;
+    return !over_budget || Fail(pos, OverBudget(*drawing));
   }
 
   // A pen-down vector in the line type's dashes (LT0: a dot at its end).
@@ -141,47 +133,28 @@ struct Parser {
       put({mx, my}, {mx, my});
     } else {
       dasher.Walk({x, y}, {px, py}, [&](Point a, Point b, bool on) {
-        if (!on) {
-          drew = false;
-          return;
-        }
-        put(Micrometres(a.x, a.y), Micrometres(b.x, b.y));
+        if (on) put(HpglMicrometres(a.x, a.y), HpglMicrometres(b.x, b.y));
+        else drew = false;
       });
     }
-    x = px;
-    y = py;
-    if (at_x != mx || at_y != my) {
-      Add(false, mx, my);
-      at_x = mx, at_y = my, drew = false;
-    }
+    x = px, y = py;
+    if (at_x != mx || at_y != my) Add(false, mx, my), at_x = mx, at_y = my, drew = false;
     return !over_budget;
   }
 
-  // LT: none solid; 0 dots; 1 to 6 (and -1 to -6, drawn alike) the fixed
-  // patterns; the length in percent of the P1-P2 diagonal, 4 unless given.
+  // LT: the line type's pattern, 4 % of the P1-P2 diagonal unless given.
   bool SetLineType(const std::vector<double>& p, std::size_t pos) {
-    static const std::vector<double> kTypes[] = {
-        {0, 100}, {50, 50}, {70, 30}, {80, 10, 0, 10}, {70, 10, 10, 10}, {50, 10, 10, 10, 10, 10}};
-    dots_only = false;
-    dasher = Dasher({}, 0);
-    if (p.empty()) return true;
-    double type = std::fabs(p[0]);
-    if (type != std::floor(type) || type > 6) {
-      ignored.insert("LT" + std::to_string(static_cast<long long>(std::min(type, 1e6))));
-      return true;
-    }
-    if (type == 0) return (dots_only = true);
-    double percent = p.size() >= 2 ? p[1] : 4;
-    if (!(percent > 0 && percent <= 100)) return Fail(pos, "LT needs a pattern length above 0 and at most 100");
-    double length = std::hypot(p2x - p1x, p2y - p1y) * percent / 100;
     std::vector<double> pattern;
-    for (double d : kTypes[static_cast<int>(type) - 1]) pattern.push_back(d * length / 100);
+    bool known = true;
+    if (!HpglLineType(p, std::hypot(p2x - p1x, p2y - p1y), &pattern, &dots_only, &known))
+      return Fail(pos, "LT needs a pattern length above 0 and at most 100");
+    if (!known) ignored.insert("LT" + std::to_string(static_cast<long long>(std::min(std::fabs(p[0]), 1e6))));
     dasher = Dasher(pattern, 0);
     return true;
   }
 
-  // The region of the rings, painted here in the pen, its outline drawn so
-  // that it shows unhatched; the pen back where it stood.
+  // The region of the rings painted here in the pen, its outline drawn (the
+  // fill unhatched), the pen back where it stood; `region` false: an edge only.
   bool AddRegion(std::vector<std::vector<RegionPoint>> rings, FillRule rule, bool region, std::size_t pos) {
     DrawPendingDot();
     rings.erase(std::remove_if(rings.begin(), rings.end(), [](const std::vector<RegionPoint>& r) { return r.size() < 3; }),
@@ -195,37 +168,11 @@ struct Parser {
       for (std::size_t i = 1; i < ring.size(); ++i) Add(true, ring[i].x, ring[i].y);
       if (ring.back().x != ring[0].x || ring.back().y != ring[0].y) Add(true, ring[0].x, ring[0].y);
     }
-    RegionPoint here = Micrometres(x, y);
-    Add(false, here.x, here.y);
-    at_x = here.x, at_y = here.y, drew = false;
+    const RegionPoint here = HpglMicrometres(x, y);
+    Add(false, here.x, here.y), at_x = here.x, at_y = here.y, drew = false;
     r.outline_end = drawing->commands.size();
     if (region) drawing->regions.push_back(std::move(r));
     return !over_budget || Fail(pos, OverBudget(*drawing));
-  }
-
-  // The rectangle from the pen to the corner (RA, RR, EA, ER).
-  std::vector<RegionPoint> Rectangle(double u, double v, bool relative_corner) {
-    bool was_relative = relative;
-    relative = relative_corner;
-    double px, py;
-    Target(u, v, &px, &py);
-    relative = was_relative;
-    return {Micrometres(x, y), Micrometres(px, y), Micrometres(px, py), Micrometres(x, py)};
-  }
-
-  // A wedge (WG, EW): radius, start angle, sweep, chord angle in degrees.
-  bool Wedge(const std::vector<double>& p, std::vector<RegionPoint>* ring, std::size_t pos) {
-    if (p.size() < 3) return Fail(pos, "a wedge needs a radius, a start angle and a sweep");
-    double r = std::fabs(p[0]) * (scaled ? std::fabs(fx) : 1);
-    double start = (p[1] + (p[0] < 0 ? 180 : 0)) * kPi / 180, sweep = std::max(-360.0, std::min(360.0, p[2])) * kPi / 180;
-    double chord = p.size() >= 4 && p[3] > 0 ? std::min(p[3], 180.0) * kPi / 180 : 5 * kPi / 180;
-    int n = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / chord)));
-    if (std::fabs(sweep) < 2 * kPi) ring->push_back(Micrometres(x, y));
-    for (int i = 0; i <= n; ++i) {
-      double a = start + sweep * i / n;
-      ring->push_back(Micrometres(x + r * std::cos(a), y + r * std::sin(a)));
-    }
-    return true;
   }
 
   void DrawPendingDot() {
@@ -477,7 +424,7 @@ struct Parser {
         DrawPendingDot();
         polygon.clear();
         polygon_mode = true;
-        polygon.push_back({Micrometres(x, y)});
+        polygon.push_back({HpglMicrometres(x, y)});
       } else if (polygon_mode) {
         polygon_mode = mode == 1;
         if (mode == 1) polygon.emplace_back();
@@ -493,9 +440,16 @@ struct Parser {
       std::vector<RegionPoint> ring;
       if (c == "RA" || c == "RR") {
         if (p.size() != 2) return Fail(pos, c + " needs a corner");
-        ring = Rectangle(p[0], p[1], c == "RR");
-      } else if (!Wedge(p, &ring, pos)) {
-        return false;
+        const bool was_relative = relative;
+        relative = c == "RR";
+        double px, py;
+        Target(p[0], p[1], &px, &py);
+        relative = was_relative;
+        ring = {HpglMicrometres(x, y), HpglMicrometres(px, y), HpglMicrometres(px, py), HpglMicrometres(x, py)};
+      } else if (p.size() < 3) {
+        return Fail(pos, c + " needs a radius, a start angle and a sweep");
+      } else {
+        ring = HpglWedge(x, y, std::fabs(p[0]) * (scaled ? std::fabs(fx) : 1), p);
       }
       return AddRegion({ring}, FillRule::kNonZero, c != "EW", pos);
     }
