@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "vdplot/operate/sheet.h"
 
@@ -43,18 +42,26 @@ class Index {
     edge_count = edges_.size();
     if (edge_count == 0) return;
     x0_ = all.x0, y0_ = all.y0;
-    double area = std::max(1.0, (all.x1 - all.x0) * (all.y1 - all.y0));
+    const double area = std::max(1.0, (all.x1 - all.x0) * (all.y1 - all.y0));
+    // About a cell an edge; coarser where the regions' boxes would fill too
+    // many cells, so that memory stays in proportion to the edges.
     cell_ = std::max(1.0, std::sqrt(area / static_cast<double>(edge_count)));
-    columns_ = static_cast<int64_t>((all.x1 - all.x0) / cell_) + 1;
-    rows_ = static_cast<int64_t>((all.y1 - all.y0) / cell_) + 1;
-    for (uint32_t e = 0; e < edges_.size(); ++e) {
-      const Seg& s = edges_[e];
-      ForCells(std::min(s.ax, s.bx), std::min(s.ay, s.by), std::max(s.ax, s.bx), std::max(s.ay, s.by),
-               [&](uint64_t k) { edge_cells_[k].push_back(e); });
+    for (;;) {
+      columns_ = static_cast<int64_t>((all.x1 - all.x0) / cell_) + 1;
+      rows_ = static_cast<int64_t>((all.y1 - all.y0) / cell_) + 1;
+      double box_cells = 0;
+      for (const Bounds& b : boxes_)
+        if (b.x0 <= b.x1) box_cells += double(Column(b.x1) - Column(b.x0) + 1) * double(Row(b.y1) - Row(b.y0) + 1);
+      if (box_cells <= 16.0 * edge_count + 1e6) break;
+      cell_ *= 2;
     }
-    for (uint32_t r = 0; r < regions.size(); ++r)
-      if (boxes_[r].x0 <= boxes_[r].x1)
-        ForCells(boxes_[r].x0, boxes_[r].y0, boxes_[r].x1, boxes_[r].y1, [&](uint64_t k) { region_cells_[k].push_back(r); });
+    Fill(edges_.size(), [&](uint32_t e, auto add) {
+      const Seg& g = edges_[e];
+      AlongSegment(g.ax, g.ay, g.bx, g.by, add);
+    }, &edge_cells_);
+    Fill(regions.size(), [&](uint32_t r, auto add) {
+      if (boxes_[r].x0 <= boxes_[r].x1) ForCells(boxes_[r].x0, boxes_[r].y0, boxes_[r].x1, boxes_[r].y1, add);
+    }, &region_cells_);
     edge_stamp_.assign(edges_.size(), 0);
   }
 
@@ -64,9 +71,8 @@ class Index {
     if (edges_.empty()) return;
     ++stamp_;
     AlongSegment(ax, ay, bx, by, [&](uint64_t k) {
-      auto it = edge_cells_.find(k);
-      if (it == edge_cells_.end()) return;
-      for (uint32_t e : it->second) {
+      for (uint32_t i = edge_cells_.first[k]; i < edge_cells_.first[k + 1]; ++i) {
+        const uint32_t e = edge_cells_.items[i];
         if (edge_stamp_[e] == stamp_) continue;
         edge_stamp_[e] = stamp_;
         const Seg& s = edges_[e];
@@ -84,9 +90,9 @@ class Index {
   // Whether a region placed after `place` covers the point.
   bool Covered(double x, double y, std::size_t place) {
     if (edges_.empty()) return false;
-    auto it = region_cells_.find(Key(Column(x), Row(y)));
-    if (it == region_cells_.end()) return false;
-    for (uint32_t r : it->second) {
+    const uint64_t k = Key(Column(x), Row(y));
+    for (uint32_t i = region_cells_.first[k]; i < region_cells_.first[k + 1]; ++i) {
+      const uint32_t r = region_cells_.items[i];
       const Region& g = regions_[r];
       const Bounds& b = boxes_[r];
       if (g.place <= place || x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) continue;
@@ -120,9 +126,9 @@ class Index {
     int winding = 0;
     const int64_t row = Row(y);
     for (int64_t c = Column(x); c <= Column(boxes_[r].x1); ++c) {
-      auto it = edge_cells_.find(Key(c, row));
-      if (it == edge_cells_.end()) continue;
-      for (uint32_t e : it->second) {
+      const uint64_t k = Key(c, row);
+      for (uint32_t i = edge_cells_.first[k]; i < edge_cells_.first[k + 1]; ++i) {
+        const uint32_t e = edge_cells_.items[i];
         if (edges_[e].region != r || edge_stamp_[e] == stamp_) continue;
         edge_stamp_[e] = stamp_;
         winding += Winds(edges_[e], x, y);
@@ -166,7 +172,23 @@ class Index {
   static double Cross(const Seg& s, double x, double y) { return (s.bx - s.ax) * (y - s.ay) - (x - s.ax) * (s.by - s.ay); }
   int64_t Column(double x) const { return std::clamp<int64_t>(static_cast<int64_t>(std::floor((x - x0_) / cell_)), 0, columns_ - 1); }
   int64_t Row(double y) const { return std::clamp<int64_t>(static_cast<int64_t>(std::floor((y - y0_) / cell_)), 0, rows_ - 1); }
-  static uint64_t Key(int64_t c, int64_t r) { return static_cast<uint64_t>(c) << 32 | static_cast<uint32_t>(r); }
+  uint64_t Key(int64_t c, int64_t r) const { return static_cast<uint64_t>(c * rows_ + r); }
+
+  // Items in cells, each cell's items together: those of cell k are
+  // items[first[k] .. first[k + 1]).
+  struct Cells {
+    std::vector<uint32_t> first, items;
+  };
+  // Each(item, add) calls add(cell) for every cell of the item.
+  template <typename Each>
+  void Fill(std::size_t count, Each each, Cells* cells) const {
+    cells->first.assign(static_cast<std::size_t>(columns_ * rows_) + 1, 0);
+    for (uint32_t i = 0; i < count; ++i) each(i, [&](uint64_t k) { ++cells->first[k + 1]; });
+    for (std::size_t k = 1; k < cells->first.size(); ++k) cells->first[k] += cells->first[k - 1];
+    cells->items.resize(cells->first.back());
+    std::vector<uint32_t> next(cells->first.begin(), cells->first.end() - 1);
+    for (uint32_t i = 0; i < count; ++i) each(i, [&](uint64_t k) { cells->items[next[k]++] = i; });
+  }
   template <typename F>
   void ForCells(double x0, double y0, double x1, double y1, F f) const {
     for (int64_t c = Column(x0); c <= Column(x1); ++c)
@@ -177,7 +199,7 @@ class Index {
   std::vector<Bounds> boxes_;
   std::vector<Seg> edges_;
   std::vector<std::size_t> first_edge_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> edge_cells_, region_cells_;
+  Cells edge_cells_, region_cells_;
   std::vector<uint32_t> edge_stamp_;
   uint32_t stamp_ = 0;
   double x0_ = 0, y0_ = 0, cell_ = 1;
