@@ -613,13 +613,65 @@ TEST(VdplotCommands, DefaultNamesStandardStreamsAndUsage) {
   }
 }
 
+// The line operations on the command line: values refused with their
+// reason, the budget refused as such, each step's effect in stats.
+TEST(VdplotCommandLine, LineOperationsTheirValuesAndEffects) {
+  ScratchDir dir;
+  WriteFile(dir / "sq.svg",
+            "<svg xmlns='http://www.w3.org/2000/svg' width='100mm' height='100mm' viewBox='0 0 100 100'>"
+            "<rect x='10' y='10' width='50' height='50' fill='red'/>"
+            "<line x1='0' y1='90' x2='100' y2='90' stroke='black' stroke-dasharray='5,5'/></svg>");
+  struct {
+    std::vector<std::string> options;
+    const char* err;
+  } refused[] = {
+      {{"--flip", "z"}, "--flip takes x"},
+      {{"--hatch", "0"}, "--hatch takes MM[,ANGLE]"},
+      {{"--hatch", "1,x"}, "--hatch takes MM[,ANGLE]"},
+      {{"--multipass", "0"}, "--multipass takes a count"},
+      {{"--multipass", "2.5"}, "--multipass takes a count"},
+      {{"--max-points", "10"}, "--max-points takes a count"},
+      {{"--merge", "-1"}, "--merge takes millimetres"},
+      {{"--min-length", "x"}, "--min-length takes millimetres"},
+      {{"--scale-to", "10"}, "--scale-to takes WIDTHxHEIGHT"},
+      {{"--rotate", "x"}, "--rotate takes degrees"},
+      {{"--scale-to", "10x10", "--scale", "2"}, "exclude each other"},
+  };
+  for (const auto& c : refused) {
+    std::vector<std::string> args = {"stats", "sq.svg"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    auto r = Vdplot(args, dir);
+    EXPECT_EQ(r.status, 1) << c.options[0];
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  auto over = Vdplot({"stats", "sq.svg", "--hatch", "0.1", "--max-points", "1000"}, dir);
+  EXPECT_EQ(over.status, 2);
+  EXPECT_NE(over.err.find("sq.svg: the drawing would exceed 1000 points"), std::string::npos) << over.err;
+  auto turned = Vdplot({"stats", "sq.svg", "--rotate", "30", "--flip", "y", "--scale-to", "50x50"}, dir);
+  EXPECT_EQ(turned.status, 0) << turned.err;
+  EXPECT_EQ(turned.out.find("step "), std::string::npos) << "no line operation, no step told";
+  auto steps = Vdplot({"stats", "sq.svg", "--hatch", "1,0", "--min-length", "4", "--multipass", "2"}, dir);
+  EXPECT_EQ(steps.status, 0) << steps.err;
+  // The outline (200 mm) becomes 49-51 lines of 50 mm in one zig-zag; the
+  // dashes (10 of 5 mm) stay, being longer than 4 mm; two passes double it all.
+  EXPECT_NE(steps.out.find("step hatch     strokes 11 -> 11, pen down 250 -> "), std::string::npos) << steps.out;
+  EXPECT_NE(steps.out.find("step min-length strokes 11 -> 11"), std::string::npos) << steps.out;
+  EXPECT_NE(steps.out.find("step multipass strokes 11 -> 11"), std::string::npos) << steps.out;
+  auto json = Vdplot({"stats", "sq.svg", "--json", "--occult"}, dir);
+  EXPECT_NE(json.out.find("\"steps\": [\n    {\"step\": \"occult\", \"strokes_before\": 11"), std::string::npos)
+      << json.out;
+}
+
 // Each command that reads a drawing tells in its help what it reads and how
 // it places it, and the manual page names the same options.
 TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
   ScratchDir dir;
   const char* kOptions[] = {"--width MM", "--curve-tolerance MM", "HP-GL or SVG", "--sheet A5|A4", "--landscape",
-                            "--portrait", "--margin MM", "--fit", "--scale F", "--centre", "--rotate 90|180|270",
-                            "--offset X,Y", "--clip", "--only-pens", "--strokes-only"};
+                            "--portrait", "--margin MM", "--fit", "--scale F", "--centre", "--rotate DEG",
+                            "--scale-to WxH", "--flip x|y", "--offset X,Y", "--clip", "--only-pens",
+                            "--strokes-only", "--max-points N", "--hatch MM[,ANGLE]", "--hatch-outline",
+                            "--occult", "--min-length MM", "--merge MM", "--reloop", "--multipass N",
+                            "then in this order: --hatch, --occult"};
   for (const char* command : {"view", "stats", "svg", "hpgl", "gcode", "pdf", "png", "vd", "optimise", "send"}) {
     auto r = Vdplot({command, "--help"}, dir);
     EXPECT_EQ(r.status, 0) << command;
@@ -630,7 +682,9 @@ TEST(VdplotCommandLine, HelpAndManualPageDescribeInputsAndTheSheet) {
   for (const char* option : {"\\-\\-width", "\\-\\-curve\\-tolerance", "\\-\\-sheet", "\\-\\-landscape",
                              "\\-\\-portrait", "\\-\\-margin", "\\-\\-fit", "\\-\\-scale", "\\-\\-centre",
                              "\\-\\-rotate", "\\-\\-offset", "\\-\\-clip", "\\-\\-only\\-pens",
-                             "\\-\\-strokes\\-only"})
+                             "\\-\\-strokes\\-only", "\\-\\-scale\\-to", "\\-\\-flip", "\\-\\-hatch",
+                             "\\-\\-hatch\\-outline", "\\-\\-occult", "\\-\\-min\\-length", "\\-\\-merge",
+                             "\\-\\-reloop", "\\-\\-multipass", "\\-\\-max\\-points", "50000000"})
     EXPECT_NE(man.find(option), std::string::npos) << option;
   EXPECT_NE(man.find(".B vdplot optimise\n.I file out.plt"), std::string::npos) << "optimise takes any drawing";
 }

@@ -107,7 +107,7 @@ TEST(VdplotHpglIn, PipelineFixtureInMicrometres) {
   EXPECT_GT(circle, 8);
   EXPECT_EQ(d.pen_speeds.at(2), 10);
   ASSERT_EQ(d.warnings.size(), 1u);
-  EXPECT_EQ(d.warnings[0], "p.hpgl: ignored commands that do not draw: LB LT");
+  EXPECT_EQ(d.warnings[0], "p.hpgl: ignored commands that do not draw: LB");  // LT alone: solid lines
   // After the label the pen moves relative: PR10,0 then PD0,10 from (0,0)... (10,0) to (10,10).
   bool relative_seen = false;
   for (const Segment& g : s) relative_seen = relative_seen || (g.x0 == 10000 && g.y0 == 0 && g.x1 == 10000 && g.y1 == 10000);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vdplot/cli/commands.h"
+#include "vdplot/operate/inputs.h"
 
 namespace vdplot {
 
@@ -126,7 +127,8 @@ std::string CommandHelp(const CommandSpec& command) {
   out += command.text;
   out += OptionList(taken, OptionGroup::kOwn);
   // The input's text tells of its options; one it does not name is listed.
-  if (command.reads_drawing) out += InputHelp() + OptionList(taken, OptionGroup::kInput, InputHelp());
+  if (command.reads_drawing)
+    out += InputHelp() + OptionList(taken, OptionGroup::kInput, InputHelp()) + kStepOrder;
   std::string settings = OptionList(taken, OptionGroup::kSetting);
   if (!settings.empty())
     out += "Settings for this run only (otherwise those of the settings file):\n" + settings;

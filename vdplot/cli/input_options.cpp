@@ -1,5 +1,6 @@
 #include "vdplot/cli/input_options.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace vdplot {
@@ -44,9 +45,48 @@ bool SetScale(const std::string& v, InputOptions* o, std::string* why) {
 }
 bool SetCentre(const std::string&, InputOptions* o, std::string*) { return (o->placement.centre = true); }
 bool SetRotate(const std::string& v, InputOptions* o, std::string* why) {
-  *why = "--rotate takes 90, 180 or 270";
-  if (v != "0" && v != "90" && v != "180" && v != "270") return false;
-  o->placement.rotate = std::atoi(v.c_str());
+  *why = "--rotate takes degrees, -3600 to 3600, such as 90 or 12.5";
+  return Number(v, -3600, 3600, &o->placement.rotate);
+}
+bool SetScaleTo(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--scale-to takes WIDTHxHEIGHT in millimetres, such as 180x120";
+  return (o->placement.has_fit_box = ParseSheet(v, &o->placement.fit_box));
+}
+bool SetFlip(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--flip takes x (left and right) or y (top and bottom)";
+  if (v != "x" && v != "y") return false;
+  o->placement.flip = v[0];
+  return true;
+}
+bool SetHatch(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--hatch takes MM[,ANGLE]: the lines' spacing, 0.01 to 1000 mm, and their angle in degrees";
+  std::size_t comma = v.find(',');
+  if (!Number(v.substr(0, comma), 0.01, 1000, &o->hatch_mm)) return false;
+  return comma == std::string::npos || Number(v.substr(comma + 1), -3600, 3600, &o->hatch_angle);
+}
+bool SetHatchOutline(const std::string&, InputOptions* o, std::string*) { return (o->hatch_outline = true); }
+bool SetOccult(const std::string&, InputOptions* o, std::string*) { return (o->occult = true); }
+bool SetMinLength(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--min-length takes millimetres, 0 to 100000";
+  return Number(v, 0, 100000, &o->min_length_mm);
+}
+bool SetMerge(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--merge takes millimetres, 0 to 1000";
+  return Number(v, 0, 1000, &o->merge_mm);
+}
+bool SetReloop(const std::string&, InputOptions* o, std::string*) { return (o->reloop = true); }
+bool SetMultipass(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--multipass takes a count, 1 to 100";
+  double n;
+  if (!Number(v, 1, 100, &n) || n != std::floor(n)) return false;
+  o->multipass = static_cast<int>(n);
+  return true;
+}
+bool SetMaxPoints(const std::string& v, InputOptions* o, std::string* why) {
+  *why = "--max-points takes a count, 1000 to 2000000000";
+  double n;
+  if (!Number(v, 1000, 2e9, &n) || n != std::floor(n)) return false;
+  o->max_points = static_cast<uint64_t>(n);
   return true;
 }
 bool SetOffset(const std::string& v, InputOptions* o, std::string* why) {
@@ -72,9 +112,11 @@ const char kInputHelp[] =
     "only filled drawn as its outline, left out with --strokes-only).\n"
     "The sheet: --sheet A5|A4|A3|A2|A1|A0|Letter|Legal|Tabloid|WxH (mm),\n"
     "--landscape, --portrait, --margin MM, --fit (largest inside the margins),\n"
-    "--scale F, --centre, --rotate 90|180|270, --offset X,Y (mm). A drawing that\n"
-    "leaves the sheet or the plotter's travel (setting travel) is refused unless\n"
-    "--clip cuts it at the edge. --only-pens 1,3 keeps those pens.\n";
+    "--scale F, --scale-to WxH (fitted into that box), --centre, --rotate DEG,\n"
+    "--flip x|y, --offset X,Y (mm). A drawing that leaves the sheet or the\n"
+    "plotter's travel (setting travel) is refused unless --clip cuts it at the\n"
+    "edge. --only-pens 1,3 keeps those pens. A drawing read whole holds at most\n"
+    "--max-points N points (50000000).\n";
 
 }  // namespace
 
@@ -98,8 +140,12 @@ const std::vector<OptionSpec>& InputOptionSpecs() {
        .set = SetScale},
       {.name = "--centre", .help = "the drawing's middle on the sheet's", .set = SetCentre,
        .alias = "--center"},
-      {.name = "--rotate", .kind = kChoice, .value = "90|180|270",
-       .help = "the drawing turned counter-clockwise", .set = SetRotate},
+      {.name = "--scale-to", .kind = kText, .value = "WxH",
+       .help = "the largest scale inside a box of W by H mm", .set = SetScaleTo},
+      {.name = "--rotate", .kind = kNumber, .value = "DEG",
+       .help = "the drawing turned counter-clockwise, degrees", .set = SetRotate},
+      {.name = "--flip", .kind = kChoice, .value = "x|y",
+       .help = "mirrored: x left and right, y top and bottom", .set = SetFlip},
       {.name = "--offset", .kind = kText, .value = "X,Y", .help = "the drawing moved, mm",
        .set = SetOffset},
       {.name = "--clip", .help = "cut at the sheet's or the travel's edge, not refused",
@@ -108,6 +154,20 @@ const std::vector<OptionSpec>& InputOptionSpecs() {
        .set = SetOnlyPens},
       {.name = "--strokes-only", .help = "SVG: leave out the shapes that are only filled",
        .set = SetStrokesOnly},
+      {.name = "--max-points", .kind = kNumber, .value = "N",
+       .help = "what a drawing read whole may hold (50000000)", .set = SetMaxPoints},
+      {.name = "--hatch", .kind = kText, .value = "MM[,ANGLE]",
+       .help = "filled regions hatched MM apart at ANGLE degrees (45)", .set = SetHatch},
+      {.name = "--hatch-outline", .help = "a hatched shape only filled keeps its outline",
+       .set = SetHatchOutline},
+      {.name = "--occult", .help = "shapes painted later hide what lies beneath", .set = SetOccult},
+      {.name = "--min-length", .kind = kNumber, .value = "MM", .help = "strokes shorter than MM dropped",
+       .set = SetMinLength},
+      {.name = "--merge", .kind = kNumber, .value = "MM",
+       .help = "strokes whose ends are within MM joined", .set = SetMerge},
+      {.name = "--reloop", .help = "closed strokes start nearest the pen", .set = SetReloop},
+      {.name = "--multipass", .kind = kNumber, .value = "N", .help = "each stroke drawn N times",
+       .set = SetMultipass},
   };
   return kOptions;
 }
@@ -126,8 +186,8 @@ bool InputOptionsFrom(const char* command, const CommandLine& line, const PlotSe
         return false;
       }
     }
-  if (p.fit && p.scale != 0) {
-    Usage(command, "--fit and --scale exclude each other");
+  if ((p.fit || p.has_fit_box) && p.scale != 0) {
+    Usage(command, "--fit, --scale-to and --scale exclude each other");
     return false;
   }
   return true;

@@ -32,6 +32,8 @@ int RunStats(const CommandLine& line) {
   double seconds = 0;
   std::string error;
   std::string name = line.files[0];
+  std::vector<StepEffect> steps;
+  if (HasLineSteps(input)) input.effects = &steps;
   PenTable pens;
   std::string pens_error;
   const bool pens_read = PlotterPenTable(settings, &pens, &pens_error);
@@ -54,9 +56,9 @@ int RunStats(const CommandLine& line) {
   }
   std::string text;
   if (HasOption(line, "--json"))
-    WriteFiguresJson(name, figures, seconds, settings, &text);
+    WriteFiguresJson(name, figures, seconds, settings, &text, steps);
   else
-    WriteFiguresText(name, figures, seconds, settings, &text);
+    WriteFiguresText(name, figures, seconds, settings, &text), WriteStepsText(steps, &text);
   std::fwrite(text.data(), 1, text.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 2;
 }
@@ -70,7 +72,8 @@ const CommandSpec kStatsCommand = {
     .text = "Prints the plot's figures: lines, points, strokes (pen-down runs), pen\n"
             "changes, pens used, pen-down and pen-up length in mm (pen-up from the\n"
             "origin, where the pen starts), the bounding box of what is drawn, and the\n"
-            "estimated plotting time at the settings' speeds.\n",
+            "estimated plotting time at the settings' speeds; with line operations,\n"
+            "each one's strokes and pen-down length before and after it.\n",
     .options = {{.name = "--json", .help = "the figures as JSON"}},
     .settings = {"language", "baud", "draw_speed", "travel_speed", "lift_time", "travel",
                  "acceleration", "steps_per_mm", "simplify"},

@@ -71,7 +71,7 @@ void WriteFiguresText(const std::string& name, const Figures& f, double seconds,
 }
 
 void WriteFiguresJson(const std::string& name, const Figures& f, double seconds,
-                      const PlotSettings& s, std::string* out) {
+                      const PlotSettings& s, std::string* out, const std::vector<StepEffect>& steps) {
   std::string pens;
   for (int32_t p : f.pens) pens += (pens.empty() ? "" : ", ") + std::to_string(p);
   *out += "{\n";
@@ -93,8 +93,28 @@ void WriteFiguresJson(const std::string& name, const Figures& f, double seconds,
   *out += "  \"time_s\": " + Mm(seconds) + ",\n";
   *out += "  \"draw_speed_mm_s\": " + Mm(s.draw_speed) + ",\n";
   *out += "  \"travel_speed_mm_s\": " + Mm(s.travel_speed) + ",\n";
-  *out += "  \"lift_time_s\": " + Mm(s.lift_time) + "\n";
+  *out += "  \"lift_time_s\": " + Mm(s.lift_time) + (steps.empty() ? "\n" : ",\n");
+  if (!steps.empty()) {
+    *out += "  \"steps\": [\n";
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const StepEffect& e = steps[k];
+      *out += "    {\"step\": " + JsonString(e.step) + ", \"strokes_before\": " + std::to_string(e.strokes_before) +
+              ", \"strokes_after\": " + std::to_string(e.strokes_after) + ", \"pen_down_before_mm\": " +
+              Mm(e.length_before_mm) + ", \"pen_down_after_mm\": " + Mm(e.length_after_mm) + "}" +
+              (k + 1 < steps.size() ? ",\n" : "\n");
+    }
+    *out += "  ]\n";
+  }
   *out += "}\n";
+}
+
+void WriteStepsText(const std::vector<StepEffect>& steps, std::string* out) {
+  for (const StepEffect& e : steps) {
+    std::string label = "step " + e.step;
+    *out += label + std::string(label.size() < 15 ? 15 - label.size() : 1, ' ');
+    *out += "strokes " + std::to_string(e.strokes_before) + " -> " + std::to_string(e.strokes_after) +
+            ", pen down " + Mm(e.length_before_mm) + " -> " + Mm(e.length_after_mm) + " mm\n";
+  }
 }
 
 }  // namespace vdplot

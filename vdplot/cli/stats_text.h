@@ -5,6 +5,7 @@
 
 #include "vdplot/model/figures.h"
 #include "vdplot/model/settings.h"
+#include "vdplot/operate/inputs.h"
 
 namespace vdplot {
 
@@ -12,6 +13,9 @@ namespace vdplot {
 void WriteFiguresText(const std::string& name, const Figures& f, double seconds,
                       const PlotSettings& s, std::string* out);
 void WriteFiguresJson(const std::string& name, const Figures& f, double seconds,
-                      const PlotSettings& s, std::string* out);
+                      const PlotSettings& s, std::string* out,
+                      const std::vector<StepEffect>& steps = {});
+// What each line operation applied did, a row each, after the figures.
+void WriteStepsText(const std::vector<StepEffect>& steps, std::string* out);
 
 }  // namespace vdplot

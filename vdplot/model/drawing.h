@@ -23,6 +23,10 @@ struct Region {
   int32_t pen;
   FillRule rule;
   std::vector<std::vector<RegionPoint>> rings;
+  // Its place in the painting order: painted over commands[0 .. place) and
+  // under the rest. commands[place .. outline_end) draw its outline when the
+  // shape is only filled (outline_end == place: none).
+  std::size_t place = 0, outline_end = 0;
 };
 
 // What one input may expand to in memory, in points (and pens).

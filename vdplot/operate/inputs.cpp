@@ -6,15 +6,30 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
 
 #include "vdplot/model/output.h"
+#include "vdplot/operate/hatch.h"
+#include "vdplot/operate/lines.h"
+#include "vdplot/operate/merge.h"
+#include "vdplot/operate/occult.h"
 #include "vdplot/operate/simplify.h"
 #include "vdplot/read/hpgl.h"
 #include "vdplot/read/svg.h"
 #include "vdplot/read/vd.h"
 
 namespace vdplot {
+
+const char kStepOrder[] =
+    "The drawing is read, --only-pens keeps its pens, the sheet options place\n"
+    "it (turned, flipped, fitted or scaled, centred, offset, refused or clipped),\n"
+    "then in this order: --hatch, --occult, --simplify (the setting),\n"
+    "--min-length, --merge, --reloop, --multipass. Lengths are mm on the sheet.\n";
+
+bool HasLineSteps(const InputOptions& o) {
+  return o.hatch_mm > 0 || o.occult || o.min_length_mm > 0 || o.merge_mm >= 0 || o.reloop || o.multipass > 1;
+}
 
 namespace {
 
@@ -77,7 +92,61 @@ bool ReadPlotText(const std::string& name, std::string text, Drawing* drawing, s
 }
 
 bool NeedsWhole(const InputOptions& o) {
-  return ChecksDrawing(o.placement) || !o.only_pens.empty() || o.simplify_mm > 0;
+  return ChecksDrawing(o.placement) || !o.only_pens.empty() || o.simplify_mm > 0 || HasLineSteps(o) ||
+         o.effects != nullptr;
+}
+
+// The strokes (pen-down runs) and their length in mm.
+void Measure(const std::vector<PlotCommand>& commands, std::size_t* strokes, double* length_mm) {
+  *strokes = 0;
+  double length = 0, x = 0, y = 0;
+  bool down = false;
+  for (const PlotCommand& c : commands) {
+    if (c.op == PlotOp::kDraw) {
+      if (!down) ++*strokes;
+      length += std::hypot(c.x - x, c.y - y);
+    }
+    if (c.op == PlotOp::kMove || c.op == PlotOp::kDraw) x = c.x, y = c.y, down = c.op == PlotOp::kDraw;
+    else if (c.op == PlotOp::kPen) down = false;
+  }
+  *length_mm = length / 1000;
+}
+
+// Runs one step, telling its effect when the options ask.
+template <typename F>
+bool Step(const InputOptions& o, const char* name, Drawing* d, F step) {
+  StepEffect e;
+  e.step = name;
+  if (o.effects != nullptr) Measure(d->commands, &e.strokes_before, &e.length_before_mm);
+  if (!step()) return false;
+  if (o.effects != nullptr) {
+    Measure(d->commands, &e.strokes_after, &e.length_after_mm);
+    o.effects->push_back(e);
+  }
+  return true;
+}
+
+// The line operations in their one order (kStepOrder). False with *error.
+bool ApplySteps(const std::string& name, const InputOptions& o, Drawing* d, std::string* error) {
+  auto always = [](auto f) { return [f] { f(); return true; }; };
+  if (o.hatch_mm > 0 &&
+      !Step(o, "hatch", d, [&] { return HatchDrawing(o.hatch_mm, o.hatch_angle, o.hatch_outline, d); })) {
+    *error = name + ": " + OverBudget(*d);
+    return false;
+  }
+  if (o.occult) Step(o, "occult", d, always([&] { OccultDrawing(d); }));
+  if (o.simplify_mm > 0) Step(o, "simplify", d, always([&] { SimplifyStrokes(o.simplify_mm, &d->commands); }));
+  if (o.min_length_mm > 0) Step(o, "min-length", d, always([&] { DropShortStrokes(o.min_length_mm, &d->commands); }));
+  if (o.merge_mm >= 0) Step(o, "merge", d, always([&] { MergeStrokes(o.merge_mm, &d->commands); }));
+  if (o.reloop) Step(o, "reloop", d, always([&] { ReloopStrokes(&d->commands); }));
+  if (o.multipass > 1) {
+    Step(o, "multipass", d, always([&] { MultipassStrokes(o.multipass, &d->commands); }));
+    if (d->commands.size() > d->max_points) {
+      *error = name + ": " + OverBudget(*d);
+      return false;
+    }
+  }
+  return true;
 }
 
 // Refuses a command beyond the budget, as a drawing in memory does.
@@ -132,10 +201,9 @@ bool ReadInput(const std::string& path, const InputOptions& options, std::string
     if (!ok) return false;
   }
   for (const std::string& w : drawing->warnings) std::fprintf(stderr, "vdplot: %s\n", w.c_str());
-  if (!options.only_pens.empty()) KeepPens(options.only_pens, &drawing->commands);
-  if (!PlaceCommands(*name, options.placement, &drawing->commands, error)) return false;
-  SimplifyStrokes(options.simplify_mm, &drawing->commands);
-  return true;
+  if (!options.only_pens.empty()) KeepPens(options.only_pens, &drawing->commands, &drawing->regions);
+  if (!PlaceCommands(*name, options.placement, &drawing->commands, error, &drawing->regions)) return false;
+  return ApplySteps(*name, options, drawing, error);
 }
 
 bool OpenInput(const std::string& path, const InputOptions& options, PlotReader* reader,

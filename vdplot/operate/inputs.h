@@ -13,6 +13,13 @@
 
 namespace vdplot {
 
+// What one step did to the drawing: its strokes and pen-down length in mm.
+struct StepEffect {
+  std::string step;
+  std::size_t strokes_before = 0, strokes_after = 0;
+  double length_before_mm = 0, length_after_mm = 0;
+};
+
 struct InputOptions {
   double width_mm = kDefaultScreenWidth / 10.0;  // the VD canvas' width, as vdpen's /L:
   double tolerance_mm = 0.05;  // curves to lines
@@ -21,7 +28,22 @@ struct InputOptions {
   double simplify_mm = 0;       // points this close to their neighbours' line dropped; 0: none
   uint64_t max_points = kDefaultMaxPoints;  // what the drawing may expand to in memory
   bool strokes_only = false;    // SVG: leave out the shapes that are only filled
+  // The line operations, after the placement, in the order of kStepOrder.
+  double hatch_mm = 0;          // filled regions hatched this far apart; 0: none
+  double hatch_angle = 45;      // degrees
+  bool hatch_outline = false;   // a hatched shape only filled keeps its outline
+  bool occult = false;          // later shapes hide what lies beneath
+  double min_length_mm = 0;     // shorter strokes dropped; 0: none
+  double merge_mm = -1;         // strokes whose ends are this close joined; below 0: none
+  bool reloop = false;          // closed strokes start nearest the pen
+  int multipass = 1;            // each stroke drawn this many times
+  std::vector<StepEffect>* effects = nullptr;  // when given, what each step applied did
 };
+
+// What the line operations do, in this order, after the placement.
+extern const char kStepOrder[];
+// Whether the options ask for any of them (simplify aside).
+bool HasLineSteps(const InputOptions& o);
 
 // Opens `path` ("-" the standard input) on `reader`. A plot file that nothing
 // changes is read as it streams; any other input is read whole. Warnings go

@@ -48,6 +48,12 @@ struct Box {
   std::string Text() const { return Mm(x0) + "," + Mm(y0) + " to " + Mm(x1) + "," + Mm(y1) + " mm"; }
 };
 
+// What a placement moves: the commands, and the regions when there are any.
+struct Placed {
+  std::vector<PlotCommand>* commands;
+  std::vector<Region>* regions;
+};
+
 // The box of what is drawn, stroke starts included; and of every point.
 void Boxes(const std::vector<PlotCommand>& commands, Box* drawn, Box* all) {
   double x = 0, y = 0;
@@ -66,20 +72,61 @@ void Boxes(const std::vector<PlotCommand>& commands, Box* drawn, Box* all) {
   }
 }
 
-// x' = a x + b y + e, y' = c x + d y + f over every point.
+// x' = a x + b y + e, y' = c x + d y + f over every point, the regions' too.
 bool Transform(const std::string& name, double a, double b, double c, double d, double e, double f,
-               std::vector<PlotCommand>* commands, std::string* error) {
-  for (PlotCommand& cmd : *commands) {
-    if (cmd.op != PlotOp::kMove && cmd.op != PlotOp::kDraw) continue;
-    double x = a * cmd.x + b * cmd.y + e, y = c * cmd.x + d * cmd.y + f;
+               Placed* placed, std::string* error) {
+  auto map = [&](int32_t* px, int32_t* py) {
+    double x = a * *px + b * *py + e, y = c * *px + d * *py + f;
     if (!(std::fabs(x) <= 2147483647.0 && std::fabs(y) <= 2147483647.0)) {
       *error = name + ": the placed drawing lies beyond 2 km";
       return false;
     }
-    cmd.x = static_cast<int32_t>(std::llround(x));
-    cmd.y = static_cast<int32_t>(std::llround(y));
+    *px = static_cast<int32_t>(std::llround(x));
+    *py = static_cast<int32_t>(std::llround(y));
+    return true;
+  };
+  for (PlotCommand& cmd : *placed->commands) {
+    if (cmd.op != PlotOp::kMove && cmd.op != PlotOp::kDraw) continue;
+    if (!map(&cmd.x, &cmd.y)) return false;
   }
+  if (placed->regions == nullptr) return true;
+  for (Region& r : *placed->regions)
+    for (std::vector<RegionPoint>& ring : r.rings)
+      for (RegionPoint& q : ring)
+        if (!map(&q.x, &q.y)) return false;
   return true;
+}
+
+// Each ring cut to the rectangle (Sutherland-Hodgman): inside a convex window
+// every point keeps its winding number, so either fill rule still holds.
+std::vector<RegionPoint> ClipRing(const std::vector<RegionPoint>& ring, const Box& b) {
+  std::vector<RegionPoint> in = ring, out;
+  if (!in.empty() && in.front().x == in.back().x && in.front().y == in.back().y) in.pop_back();
+  for (int side = 0; side < 4 && !in.empty(); ++side) {
+    auto value = [&](RegionPoint q) {  // >= 0 inside
+      switch (side) {
+        case 0: return q.x - b.x0;
+        case 1: return b.x1 - q.x;
+        case 2: return q.y - b.y0;
+        default: return b.y1 - q.y;
+      }
+    };
+    out.clear();
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      RegionPoint p = in[i], q = in[(i + 1) % in.size()];
+      double vp = value(p), vq = value(q);
+      if (vp >= 0) out.push_back(p);
+      if ((vp >= 0) != (vq >= 0)) {
+        double t = vp / (vp - vq);
+        out.push_back({static_cast<int32_t>(std::llround(p.x + t * (q.x - p.x))),
+                       static_cast<int32_t>(std::llround(p.y + t * (q.y - p.y)))});
+      }
+    }
+    in.swap(out);
+  }
+  if (in.size() < 3) in.clear();
+  else in.push_back(in.front());
+  return in;
 }
 
 bool ClipSegment(const Box& b, double* x0, double* y0, double* x1, double* y1) {
@@ -112,7 +159,10 @@ bool ClipToRectangle(double left, double low, double right, double high, double*
 
 namespace {
 
-void Clip(const Box& limit, std::vector<PlotCommand>* commands) {
+void Clip(const Box& limit, Placed* placed) {
+  std::vector<PlotCommand>* commands = placed->commands;
+  std::vector<std::size_t> new_index;  // of each command, for the regions' places
+  if (placed->regions != nullptr) new_index.reserve(commands->size() + 1);
   std::vector<PlotCommand> out;
   out.reserve(commands->size());
   double x = 0, y = 0;  // where the plot's pen is
@@ -121,6 +171,7 @@ void Clip(const Box& limit, std::vector<PlotCommand>* commands) {
     return px >= limit.x0 && px <= limit.x1 && py >= limit.y0 && py <= limit.y1;
   };
   for (const PlotCommand& c : *commands) {
+    if (placed->regions != nullptr) new_index.push_back(out.size());
     if (c.op == PlotOp::kPen || c.op == PlotOp::kScale) {
       out.push_back(c);
       at_pen = false;
@@ -144,6 +195,22 @@ void Clip(const Box& limit, std::vector<PlotCommand>* commands) {
     y = c.y;
   }
   commands->swap(out);
+  if (placed->regions == nullptr) return;
+  new_index.push_back(commands->size());
+  std::vector<Region> kept;
+  for (Region& r : *placed->regions) {
+    std::vector<std::vector<RegionPoint>> rings;
+    for (const std::vector<RegionPoint>& ring : r.rings) {
+      std::vector<RegionPoint> cut = ClipRing(ring, limit);
+      if (!cut.empty()) rings.push_back(std::move(cut));
+    }
+    r.place = new_index[r.place];
+    r.outline_end = new_index[r.outline_end];
+    if (rings.empty()) continue;
+    r.rings = std::move(rings);
+    kept.push_back(std::move(r));
+  }
+  placed->regions->swap(kept);
 }
 
 }  // namespace
@@ -205,20 +272,19 @@ void TurnMatrix(double degrees, double* a, double* b, double* c, double* d) {
 
 // Turned (or mirrored) about the drawn box's centre, the new box's lower-left
 // corner where the old one's was.
-bool TurnInPlace(const std::string& name, double a, double b, double c, double d,
-                 std::vector<PlotCommand>* commands, std::string* error) {
-  Box drawn = DrawnBox(*commands);
+bool TurnInPlace(const std::string& name, double a, double b, double c, double d, Placed* placed,
+                 std::string* error) {
+  Box drawn = DrawnBox(*placed->commands);
   if (!drawn.any) return true;
   double cx = (drawn.x0 + drawn.x1) / 2, cy = (drawn.y0 + drawn.y1) / 2;
   double hw = (drawn.x1 - drawn.x0) / 2, hh = (drawn.y1 - drawn.y0) / 2;
   // Half the turned box: what the corners reach from the centre.
   double nw = std::fabs(a) * hw + std::fabs(b) * hh, nh = std::fabs(c) * hw + std::fabs(d) * hh;
   double ex = drawn.x0 + nw - (a * cx + b * cy), ey = drawn.y0 + nh - (c * cx + d * cy);
-  return Transform(name, a, b, c, d, ex, ey, commands, error);
+  return Transform(name, a, b, c, d, ex, ey, placed, error);
 }
 
-bool Turn(const std::string& name, const Placement& p, std::vector<PlotCommand>* commands,
-          std::string* error) {
+bool Turn(const std::string& name, const Placement& p, Placed* commands, std::string* error) {
   if (p.rotate != 0) {
     double a, b, c, d;
     TurnMatrix(p.rotate, &a, &b, &c, &d);
@@ -230,9 +296,9 @@ bool Turn(const std::string& name, const Placement& p, std::vector<PlotCommand>*
 }
 
 // Fitted into the sheet within its margin, or into the fit box; or scaled.
-bool Scale(const std::string& name, const Placement& p, const Sheet& sheet,
-           std::vector<PlotCommand>* commands, std::string* error) {
-  Box drawn = DrawnBox(*commands);
+bool Scale(const std::string& name, const Placement& p, const Sheet& sheet, Placed* commands,
+           std::string* error) {
+  Box drawn = DrawnBox(*commands->commands);
   const bool fit = p.fit || p.has_fit_box;
   if (!drawn.any || (!fit && p.scale == 0)) return true;
   double s = p.scale, ex = 0, ey = 0;
@@ -252,10 +318,10 @@ bool Scale(const std::string& name, const Placement& p, const Sheet& sheet,
   return Transform(name, s, 0, 0, s, ex, ey, commands, error);
 }
 
-bool Shift(const std::string& name, const Placement& p, const Sheet& sheet,
-           std::vector<PlotCommand>* commands, std::string* error) {
+bool Shift(const std::string& name, const Placement& p, const Sheet& sheet, Placed* commands,
+           std::string* error) {
   double ex = p.offset_x_mm * 1000, ey = p.offset_y_mm * 1000;
-  Box drawn = DrawnBox(*commands);
+  Box drawn = DrawnBox(*commands->commands);
   if (drawn.any && p.centre) {
     ex += sheet.width / 2.0 - (drawn.x0 + drawn.x1) / 2;
     ey += sheet.height / 2.0 - (drawn.y0 + drawn.y1) / 2;
@@ -264,10 +330,10 @@ bool Shift(const std::string& name, const Placement& p, const Sheet& sheet,
 }
 
 // Refuses what leaves the sheet or the travel, or with clip cuts it there.
-bool Keep(const std::string& name, const Placement& p, const Sheet& sheet,
-          std::vector<PlotCommand>* commands, std::string* error) {
+bool Keep(const std::string& name, const Placement& p, const Sheet& sheet, Placed* commands,
+          std::string* error) {
   Box drawn, all;
-  Boxes(*commands, &drawn, &all);
+  Boxes(*commands->commands, &drawn, &all);
   Box limit;
   limit.Add(0, 0);
   limit.Add(sheet.width, sheet.height);
@@ -303,10 +369,12 @@ bool Keep(const std::string& name, const Placement& p, const Sheet& sheet,
 
 }  // namespace
 
-bool PlaceCommands(const std::string& name, const Placement& p, std::vector<PlotCommand>* commands,
-                   std::string* error) {
+bool PlaceCommands(const std::string& name, const Placement& p, std::vector<PlotCommand>* list,
+                   std::string* error, std::vector<Region>* regions) {
   if (!ChecksDrawing(p)) return true;
   Sheet sheet = PlacedSheet(p);
+  Placed placed{list, regions != nullptr && !regions->empty() ? regions : nullptr};
+  Placed* commands = &placed;
   return Turn(name, p, commands, error) && Scale(name, p, sheet, commands, error) &&
          Shift(name, p, sheet, commands, error) && Keep(name, p, sheet, commands, error);
 }
@@ -336,10 +404,13 @@ bool ParsePenList(const std::string& list, std::vector<bool>* pens, std::string*
   return true;
 }
 
-void KeepPens(const std::vector<bool>& pens, std::vector<PlotCommand>* commands) {
+void KeepPens(const std::vector<bool>& pens, std::vector<PlotCommand>* commands,
+              std::vector<Region>* regions) {
   std::vector<PlotCommand> out;
+  std::vector<std::size_t> new_index;
   int32_t pen = -1;
   for (const PlotCommand& c : *commands) {
+    new_index.push_back(out.size());
     if (c.op == PlotOp::kPen) pen = c.pen;
     bool kept = pens[pen < 0 ? 1 : pen];
     if (c.op == PlotOp::kPen && !kept) continue;
@@ -349,7 +420,17 @@ void KeepPens(const std::vector<bool>& pens, std::vector<PlotCommand>* commands)
     }
     out.push_back(c);
   }
+  new_index.push_back(out.size());
   commands->swap(out);
+  if (regions == nullptr) return;
+  std::vector<Region> kept;
+  for (Region& r : *regions) {
+    if (!pens[r.pen < 0 ? 1 : r.pen]) continue;
+    r.place = new_index[r.place];
+    r.outline_end = new_index[r.outline_end];
+    kept.push_back(std::move(r));
+  }
+  regions->swap(kept);
 }
 
 }  // namespace vdplot

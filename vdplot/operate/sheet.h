@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vdplot/model/drawing.h"
 #include "vdplot/model/figures.h"
 #include "vdplot/model/plotfile.h"
 
@@ -45,13 +46,15 @@ bool ParseOffset(const std::string& text, double* x, double* y);
 // Places the commands on the sheet: turned, flipped, fitted or scaled,
 // centred, offset, in that order; then refuses (false with *error "FILE:
 // the drawing ... leaves ...") what is beyond the sheet or the travel, or with
-// clip cuts it exactly at their edge.
+// clip cuts it exactly at their edge. The regions, when given, are placed
+// alike and keep their places among the commands.
 bool PlaceCommands(const std::string& name, const Placement& p, std::vector<PlotCommand>* commands,
-                   std::string* error);
+                   std::string* error, std::vector<Region>* regions = nullptr);
 
 // Keeps only what the pens of `list` ("1,3 4") draw; false with *error for a bad list.
 bool ParsePenList(const std::string& list, std::vector<bool>* pens, std::string* error);
-void KeepPens(const std::vector<bool>& pens, std::vector<PlotCommand>* commands);
+void KeepPens(const std::vector<bool>& pens, std::vector<PlotCommand>* commands,
+              std::vector<Region>* regions = nullptr);
 
 // The part of the segment (x0,y0)-(x1,y1) inside the rectangle from
 // (left, low) to (right, high), in place; false when none of it is.

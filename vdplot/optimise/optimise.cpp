@@ -7,7 +7,7 @@
 #include <chrono>
 #include <unordered_map>
 
-#include "vdplot/optimise/join.h"
+#include "vdplot/operate/join.h"
 #include "vdplot/optimise/order.h"
 #include "vdplot/optimise/points.h"
 

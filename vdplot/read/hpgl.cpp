@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <set>
 
+#include "vdplot/read/dashes.h"
+#include "vdplot/read/hpgl_shapes.h"
+
 namespace vdplot {
 
 namespace {
 
-constexpr double kUnitMm = 0.025;  // one plotter unit
+constexpr double kUnitMm = kHpglUnitMm;
 constexpr double kPi = 3.14159265358979323846;
 constexpr char kEtx = 3;
 // P1 and P2 after IN, as an A4 plotter sets them.
@@ -46,6 +49,17 @@ struct Parser {
   void Add(bool pen_down, int32_t mx, int32_t my) {
     over_budget = over_budget || !AddPoint(drawing, pen_down, mx, my);
   }
+
+  // The line type (LT): its pattern walked along pen-down vectors, or none.
+  std::vector<double> line_type;  // drawn and skipped lengths, in percent of the pattern
+  bool dots_only = false;         // LT0: a dot at each point
+  Dasher dasher{{}, 0};
+
+  // Polygon mode (PM0 to PM2): points go into rings, not onto the paper.
+  bool polygon_mode = false;
+  std::vector<std::vector<RegionPoint>> polygon;  // the buffer, FP and EP draw it
+  uint64_t region_points = 0;  // counted with the commands against the budget
+  int32_t pen_now = -1;  // the pen SP selected
   bool scaled = false;
   double p1x = kP1x, p1y = kP1y, p2x = kP2x, p2y = kP2y;
   double ux_min = 0, ux_max = 1, uy_min = 0, uy_max = 1;
@@ -77,6 +91,16 @@ struct Parser {
     int32_t mx, my;
     if (!ToMicrometres(px * kUnitMm, &mx) || !ToMicrometres(py * kUnitMm, &my))
       return Fail(pos, "coordinate out of range");
+    if (polygon_mode) {
+      if (!pen_down || polygon.empty()) polygon.emplace_back();
+      if (polygon.back().empty() && pen_down) polygon.back().push_back(HpglMicrometres(x, y));
+      polygon.back().push_back({mx, my});
+      x = px;
+      y = py;
+      return CountRegionPoints(1, pos);
+    }
+    if (pen_down && (dots_only || !dasher.Solid())) return EmitDashed(px, py, mx, my);
+    if (!pen_down) dasher.Restart();
     x = px;
     y = py;
     if (pen_down && !drew && mx == at_x && my == at_y) {
@@ -90,6 +114,65 @@ struct Parser {
     at_y = my;
     drew = pen_down;
     return !over_budget;
+  }
+
+  bool CountRegionPoints(uint64_t n, std::size_t pos) {
+    over_budget = over_budget || (region_points += n) + drawing->commands.size() > drawing->max_points;
+    return !over_budget || Fail(pos, OverBudget(*drawing));
+  }
+
+  // A pen-down vector in the line type's dashes (LT0: a dot at its end).
+  bool EmitDashed(double px, double py, int32_t mx, int32_t my) {
+    DrawPendingDot();
+    auto put = [&](RegionPoint from, RegionPoint to) {
+      if (!drew || from.x != at_x || from.y != at_y) Add(false, from.x, from.y);
+      Add(true, to.x, to.y);
+      at_x = to.x, at_y = to.y, drew = true;
+    };
+    if (dots_only) {
+      put({mx, my}, {mx, my});
+    } else {
+      dasher.Walk({x, y}, {px, py}, [&](Point a, Point b, bool on) {
+        if (on) put(HpglMicrometres(a.x, a.y), HpglMicrometres(b.x, b.y));
+        else drew = false;
+      });
+    }
+    x = px, y = py;
+    if (at_x != mx || at_y != my) Add(false, mx, my), at_x = mx, at_y = my, drew = false;
+    return !over_budget;
+  }
+
+  // LT: the line type's pattern, 4 % of the P1-P2 diagonal unless given.
+  bool SetLineType(const std::vector<double>& p, std::size_t pos) {
+    std::vector<double> pattern;
+    bool known = true;
+    if (!HpglLineType(p, std::hypot(p2x - p1x, p2y - p1y), &pattern, &dots_only, &known))
+      return Fail(pos, "LT needs a pattern length above 0 and at most 100");
+    if (!known) ignored.insert("LT" + std::to_string(static_cast<long long>(std::min(std::fabs(p[0]), 1e6))));
+    dasher = Dasher(pattern, 0);
+    return true;
+  }
+
+  // The region of the rings painted here in the pen, its outline drawn (the
+  // fill unhatched), the pen back where it stood; `region` false: an edge only.
+  bool AddRegion(std::vector<std::vector<RegionPoint>> rings, FillRule rule, bool region, std::size_t pos) {
+    DrawPendingDot();
+    rings.erase(std::remove_if(rings.begin(), rings.end(), [](const std::vector<RegionPoint>& r) { return r.size() < 3; }),
+                rings.end());
+    if (rings.empty()) return true;
+    Region r{pen_now < 0 ? 1 : pen_now, rule, rings};
+    r.place = drawing->commands.size();
+    for (const std::vector<RegionPoint>& ring : rings) {
+      if (region && !CountRegionPoints(ring.size(), pos)) return false;
+      Add(false, ring[0].x, ring[0].y);
+      for (std::size_t i = 1; i < ring.size(); ++i) Add(true, ring[i].x, ring[i].y);
+      if (ring.back().x != ring[0].x || ring.back().y != ring[0].y) Add(true, ring[0].x, ring[0].y);
+    }
+    const RegionPoint here = HpglMicrometres(x, y);
+    Add(false, here.x, here.y), at_x = here.x, at_y = here.y, drew = false;
+    r.outline_end = drawing->commands.size();
+    if (region) drawing->regions.push_back(std::move(r));
+    return !over_budget || Fail(pos, OverBudget(*drawing));
   }
 
   void DrawPendingDot() {
@@ -234,7 +317,7 @@ struct Parser {
       ignored.insert(c);
       return true;
     }
-    if (c == "PE" || c == "BZ" || c == "BR" || c == "AT" || c == "RT" || c == "EW" || c == "EP")
+    if (c == "PE" || c == "BZ" || c == "BR" || c == "AT" || c == "RT")
       return Fail(pos, c + " is not supported");
     std::vector<double> p;
     if (!Numbers(&p)) return false;
@@ -253,6 +336,7 @@ struct Parser {
       double pen = p.empty() ? 0 : p[0];
       if (pen < 0 || pen > kMaxPen || pen != std::floor(pen)) return Fail(pos, "SP needs a pen from 0 to 255");
       DrawPendingDot();
+      pen_now = static_cast<int32_t>(pen);
       over_budget = over_budget || !AddPen(drawing, static_cast<int32_t>(pen));
       return true;
     }
@@ -334,7 +418,43 @@ struct Parser {
       if (ok) Emit(false, sx, sy, pos);
       return ok;
     }
-    ignored.insert(c);  // LT, VS, CS, fills and the like do not move the pen
+    if (c == "PM") {
+      int mode = p.empty() ? 0 : static_cast<int>(p[0]);
+      if (mode == 0) {
+        DrawPendingDot();
+        polygon.clear();
+        polygon_mode = true;
+        polygon.push_back({HpglMicrometres(x, y)});
+      } else if (polygon_mode) {
+        polygon_mode = mode == 1;
+        if (mode == 1) polygon.emplace_back();
+      }
+      return true;
+    }
+    if (c == "FP" || c == "EP") {
+      if (polygon_mode) return Fail(pos, c + " inside polygon mode (PM2 ends it)");
+      FillRule rule = !p.empty() && p[0] == 1 ? FillRule::kNonZero : FillRule::kEvenOdd;
+      return AddRegion(polygon, rule, c == "FP", pos);
+    }
+    if (c == "RA" || c == "RR" || c == "WG" || c == "EW") {
+      std::vector<RegionPoint> ring;
+      if (c == "RA" || c == "RR") {
+        if (p.size() != 2) return Fail(pos, c + " needs a corner");
+        const bool was_relative = relative;
+        relative = c == "RR";
+        double px, py;
+        Target(p[0], p[1], &px, &py);
+        relative = was_relative;
+        ring = {HpglMicrometres(x, y), HpglMicrometres(px, y), HpglMicrometres(px, py), HpglMicrometres(x, py)};
+      } else if (p.size() < 3) {
+        return Fail(pos, c + " needs a radius, a start angle and a sweep");
+      } else {
+        ring = HpglWedge(x, y, std::fabs(p[0]) * (scaled ? std::fabs(fx) : 1), p);
+      }
+      return AddRegion({ring}, FillRule::kNonZero, c != "EW", pos);
+    }
+    if (c == "LT") return SetLineType(p, pos);
+    ignored.insert(c);  // VS, CS, fill types and the like do not move the pen
     return true;
   }
 

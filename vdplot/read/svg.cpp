@@ -1,5 +1,7 @@
 #include "vdplot/read/svg.h"
 
+#include "vdplot/read/dashes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -70,6 +72,7 @@ struct Emitter {
   std::vector<PenLine> lines;
   std::vector<Region> regions;       // their rings' points still in mm, y down, as x, y * 1000
   std::vector<std::vector<Polyline>> region_rings;
+  std::vector<std::size_t> region_shapes;  // the shape each region is the fill of
   std::map<int, std::vector<ClipShape>> clip_regions;
   std::map<std::string, int32_t> colour_pens;
   std::map<int, int32_t> layer_pens;
@@ -134,6 +137,7 @@ struct Emitter {
   }
 
   bool Shape(const PlainShape& s);
+  bool Dash(const PlainShape& s, std::vector<Polyline>* paths);
   bool Finish(std::string* error);
 };
 
@@ -148,10 +152,12 @@ bool Emitter::Shape(const PlainShape& s) {
     if (!rings.empty()) {
       regions.push_back({pen, s.fill_rule, {}});
       region_rings.push_back(rings);
+      region_shapes.push_back(shapes_drawn);
     }
   }
   if (s.stroked) {
     if (!FlattenPath(s.path, s.matrix, options.tolerance_mm, false, &budget, &drawn)) return false;
+    if (!s.dashes.empty() && !Dash(s, &drawn)) return false;
   } else {
     drawn = rings;
     if (!budget.Take(CountPoints(drawn))) return false;
@@ -163,6 +169,35 @@ bool Emitter::Shape(const PlainShape& s) {
   return true;
 }
 
+// The stroke's dashes along each subpath, on the page: the pattern
+// stretched as the shape's matrix stretches lengths.
+bool Emitter::Dash(const PlainShape& s, std::vector<Polyline>* paths) {
+  const double stretch = Stretch(s.matrix);
+  std::vector<double> pattern;
+  for (double d : s.dashes) pattern.push_back(d * stretch);
+  Dasher dasher(pattern, s.dash_offset * stretch);
+  if (dasher.Solid()) return true;
+  std::vector<Polyline> out;
+  for (const Polyline& line : *paths) {
+    dasher.Restart();
+    Polyline piece;
+    for (std::size_t i = 1; i < line.points.size(); ++i)
+      dasher.Walk(line.points[i - 1], line.points[i], [&](Point a, Point b, bool drawn) {
+        if (!drawn) {
+          if (piece.points.size() >= 2) out.push_back(std::move(piece));
+          piece = Polyline();
+          return;
+        }
+        if (piece.points.empty()) piece.points.push_back(a);
+        piece.points.push_back(b);
+      });
+    if (piece.points.size() >= 2) out.push_back(std::move(piece));
+    if (out.size() > budget.limit) return false;
+  }
+  if (!budget.Take(CountPoints(out))) return false;
+  paths->swap(out);
+  return true;
+}
 
 // Into the drawing, y up: from the page's height, or when the page gives
 // none, from the drawing's lowest point.
@@ -180,7 +215,9 @@ bool Emitter::Finish(std::string* error) {
     return false;
   };
   int32_t pen_now = -1;
+  std::vector<std::size_t> shape_start;  // where each shape's commands begin
   for (const PenLine& l : lines) {
+    while (shape_start.size() <= l.shape) shape_start.push_back(drawing->commands.size());
     if (l.pen != pen_now) AddPen(drawing, l.pen);
     pen_now = l.pen;
     for (std::size_t i = 0; i < l.line.points.size(); ++i) {
@@ -189,8 +226,12 @@ bool Emitter::Finish(std::string* error) {
       AddPoint(drawing, i > 0, x, y);
     }
   }
+  while (shape_start.size() <= shapes_drawn) shape_start.push_back(drawing->commands.size());
   for (std::size_t k = 0; k < regions.size(); ++k) {
     Region& r = regions[k];
+    const std::size_t shape = region_shapes[k];
+    r.place = shape_start[shape];
+    r.outline_end = stroked[shape] ? r.place : shape_start[shape + 1];
     for (const Polyline& ring : region_rings[k]) {
       std::vector<RegionPoint> points;
       for (const Point& p : ring.points) {

@@ -324,6 +324,9 @@ bool Resolver::ShapePaints(int i, const Context& c, PlainShape* shape) {
   shape->stroked = width * Stretch(c.m) >= 1e-6 && s.stroke_opacity > 0 && PaintOf(*this, s.stroke, s, &shape->stroke_key, &shape->stroke_rgb);
   shape->filled = s.fill_opacity > 0 && PaintOf(*this, s.fill, s, &shape->fill_key, &shape->fill_rgb);
   shape->fill_rule = s.fill_rule;
+  const double diagonal = std::sqrt((c.lengths.width * c.lengths.width + c.lengths.height * c.lengths.height) / 2);
+  for (const Length& l : s.dash_array) shape->dashes.push_back(ToUserUnits(l, diagonal, s.font_size));
+  shape->dash_offset = ToUserUnits(s.dash_offset, diagonal, s.font_size);
   shape->matrix = c.m;
   shape->clip = c.clip;
   shape->layer = c.layer;

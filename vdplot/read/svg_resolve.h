@@ -33,6 +33,8 @@ struct PlainShape {
   std::string stroke_key, fill_key;  // "#rrggbb", or "url(#id)" for a gradient or pattern
   long stroke_rgb = 0, fill_rgb = 0;  // -1 for a server
   FillRule fill_rule = FillRule::kNonZero;
+  std::vector<double> dashes;  // the stroke's dash pattern in user units; empty: solid
+  double dash_offset = 0;
   int clip = -1;
   int layer = -1;  // the top-level layer it stands in, -1 none
   int line = 0, column = 0;

@@ -11,7 +11,8 @@ namespace {
 const char* const kProperties[] = {"fill", "stroke", "fill-rule", "clip-rule", "visibility", "color",
                                    "font-size", "stroke-width", "marker-start", "marker-mid",
                                    "marker-end", "display", "overflow", "clip-path", "mask", "filter",
-                                   "opacity", "fill-opacity", "stroke-opacity"};
+                                   "opacity", "fill-opacity", "stroke-opacity",
+                                   "stroke-dasharray", "stroke-dashoffset"};
 
 bool IsProperty(const std::string& name) {
   for (const char* p : kProperties)
@@ -83,6 +84,27 @@ bool Opacity(const std::string& v, double* out) {
   return true;
 }
 
+// "none", or lengths apart by commas or blanks, none negative.
+bool DashArray(const std::string& v, std::vector<Length>* out) {
+  if (v == "none") return out->clear(), true;
+  std::vector<Length> dashes;
+  std::string word;
+  for (std::size_t i = 0; i <= v.size(); ++i) {
+    if (i < v.size() && v[i] != ',' && v[i] != ' ' && v[i] != '\t' && v[i] != '\n' && v[i] != '\r') {
+      word += v[i];
+      continue;
+    }
+    if (word.empty()) continue;
+    Length l;
+    if (!ParseLength(word, &l) || l.value < 0) return false;
+    dashes.push_back(l);
+    word.clear();
+  }
+  if (dashes.empty()) return false;
+  *out = std::move(dashes);
+  return true;
+}
+
 // One property's value into s; false when it cannot be read.
 bool Apply(const std::string& name, const std::string& v, const SvgStyle& parent, SvgStyle* s) {
   if (name == "fill") return ParsePaint(v, &s->fill);
@@ -114,6 +136,8 @@ bool Apply(const std::string& name, const std::string& v, const SvgStyle& parent
   if (name == "opacity") return Opacity(v, &s->opacity);
   if (name == "fill-opacity") return Opacity(v, &s->fill_opacity);
   if (name == "stroke-opacity") return Opacity(v, &s->stroke_opacity);
+  if (name == "stroke-dasharray") return DashArray(v, &s->dash_array);
+  if (name == "stroke-dashoffset") return ParseLength(v, &s->dash_offset);
   return true;
 }
 
@@ -138,6 +162,8 @@ void Inherit(const std::string& name, const SvgStyle& parent, SvgStyle* s) {
   else if (name == "opacity") s->opacity = parent.opacity;
   else if (name == "fill-opacity") s->fill_opacity = parent.fill_opacity;
   else if (name == "stroke-opacity") s->stroke_opacity = parent.stroke_opacity;
+  else if (name == "stroke-dasharray") s->dash_array = parent.dash_array;
+  else if (name == "stroke-dashoffset") s->dash_offset = parent.dash_offset;
 }
 
 }  // namespace

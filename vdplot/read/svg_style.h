@@ -25,6 +25,8 @@ struct SvgStyle {
   Length stroke_width{1, LengthUnit::kNone};
   std::string marker_start, marker_mid, marker_end;  // ids
   double fill_opacity = 1, stroke_opacity = 1;
+  std::vector<Length> dash_array;  // empty: solid
+  Length dash_offset{0, LengthUnit::kNone};
   // not inherited
   bool displayed = true;
   bool overflow_visible = false;

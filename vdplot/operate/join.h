@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vdplot/optimise/strokes.h"
+#include "vdplot/operate/strokes.h"
 
 namespace vdplot {
 

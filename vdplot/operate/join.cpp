@@ -1,11 +1,11 @@
-#include "vdplot/optimise/join.h"
+#include "vdplot/operate/join.h"
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
 #include <unordered_map>
 
-#include "vdplot/optimise/points.h"
+#include "vdplot/operate/points.h"
 
 namespace vdplot {
 
