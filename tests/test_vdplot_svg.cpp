@@ -435,6 +435,24 @@ std::vector<PenPath> PenPaths(const Drawing& d) {
   return out;
 }
 
+// The fill of a stroked shape takes its pen after every stroke has taken
+// its own: the strokes' pens are those they had before regions were kept.
+TEST(VdplotSvgPaint, AStrokedShapesFillPenComesAfterTheStrokes) {
+  const std::string text = std::string(kRoot) +
+                           "<rect x='0' y='0' width='20' height='20' fill='#123456' stroke='#654321'/>"
+                           "<path d='M 0 50 H 90' stroke='#abcdef'/></svg>";
+  Drawing d;
+  std::string error;
+  ASSERT_TRUE(ReadSvg("s", text, 0.05, &d, &error)) << error;
+  std::vector<PenPath> paths = PenPaths(d);
+  ASSERT_EQ(paths.size(), 2u);
+  ASSERT_EQ(d.regions.size(), 1u);
+  EXPECT_NE(paths[0].pen, paths[1].pen);
+  EXPECT_EQ(paths[1].pen, paths[0].pen + 1) << "the second stroke colour takes the next pen";
+  EXPECT_NE(d.regions[0].pen, paths[0].pen);
+  EXPECT_NE(d.regions[0].pen, paths[1].pen);
+}
+
 // A stroke in its stroke colour's pen, a fill alone as its closed outline in
 // its fill colour's pen, both as the stroke; the filled regions stay with
 // their fill rule; --strokes-only keeps the strokes.
@@ -465,7 +483,7 @@ TEST(VdplotSvgPaint, StrokesFillsAndRegions) {
   EXPECT_EQ(d.regions[0].pen, 4);
   EXPECT_EQ(d.regions[0].rings.size(), 2u);
   EXPECT_EQ(d.regions[0].rule, FillRule::kNonZero);
-  EXPECT_EQ(d.regions[1].pen, 1);
+  EXPECT_EQ(d.regions[1].pen, 4);  // filled and stroked: its region in the fill colour's pen, for hatching
   EXPECT_EQ(d.regions[2].rule, FillRule::kEvenOdd);
   EXPECT_EQ(d.regions[2].rings.size(), 2u);
   // y up on the 96 px (25.4 mm) page

@@ -73,6 +73,9 @@ struct Emitter {
   std::vector<Region> regions;       // their rings' points still in mm, y down, as x, y * 1000
   std::vector<std::vector<Polyline>> region_rings;
   std::vector<std::size_t> region_shapes;  // the shape each region is the fill of
+  // A stroked shape's fill colour, its pen chosen after every stroke's so
+  // that the strokes' pens stay as they are; empty key: the pen is known.
+  std::vector<std::pair<std::string, long>> region_fills;
   std::map<int, std::vector<ClipShape>> clip_regions;
   std::map<std::string, int32_t> colour_pens;
   std::map<int, int32_t> layer_pens;
@@ -151,6 +154,8 @@ bool Emitter::Shape(const PlainShape& s) {
     DropEmptyRings(&rings);
     if (!rings.empty()) {
       regions.push_back({pen, s.fill_rule, {}});
+      region_fills.push_back(s.layer < 0 && s.stroked ? std::make_pair(s.fill_key, s.fill_rgb)
+                                                      : std::make_pair(std::string(), -1L));
       region_rings.push_back(rings);
       region_shapes.push_back(shapes_drawn);
     }
@@ -229,6 +234,7 @@ bool Emitter::Finish(std::string* error) {
   while (shape_start.size() <= shapes_drawn) shape_start.push_back(drawing->commands.size());
   for (std::size_t k = 0; k < regions.size(); ++k) {
     Region& r = regions[k];
+    if (!region_fills[k].first.empty()) r.pen = ColourPen(region_fills[k].first, region_fills[k].second);
     const std::size_t shape = region_shapes[k];
     r.place = shape_start[shape];
     r.outline_end = stroked[shape] ? r.place : shape_start[shape + 1];
