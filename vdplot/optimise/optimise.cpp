@@ -251,10 +251,11 @@ PlotOrder OptimiseOrder(const StrokeSet& set, const OptimiseOptions& options) {
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const PenPaths pen = std::move(next);
     next = JoinPen(set, groups, g + 1, options);
-    const KdTree next_places = StartPlaces(next.items, options);
+    const bool towards_next = g + 1 < groups.size() && options.time_limit != 0;  // only the moves ask
+    const KdTree next_places = towards_next ? StartPlaces(next.items, options) : KdTree({}, {});
     const std::vector<TourStep> steps =
         OrderItems(pen.items, at, options, static_cast<double>(groups.count(g)) / pen.trails.size(), &budget,
-                   g + 1 < groups.size() ? &next_places : nullptr);
+                   towards_next ? &next_places : nullptr);
     AppendPen(set, groups, g, pen, steps, &at, &order);
   }
   // The whole input as it came, if that is shorter.

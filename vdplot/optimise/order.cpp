@@ -21,6 +21,11 @@ constexpr uint64_t kImproveStepsPerItem = 64;
 constexpr double kKicksPerItem = 8;
 constexpr double kKickedStrokes = 5000;
 
+// The closed paths' own move, without a time limit: in a plot of up to so
+// many strokes, where kicks are many too; in a bigger one their cost would
+// grow faster than the plot.
+constexpr double kRingMovedStrokes = 50000;
+
 // The most places of StartPlaces: beyond them every so many is taken.
 constexpr std::size_t kStartPlaces = 1 << 16;
 
@@ -74,7 +79,7 @@ void OrderPart(const uint32_t* ids, std::size_t count, Parts& parts) {
   tour.NearestFirst();
   if (parts.budget->time_limit != 0) {
     tour.Neighbours();
-    tour.RingNeighbours();
+    if (parts.budget->time_limit > 0 || parts.budget->total <= kRingMovedStrokes) tour.RingNeighbours();
   }
   Improve(&tour, count, parts);
   for (TourStep step : tour.Paths()) parts.out.push_back(TourStep{ids[step.item], step.flipped, step.start});
