@@ -6,7 +6,8 @@
 # module (npm install --prefix DIR optimize-paths; for this benchmark only),
 # that peer run by bench/peer_optimise.mjs on the same strokes. Beside the
 # travels stands bench/travel_bound's lower bound of any order's travel, and
-# each travel's ratio to it.
+# each travel's ratio to it, and its tighter bound (TB_DEGREE) with the
+# default optimise's ratio to that.
 #   bash bench/optimise.sh            RUNS=5 WORLD=path/to/world-10m.vd PEER=DIR/node_modules/optimize-paths
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -47,7 +48,9 @@ for d in "${drawings[@]}"; do
   base=$(travel "$d-opt.plt")
   ref=$base
   [ -n "${PEER:-}" ] && ref=$(travel "$d-peer.plt")
-  bound=$("$build/bench/travel_bound" "$d.plt" | awk '{ print $2 }')
+  TB_DEGREE=1 "$build/bench/travel_bound" "$d.plt" >bound.txt
+  bound=$(awk '$2 != "degree-bounded" { print $2 }' bound.txt)
+  degree_bound=$(awk '$2 == "degree-bounded" { print $3 }' bound.txt)
   printf "%-36s %14s %10s %10s\n" "pen-up travel" "mm" "ratio" "/bound"
   for f in "$d.plt:vdpen /B (as drawn)" "$d-o.plt:vdpen /O" "$d-greedy.plt:greedy nearest-neighbour" \
            "$d-t0.plt:vdplot optimise --time 0" "$d-opt.plt:vdplot optimise" "$d-t5.plt:vdplot optimise --time 5" \
@@ -56,6 +59,8 @@ for d in "${drawings[@]}"; do
     printf "%-36s %14s %10s %10s\n" "${f#*:}" "$t" "$(ratio "$t" "$ref")" "$(ratio "$t" "$bound")"
   done
   printf "%-36s %14s\n" "lower bound (component spanning tree)" "$bound"
+  printf "%-36s %14s %10s %10s\n" "tighter bound (ends per component)" "$degree_bound" "" \
+    "$(ratio "$(travel "$d-opt.plt")" "$degree_bound") (optimise over it)"
   echo "whole-process seconds, $runs interleaved runs:"
   "$build/bench/pairs" -n "$runs" -- "vdpen /B" "$vdpen" "$d.vd" "$d-b2.plt" /B \
     -- "vdpen /O" "$vdpen" "$d.vd" "$d-o2.plt" /O \

@@ -6,17 +6,29 @@
 // The pen-up moves between a pen's paths join all its components, each move
 // at least as long as the closest distance between the two it joins.
 //   FILE  BOUND_MM  COMPONENTS  POINTS      (TB_PENS=1: each pen's bound first)
+// TB_DEGREE=1 adds a tighter bound: a component drawn as k paths is entered
+// and left at most k times each, so the moves, as a graph over the
+// components, give it at most 2k ends; the spanning tree with a price on each
+// component's ends (Lagrange's, raised where the tree gives more, by
+// subgradient steps) less that price at 2k, is below any such graph. Edges
+// are the closest distances between a component and its 16 nearest by
+// bounding box, the boxes' distance for the rest (never more than the
+// closest); pens of more than 3000 components keep their spanning tree.
+//   FILE degree-bounded BOUND_MM
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <numeric>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vdplot/model/figures.h"
 #include "vdplot/optimise/io.h"
+#include "vdplot/operate/join.h"
 
 namespace {
 
@@ -165,9 +177,16 @@ double SpanningTree(std::vector<Labelled> labelled, uint32_t components) {
   return total;
 }
 
-// The bound of one pen's strokes (indexes into set.strokes), and its
-// component count through *components.
-double PenBound(const vdplot::StrokeSet& set, const std::vector<uint32_t>& strokes, uint32_t* components) {
+// The components of one pen's strokes (indexes into set.strokes): each place
+// once, labelled by its component, and, when asked, the number of paths that
+// vdplot's joining makes of each component.
+struct PenComponents {
+  std::vector<Labelled> places;
+  uint32_t count = 0;
+  std::vector<int> paths;
+};
+
+PenComponents Components(const vdplot::StrokeSet& set, const std::vector<uint32_t>& strokes, bool paths) {
   std::vector<Labelled> pts;
   for (uint32_t s = 0; s < strokes.size(); ++s) {
     const vdplot::Stroke& st = set.strokes[strokes[s]];
@@ -180,20 +199,129 @@ double PenBound(const vdplot::StrokeSet& set, const std::vector<uint32_t>& strok
   std::sort(pts.begin(), pts.end(), [](const Labelled& a, const Labelled& b) {
     return a.p.x != b.p.x ? a.p.x < b.p.x : a.p.y < b.p.y;
   });
-  std::vector<Labelled> places;
+  PenComponents pen;
   for (std::size_t i = 0; i < pts.size(); ++i) {
     if (i > 0 && pts[i].p == pts[i - 1].p)
       parent[Root(parent, pts[i].component)] = Root(parent, pts[i - 1].component);
     else
-      places.push_back(pts[i]);
+      pen.places.push_back(pts[i]);
   }
   std::vector<uint32_t> number(strokes.size(), Tree::kMixed);
-  uint32_t count = 0;
   for (uint32_t s = 0; s < strokes.size(); ++s)
-    if (Root(parent, s) == s) number[s] = count++;
-  for (Labelled& l : places) l.component = number[Root(parent, l.component)];
-  *components = count;
-  return SpanningTree(std::move(places), count);
+    if (Root(parent, s) == s) number[s] = pen.count++;
+  for (Labelled& l : pen.places) l.component = number[Root(parent, l.component)];
+  if (!paths) return pen;
+  pen.paths.assign(pen.count, 0);
+  const vdplot::Trails trails = vdplot::JoinStrokes(set, strokes.data(), strokes.size(), vdplot::OptimiseOptions{});
+  std::unordered_map<uint32_t, uint32_t> local;
+  for (uint32_t s = 0; s < strokes.size(); ++s) local[strokes[s]] = s;
+  for (std::size_t t = 0; t < trails.size(); ++t) ++pen.paths[number[Root(parent, local[trails.front(t).stroke])]];
+  return pen;
+}
+
+// The closest distance between a point of a and one of b (sorted by x).
+double Closest(const std::vector<OptPoint>& a, const std::vector<OptPoint>& b) {
+  double best = std::numeric_limits<double>::infinity();
+  auto by_x = [](const OptPoint& u, const OptPoint& v) { return u.x < v.x; };
+  for (const OptPoint& p : a) {
+    const auto at = std::lower_bound(b.begin(), b.end(), p, by_x);
+    for (auto r = at; r != b.end() && double(r->x) - p.x < best; ++r) best = std::min(best, std::sqrt(Distance2(p, *r)));
+    for (auto l = at; l != b.begin() && double(p.x) - (l - 1)->x < best; --l)
+      best = std::min(best, std::sqrt(Distance2(p, *(l - 1))));
+  }
+  return best;
+}
+
+// Edge lengths between every two components, m by m: see the top.
+std::vector<double> Edges(const PenComponents& pen) {
+  const uint32_t m = pen.count;
+  std::vector<std::vector<OptPoint>> points(m);
+  for (const Labelled& l : pen.places) points[l.component].push_back(l.p);
+  std::vector<std::array<double, 4>> box(m, {INFINITY, INFINITY, -INFINITY, -INFINITY});
+  for (uint32_t c = 0; c < m; ++c) {
+    std::sort(points[c].begin(), points[c].end(), [](const OptPoint& u, const OptPoint& v) { return u.x < v.x; });
+    for (const OptPoint& p : points[c])
+      box[c] = {std::min(box[c][0], double(p.x)), std::min(box[c][1], double(p.y)), std::max(box[c][2], double(p.x)),
+                std::max(box[c][3], double(p.y))};
+  }
+  std::vector<double> w(std::size_t{m} * m, 0);
+  for (uint32_t i = 0; i < m; ++i)
+    for (uint32_t j = 0; j < m; ++j) {
+      const double dx = std::max({box[i][0] - box[j][2], box[j][0] - box[i][2], 0.0});
+      const double dy = std::max({box[i][1] - box[j][3], box[j][1] - box[i][3], 0.0});
+      w[std::size_t{i} * m + j] = std::sqrt(dx * dx + dy * dy);
+    }
+  constexpr std::size_t kExact = 16;
+  std::vector<std::pair<double, uint32_t>> near;
+  for (uint32_t i = 0; i < m; ++i) {
+    near.clear();
+    for (uint32_t j = 0; j < m; ++j)
+      if (j != i) near.emplace_back(w[std::size_t{i} * m + j], j);
+    const std::size_t k = std::min(kExact, near.size());
+    std::partial_sort(near.begin(), near.begin() + k, near.end());
+    for (std::size_t e = 0; e < k; ++e) {
+      const uint32_t j = near[e].second;
+      const bool smaller = points[i].size() < points[j].size();
+      w[std::size_t{i} * m + j] = w[std::size_t{j} * m + i] =
+          Closest(smaller ? points[i] : points[j], smaller ? points[j] : points[i]);
+    }
+  }
+  return w;
+}
+
+// The spanning tree over edges w + price[i] + price[j] (Prim's, m by m): its
+// length, and each component's ends in it through *ends.
+double PricedTree(const std::vector<double>& w, const std::vector<double>& price, std::vector<int>* ends) {
+  const std::size_t m = price.size();
+  std::vector<double> key(m, INFINITY);
+  std::vector<std::size_t> from(m, 0);
+  std::vector<char> in(m, 0);
+  ends->assign(m, 0);
+  key[0] = 0;
+  double total = 0;
+  for (std::size_t round = 0; round < m; ++round) {
+    std::size_t u = m;
+    for (std::size_t v = 0; v < m; ++v)
+      if (!in[v] && (u == m || key[v] < key[u])) u = v;
+    in[u] = 1;
+    total += key[u];
+    if (round > 0) {
+      ++(*ends)[u];
+      ++(*ends)[from[u]];
+    }
+    for (std::size_t v = 0; v < m; ++v) {
+      const double c = w[u * m + v] + price[u] + price[v];
+      if (!in[v] && c < key[v]) {
+        key[v] = c;
+        from[v] = u;
+      }
+    }
+  }
+  return total;
+}
+
+// The degree-bounded bound of one pen (see the top), micrometres.
+double DegreeBound(const PenComponents& pen, double spanning_tree) {
+  constexpr uint32_t kMostComponents = 3000;
+  if (pen.count < 2 || pen.count > kMostComponents) return spanning_tree;
+  const std::vector<double> w = Edges(pen);
+  std::vector<double> price(pen.count, 0);
+  std::vector<int> ends;
+  double best = 0, step = 0;
+  for (int round = 0; round < 2000; ++round) {
+    double bound = PricedTree(w, price, &ends), moved = 0;
+    for (uint32_t c = 0; c < pen.count; ++c) bound -= 2.0 * pen.paths[c] * price[c];
+    if (round == 0) step = 0.02 * bound / pen.count;
+    best = std::max(best, bound);
+    for (uint32_t c = 0; c < pen.count; ++c) {
+      const double raised = std::max(0.0, price[c] + step * (ends[c] - 2 * pen.paths[c]));
+      moved += std::abs(raised - price[c]);
+      price[c] = raised;
+    }
+    if (moved == 0) break;
+    step *= 0.998;
+  }
+  return std::max(best, spanning_tree);
 }
 
 }  // namespace
@@ -221,15 +349,20 @@ int main(int argc, char** argv) {
       }
       by_pen[g].push_back(s);
     }
-    double bound = 0;
+    double bound = 0, degree_bound = 0;
     uint64_t components = 0;
+    const bool degree = getenv("TB_DEGREE") != nullptr;
     for (std::size_t g = 0; g < by_pen.size(); ++g) {
-      uint32_t c = 0;
-      const double pen_bound = PenBound(set, by_pen[g], &c);
-      if (getenv("TB_PENS")) std::printf("  pen %d: %.3f mm, %u components\n", pens[g], pen_bound / 1000, c);
+      const PenComponents pen = Components(set, by_pen[g], degree);
+      const double pen_bound = SpanningTree(pen.places, pen.count);
+      const double pen_degree = degree ? DegreeBound(pen, pen_bound) : 0;
+      if (getenv("TB_PENS")) std::printf("  pen %d: %.3f mm, %u components\n", pens[g], pen_bound / 1000, pen.count);
+      if (getenv("TB_PENS") && degree) std::printf("  pen %d degree-bounded: %.3f mm\n", pens[g], pen_degree / 1000);
       bound += pen_bound;
-      components += c;
+      degree_bound += pen_degree;
+      components += pen.count;
     }
+    if (degree) std::printf("%s degree-bounded %.3f\n", argv[a], degree_bound / 1000);
     std::printf("%s %.3f %llu %zu\n", argv[a], bound / 1000, static_cast<unsigned long long>(components),
                 set.points.size());
   }

@@ -223,6 +223,18 @@ TEST(OptimiseOrder, AClosedPathStartsAtItsNearestPoint) {
   EXPECT_TRUE(ReadDrawn(out, false).segments == ReadDrawn(input, false).segments);
 }
 
+// A pen's order ends near where the next pen's begins: pen 1's dots run up
+// from the one nearest the start (22 mm) and then 22 mm on to pen 2, or down
+// from the top (27.6 mm) and 10 mm on: 37.6 mm in all.
+TEST(OptimiseOrder, APenEndsNearTheNextPen) {
+  const std::string input =
+      "SC .03937,.03937\r\nSP 1\r\nMA 10,6\r\nPA 10,6\r\nMA 10,0\r\nPA 10,0\r\nMA 10,12\r\nPA 10,12\r\n"
+      "MA 10,3\r\nPA 10,3\r\nMA 10,9\r\nPA 10,9\r\nSP 2\r\nMA 10,-10\r\nPA 11,-10\r\n";
+  Drawn got = ReadDrawn(OptimiseText(input, OptimiseOptions{}).text, false);
+  EXPECT_NEAR(got.figures.up_mm, 12 + 10 + std::hypot(10.0, 12.0), 1e-3);
+  EXPECT_TRUE(got.segments == ReadDrawn(input, false).segments);
+}
+
 TEST(OptimiseOrder, KeepsTheInputOrderWhereNearestFirstTravelsFurther) {
   // Nearest first takes the dot at x = 10, the stroke at 30, then goes back to
   // -11: 72 mm against the input's 53.

@@ -144,7 +144,7 @@ bool Tour::RunQueue(Clock::time_point deadline, uint64_t* steps_left) {
     uint32_t item = queue_.back();
     queue_.pop_back();
     queued_[item] = 0;
-    if (TryTwoOpt(item) || TryOrOpt(item)) Touch(pos_[item]);
+    if (TryTwoOpt(item) || TryOrOpt(item) || TryRingMove(item)) Touch(pos_[item]);
   }
   return true;
 }
@@ -155,6 +155,7 @@ void Tour::Improve(Clock::time_point deadline, uint64_t max_steps, uint64_t kick
   queue_.assign(order_.rbegin(), order_.rend());  // taken from the back: tour order
   uint64_t steps_left = max_steps;
   if (!RunQueue(deadline, &steps_left)) return;
+  if (!ring_near_.empty()) Neighbours();  // the closed paths' new starts
   uint64_t kick_steps = kicks > UINT64_MAX / kStepsPerKick ? UINT64_MAX : kicks * kStepsPerKick;
   Kicks(deadline, kicks, &kick_steps);
 }

@@ -195,44 +195,68 @@ double PenUpTravel(const StrokeSet& set, const PlotOrder& order) {
   return set.end.moves ? travel + Distance(end, set.end.at) : travel;
 }
 
+// A pen's strokes joined into paths, and those as the tour's items.
+struct PenPaths {
+  Trails trails;
+  TourItems items;
+};
+
+PenPaths JoinPen(const StrokeSet& set, const PenGroups& groups, std::size_t g, const OptimiseOptions& options) {
+  PenPaths pen;
+  if (g < groups.size()) {
+    pen.trails = JoinStrokes(set, groups.begin(g), groups.count(g), options);
+    pen.items = TrailItems(set, pen.trails);
+  }
+  return pen;
+}
+
+// The pen's order from *at, unless its strokes as they came travel less; *at
+// is left where it ends.
+void AppendPen(const StrokeSet& set, const PenGroups& groups, std::size_t g, const PenPaths& pen,
+               const std::vector<TourStep>& steps, OptPoint* at, PlotOrder* order) {
+  const std::size_t from = order->paths.size(), from_piece = order->pieces.size();
+  for (const TourStep& step : steps) {
+    AppendTrail(pen.trails, step.item, step.flipped, groups.pens[g], order);
+    const uint32_t points = pen.items.ring_first[step.item + 1] - pen.items.ring_first[step.item];
+    if (points > 0) order->paths.back().start = step.flipped ? (points - step.start) % points : step.start;
+  }
+  TurnClosedPaths(set, from, order, *at);
+  OptPoint tour_end, input_end = *at;
+  const double tour_travel = TravelFrom(set, *order, from, *at, &tour_end);
+  double input_travel = 0;
+  AddInputTravel(set, groups.begin(g), groups.count(g), &input_travel, &input_end);
+  if (input_travel < tour_travel) {
+    order->paths.resize(from);
+    order->pieces.resize(from_piece);
+    AppendInputPaths(groups, g, order);
+    *at = input_end;
+  } else {
+    *at = tour_end;
+  }
+}
+
 PlotOrder OptimiseOrder(const StrokeSet& set, const OptimiseOptions& options) {
   const PenGroups groups = GroupByPen(set);
   PlotOrder order;
   order.pieces.reserve(set.strokes.size());
   order.paths.reserve(set.strokes.size());
   // Pen by pen: its strokes joined, ordered and improved, the moves' time
-  // shared by size; each pen starts where the last one left the pen.
+  // shared by size; each pen starts where the last one left the pen, which
+  // ends near where the next may begin.
   OptPoint at{};
   ImproveBudget budget;
   budget.time_limit = options.time_limit;
   budget.total = static_cast<double>(set.strokes.size());
+  PenPaths next = JoinPen(set, groups, 0, options);
   for (std::size_t g = 0; g < groups.size(); ++g) {
-    const int pen = groups.pens[g];
-    const std::size_t count = groups.count(g);
-    Trails trails = JoinStrokes(set, groups.begin(g), count, options);
-    const TourItems items = TrailItems(set, trails);
+    const PenPaths pen = std::move(next);
+    next = JoinPen(set, groups, g + 1, options);
+    const bool towards_next = g + 1 < groups.size() && options.time_limit != 0;  // only the moves ask
+    const KdTree next_places = towards_next ? StartPlaces(next.items, options) : KdTree({}, {});
     const std::vector<TourStep> steps =
-        OrderItems(items, at, options, static_cast<double>(count) / trails.size(), &budget);
-    const std::size_t from = order.paths.size(), from_piece = order.pieces.size();
-    for (const TourStep& step : steps) {
-      AppendTrail(trails, step.item, step.flipped, pen, &order);
-      const uint32_t points = items.ring_first[step.item + 1] - items.ring_first[step.item];
-      if (points > 0) order.paths.back().start = step.flipped ? (points - step.start) % points : step.start;
-    }
-    TurnClosedPaths(set, from, &order, at);
-    OptPoint tour_end, input_end = at;
-    double tour_travel = TravelFrom(set, order, from, at, &tour_end);
-    // The pen's strokes as they came, if that is shorter.
-    double input_travel = 0;
-    AddInputTravel(set, groups.begin(g), count, &input_travel, &input_end);
-    if (input_travel < tour_travel) {
-      order.paths.resize(from);
-      order.pieces.resize(from_piece);
-      AppendInputPaths(groups, g, &order);
-      at = input_end;
-    } else {
-      at = tour_end;
-    }
+        OrderItems(pen.items, at, options, static_cast<double>(groups.count(g)) / pen.trails.size(), &budget,
+                   towards_next ? &next_places : nullptr);
+    AppendPen(set, groups, g, pen, steps, &at, &order);
   }
   // The whole input as it came, if that is shorter.
   double input_travel = 0;

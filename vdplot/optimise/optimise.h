@@ -1,7 +1,8 @@
 // The pen-travel optimiser over strokes in memory: joins strokes whose ends meet,
 // orders each pen's paths nearest first through a k-d tree of path ends (a big pen
-// part by part, order.h), then improves the order by 2-opt and Or-opt moves and
-// kicks, for a fixed amount of work or a time budget. The drawn segments
+// part by part, order.h), then improves the order by 2-opt and Or-opt moves, the
+// closed paths' own move and kicks, for a fixed amount of work or a time budget;
+// each pen's order ends near where the next pen's may begin. The drawn segments
 // stay the same; only order, direction, joins and the start of closed paths change.
 #pragma once
 

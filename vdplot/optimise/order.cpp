@@ -18,14 +18,23 @@ constexpr uint64_t kImproveStepsPerItem = 64;
 // plot of up to kKickedStrokes strokes, where they gain the most; in a bigger
 // one fewer per path, by the square of the size over it, so that all its
 // kicks together cost no more than a plot of that size's.
-constexpr double kKicksPerItem = 10;
+constexpr double kKicksPerItem = 8;
 constexpr double kKickedStrokes = 5000;
+
+// The closed paths' own move, without a time limit: in a plot of up to so
+// many strokes, where kicks are many too; in a bigger one their cost would
+// grow faster than the plot.
+constexpr double kRingMovedStrokes = 50000;
+
+// The most places of StartPlaces: beyond them every so many is taken.
+constexpr std::size_t kStartPlaces = 1 << 16;
 
 struct Parts {
   const TourItems& items;
   const OptimiseOptions& options;
   double weight;
   ImproveBudget* budget;
+  const KdTree* next_pen;
   OptPoint at;
   std::vector<TourStep> out;
 };
@@ -65,9 +74,13 @@ void OrderPart(const uint32_t* ids, std::size_t count, Parts& parts) {
                              all.ring_points.begin() + all.ring_first[id + 1]);
     items.ring_first.push_back(static_cast<uint32_t>(items.ring_points.size()));
   }
-  Tour tour(std::move(items), parts.at, parts.options);
+  const bool last = parts.out.size() + count == all.size();
+  Tour tour(std::move(items), parts.at, parts.options, last ? parts.next_pen : nullptr);
   tour.NearestFirst();
-  if (parts.budget->time_limit != 0) tour.Neighbours();
+  if (parts.budget->time_limit != 0) {
+    tour.Neighbours();
+    if (parts.budget->time_limit > 0 || parts.budget->total <= kRingMovedStrokes) tour.RingNeighbours();
+  }
   Improve(&tour, count, parts);
   for (TourStep step : tour.Paths()) parts.out.push_back(TourStep{ids[step.item], step.flipped, step.start});
   parts.at = tour.Finish();
@@ -102,13 +115,27 @@ void OrderHalves(uint32_t* ids, std::size_t count, Parts& parts) {
 }  // namespace
 
 std::vector<TourStep> OrderItems(const TourItems& items, OptPoint start, const OptimiseOptions& options,
-                                 double weight, ImproveBudget* budget) {
-  Parts parts{items, options, weight, budget, start, {}};
+                                 double weight, ImproveBudget* budget, const KdTree* next_pen) {
+  Parts parts{items, options, weight, budget, next_pen, start, {}};
   parts.out.reserve(items.size());
   std::vector<uint32_t> ids(items.size());
   for (uint32_t i = 0; i < ids.size(); ++i) ids[i] = i;
   OrderHalves(ids.data(), ids.size(), parts);
   return std::move(parts.out);
+}
+
+KdTree StartPlaces(const TourItems& items, const OptimiseOptions& options) {
+  std::vector<OptPoint> places;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const OptPoint a = items.ends[2 * i], b = items.ends[2 * i + 1];
+    places.push_back(a);
+    if (a != b && options.reverse) places.push_back(b);
+  }
+  places.insert(places.end(), items.ring_points.begin(), items.ring_points.end());
+  const std::size_t stride = places.size() / kStartPlaces + 1;
+  std::vector<uint32_t> ids;
+  for (std::size_t i = 0; i < places.size(); i += stride) ids.push_back(static_cast<uint32_t>(i));
+  return KdTree(places, std::move(ids));
 }
 
 }  // namespace vdplot

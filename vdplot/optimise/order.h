@@ -21,8 +21,13 @@ struct ImproveBudget {
 };
 
 // The items in drawing order from `start`; `weight` is what each item stands
-// for in the budget's units.
+// for in the budget's units. The order ends near one of `next_pen`'s places
+// where it can (null: anywhere).
 std::vector<TourStep> OrderItems(const TourItems& items, OptPoint start, const OptimiseOptions& options,
-                                 double weight, ImproveBudget* budget);
+                                 double weight, ImproveBudget* budget, const KdTree* next_pen);
+
+// The places where a tour of the items may begin: the open paths' ends it
+// may start at and the closed paths' points, so many of them at most.
+KdTree StartPlaces(const TourItems& items, const OptimiseOptions& options);
 
 }  // namespace vdplot

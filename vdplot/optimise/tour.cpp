@@ -66,6 +66,16 @@ void Tour::StartRing(uint32_t item, uint32_t k) {
   ends_[2 * item] = ends_[2 * item + 1] = ring_points_[ring_first_[item] + k];
 }
 
+double Tour::ToNextPen(OptPoint p) const {
+  if (next_pen_ == nullptr || next_pen_->ids().empty()) return 0;
+  Asked& asked = asked_[(static_cast<uint32_t>(p.x) * 31u + static_cast<uint32_t>(p.y)) % 16u];
+  if (asked.p == p) return asked.distance;
+  double best_d2 = std::numeric_limits<double>::infinity();
+  next_pen_->Near(p, [&](uint32_t, double d2) { return best_d2 = std::min(best_d2, d2); });
+  asked = Asked{p, std::sqrt(best_d2)};
+  return asked.distance;
+}
+
 std::vector<TourStep> Tour::Paths() const {
   std::vector<TourStep> out;
   const uint32_t ends = static_cast<uint32_t>(n_ - 1);

@@ -1,8 +1,9 @@
 // Ordering one stretch of a pen's paths: nearest first through a k-d tree of
-// path ends, then improved by 2-opt and Or-opt moves (improve.cpp) until none
-// helps, then kicked out of where the moves got stuck, until the work or time
-// is up. A closed path may start at any of its points: the tour enters it
-// where it is nearest.
+// path ends, then improved by 2-opt and Or-opt moves (improve.cpp) and the
+// closed paths' own move (rings.cpp) until none helps, then kicked out of
+// where the moves got stuck, until the work or time is up. A closed path may
+// start at any of its points: the tour enters it where it is nearest, the
+// moves where it costs least between its neighbours.
 #pragma once
 
 #include <algorithm>
@@ -12,18 +13,16 @@
 #include <utility>
 #include <vector>
 
+#include "vdplot/optimise/kdtree.h"
 #include "vdplot/optimise/points.h"
 
 namespace vdplot {
 
 using Clock = std::chrono::steady_clock;
 
-// x of the point where the tour ends: every link to it costs nothing.
+// x of the point where the tour ends: a link to it costs the way on to the
+// nearest place where the next pen may begin, or nothing for the last pen.
 constexpr int32_t kFreeX = std::numeric_limits<int32_t>::min();
-
-inline double LinkDistance(OptPoint a, OptPoint b) {
-  return a.x == kFreeX || b.x == kFreeX ? 0 : Distance(a, b);
-}
 
 // The paths to order: item i runs from ends[2i] to ends[2i + 1]; a closed
 // one (ends equal) also has its points, ring_points[ring_first[i] ..
@@ -45,12 +44,15 @@ struct TourStep {
 
 // The paths of one pen as a cycle of items: item i runs from end 2i to end
 // 2i + 1 unless flipped. One more item, the last, stands for the open ends of
-// the tour: it is entered at no cost (the free end) and left at the start.
-// A cycle lets every reversal take the shorter side.
+// the tour: it is entered at the free end and left at the start. A cycle
+// lets every reversal take the shorter side.
 class Tour {
  public:
-  Tour(TourItems items, OptPoint start, const OptimiseOptions& options)
-      : ends_(std::move(items.ends)),
+  // `next_pen`: the places where the next pen's paths may begin (null: none);
+  // it outlives the tour.
+  Tour(TourItems items, OptPoint start, const OptimiseOptions& options, const KdTree* next_pen)
+      : next_pen_(next_pen),
+        ends_(std::move(items.ends)),
         ring_first_(std::move(items.ring_first)),
         ring_points_(std::move(items.ring_points)),
         reverse_(options.reverse),
@@ -65,8 +67,10 @@ class Tour {
   }
 
   void NearestFirst();
-  // The nearest ends of each end, for Improve.
+  // The nearest ends of each end, and the items nearest to each closed
+  // path's points, for Improve.
   void Neighbours();
+  void RingNeighbours();
   // Improving moves until none is left, `max_steps` ends have been tried or
   // the deadline has passed; then up to `kicks` kicks, each kept when the
   // moves after it leave the tour shorter or as long.
@@ -84,6 +88,10 @@ class Tour {
   }
 
  private:
+  double LinkDistance(OptPoint a, OptPoint b) const {
+    return a.x == kFreeX ? ToNextPen(b) : b.x == kFreeX ? ToNextPen(a) : Distance(a, b);
+  }
+  double ToNextPen(OptPoint p) const;
   int64_t Wrap(int64_t p) const {
     int64_t n = static_cast<int64_t>(n_);
     return p < 0 ? p + n : p >= n ? p - n : p;
@@ -98,6 +106,7 @@ class Tour {
   void MoveBlock(int64_t i, int64_t j, int64_t k, bool reversed);
   bool TryTwoOpt(uint32_t item);
   bool TryOrOpt(uint32_t item);
+  bool TryRingMove(uint32_t item);
   void Touch(int64_t p);
   // What position p holds, kept before a change while a kick is on trial.
   void Note(int64_t p) {
@@ -113,7 +122,18 @@ class Tour {
   bool IsRing(uint32_t item) const { return ring_first_[item + 1] > ring_first_[item]; }
   uint32_t RingOf(uint32_t ring_point) const;  // the item a ring point belongs to
   void StartRing(uint32_t item, uint32_t k);   // the closed path begins at its point k
+  // The point of a closed path that costs least by its links from a and to
+  // b: its number, and the two links' length through it.
+  uint32_t BestRingStart(uint32_t item, OptPoint a, OptPoint b, double* cost) const;
 
+  const KdTree* next_pen_;
+  // ToNextPen's last answers: the moves ask again and again about the same
+  // few points near the tour's end.
+  struct Asked {
+    OptPoint p{kFreeX, 0};
+    double distance = 0;
+  };
+  mutable Asked asked_[16];
   std::vector<OptPoint> ends_;
   std::vector<uint32_t> ring_first_;
   std::vector<OptPoint> ring_points_;
@@ -130,6 +150,9 @@ class Tour {
   static constexpr int64_t kTrialReach = 1000;
   static constexpr uint64_t kStepsPerKick = 64;
   std::vector<uint32_t> near_;
+  // The items nearest to any point of a closed path, kRingNear per item.
+  static constexpr int kRingNear = 16;
+  std::vector<uint32_t> ring_near_;
   std::vector<uint32_t> queue_;
   std::vector<uint8_t> queued_;
   std::vector<uint32_t> scratch_;
