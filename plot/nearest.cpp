@@ -21,10 +21,12 @@ uint64_t DistanceKey(uint32_t dx, uint32_t dy) {
   return dx > dy ? uint64_t{dx} << 32 | dy : uint64_t{dy} << 32 | dx;
 }
 
+// The nearest so far, exactly: the distances in one word, the number apart.
 struct Best {
   uint64_t key = UINT64_MAX;
   int32_t number = INT32_MAX;  // none yet
 
+  explicit Best(const NearestSet&) {}
   void Consider(const NearestPoint& p, int32_t x, int32_t y) {
     const uint32_t dx = Distance(p.x, x), dy = Distance(p.y, y);
     if (uint64_t{dx > dy ? dx : dy} << 32 > key) return;  // farther on one axis alone
@@ -35,6 +37,31 @@ struct Best {
     }
   }
   bool Found() const { return number != INT32_MAX; }
+  int64_t Far() const { return static_cast<int64_t>(key >> 32); }
+  int32_t Number() const { return number; }
+};
+
+// The nearest so far as one word: the larger distance, the smaller and the
+// number, each in its bits, so that one comparison without a branch orders
+// them. A point whose larger distance does not fit counts as none: when no
+// point is found the search is done again exactly.
+struct PackedBest {
+  int number_bits, distance_bits;
+  uint64_t word = UINT64_MAX;  // none yet
+
+  explicit PackedBest(const NearestSet& set)
+      : number_bits(set.number_bits), distance_bits((64 - set.number_bits) / 2) {}
+  void Consider(const NearestPoint& p, int32_t x, int32_t y) {
+    const uint64_t dx = Distance(p.x, x), dy = Distance(p.y, y);
+    const uint64_t far = dx > dy ? dx : dy, near = dx > dy ? dy : dx;
+    const uint64_t w = far >> distance_bits != 0
+                           ? UINT64_MAX
+                           : (far << distance_bits | near) << number_bits | static_cast<uint32_t>(p.number);
+    word = w < word ? w : word;
+  }
+  bool Found() const { return word != UINT64_MAX; }
+  int64_t Far() const { return static_cast<int64_t>(word >> (number_bits + distance_bits)); }
+  int32_t Number() const { return static_cast<int32_t>(word & ((uint64_t{1} << number_bits) - 1)); }
 };
 
 // The column or row of a coordinate `offset` from the grid's corner; outside
@@ -69,6 +96,8 @@ void ChooseCells(int64_t width, int64_t height, int64_t count, NearestSet* set) 
 void MakeGrid(NearestSet* set, const std::vector<NearestPoint>& points, size_t numbers) {
   const auto count = static_cast<int32_t>(points.size());
   set->place.assign(numbers, -1);
+  const size_t largest = numbers > 0 ? numbers - 1 : 0;
+  for (set->number_bits = 0; largest >> set->number_bits != 0;) ++set->number_bits;
   set->left = set->built = count;
   int32_t min_x = INT32_MAX, min_y = INT32_MAX, max_x = INT32_MIN, max_y = INT32_MIN;
   for (const NearestPoint& p : points) {
@@ -113,6 +142,7 @@ std::vector<NearestPoint> PointsLeft(const NearestSet& set) {
   return left;
 }
 
+template <typename Best>
 void ScanCell(const NearestSet& set, int32_t cell, int32_t x, int32_t y, Best* best) {
   const NearestCell& c = set.cells[cell];
   for (int32_t i = c.first; i < c.first + c.live; ++i) best->Consider(set.points[i], x, y);
@@ -120,6 +150,7 @@ void ScanCell(const NearestSet& set, int32_t cell, int32_t x, int32_t y, Best* b
 
 // Scans the cells of the square ring r round the cell (cx, cy) that lie in
 // the grid.
+template <typename Best>
 void ScanRing(const NearestSet& set, int32_t cx, int32_t cy, int32_t r, int32_t x, int32_t y, Best* best) {
   const int32_t from_x = std::max(cx - r, 0), to_x = std::min(cx + r, set.columns - 1);
   for (int32_t row : {cy - r, cy + r}) {
@@ -141,12 +172,18 @@ void Span(int64_t v, int64_t corner, int64_t far, int shift, int32_t count, int3
 
 // Goes round the pen's cell in growing squares of cells up to the first
 // point, then scans the cells that any point at most as far may lie in.
+template <typename Best>
 void Search(const NearestSet& set, int32_t x, int32_t y, Best* best) {
   const int32_t cx = CellIndex(int64_t{x} - set.min_x, set.shift, set.columns);
   const int32_t cy = CellIndex(int64_t{y} - set.min_y, set.shift, set.rows);
+  // Beyond this the squares hold the whole grid.
+  const int32_t widest = std::max({cx, set.columns - 1 - cx, cy, set.rows - 1 - cy});
   int32_t r = 0;
-  for (; !best->Found(); ++r) ScanRing(set, cx, cy, r, x, y, best);
-  const auto far = static_cast<int64_t>(best->key >> 32);
+  while (!best->Found()) {
+    if (r > widest) return;
+    ScanRing(set, cx, cy, r++, x, y, best);
+  }
+  const int64_t far = best->Far();
   int32_t from_x, to_x, from_y, to_y;
   Span(x, set.min_x, far, set.shift, set.columns, &from_x, &to_x);
   Span(y, set.min_y, far, set.shift, set.rows, &from_y, &to_y);
@@ -181,14 +218,23 @@ void nearest_remove(NearestSet* set, int32_t number) {
   if (--set->left < set->built / 16 && set->built >= kLeastRebuilt) MakeGrid(set, PointsLeft(*set), set->place.size());
 }
 
+namespace {
+
+template <typename Best>
+int32_t Nearest(const Best& best, int32_t* far) {
+  *far = static_cast<int32_t>(std::min<int64_t>(best.Far(), INT32_MAX));
+  return best.Number();
+}
+
+}  // namespace
+
 int32_t nearest_find(const NearestSet& set, int32_t x, int32_t y, int32_t* far) {
-  Best best;
-  if (set.left > 0) Search(set, x, y, &best);
-  if (!best.Found()) {
-    *far = INT32_MAX;
-    return -1;
-  }
-  const uint32_t best_far = static_cast<uint32_t>(best.key >> 32);
-  *far = best_far > INT32_MAX ? INT32_MAX : static_cast<int32_t>(best_far);
-  return best.number;
+  *far = INT32_MAX;
+  if (set.left == 0) return -1;
+  PackedBest packed(set);
+  Search(set, x, y, &packed);
+  if (packed.Found()) return Nearest(packed, far);
+  Best best(set);
+  Search(set, x, y, &best);
+  return Nearest(best, far);
 }

@@ -27,6 +27,7 @@ struct NearestSet {
   int64_t min_x = 0, min_y = 0;      // the corner of cell 0
   int shift = 0;                     // a cell's side is 2^shift
   int32_t columns = 0, rows = 0;
+  int number_bits = 0;  // enough for every number
   int32_t left = 0;   // points still in
   int32_t built = 0;  // points when the grid was made
 };
