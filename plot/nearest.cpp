@@ -111,8 +111,8 @@ void MakeGrid(NearestSet* set, const std::vector<NearestPoint>& points, size_t n
   ChooseCells(count > 0 ? int64_t{max_x} - min_x : 0, count > 0 ? int64_t{max_y} - min_y : 0, count, set);
   const size_t cells = size_t{static_cast<uint32_t>(set->columns)} * static_cast<uint32_t>(set->rows);
   set->cells.assign(cells, NearestCell{0, 0});
-  set->cell_of.resize(points.size());  // by point first, for the counting
-  for (int32_t i = 0; i < count; ++i) ++set->cells[set->cell_of[i] = CellOf(*set, points[i])].live;
+  set->cell_of.resize(numbers);
+  for (const NearestPoint& p : points) ++set->cells[set->cell_of[p.number] = CellOf(*set, p)].live;
   int32_t first = 0;
   for (NearestCell& cell : set->cells) {
     cell.first = first;
@@ -121,15 +121,10 @@ void MakeGrid(NearestSet* set, const std::vector<NearestPoint>& points, size_t n
   }
   set->points.resize(points.size());
   for (int32_t i = 0; i < count; ++i) {
-    NearestCell& cell = set->cells[set->cell_of[i]];
+    NearestCell& cell = set->cells[set->cell_of[points[i].number]];
     const int32_t place = cell.first + cell.live++;
     set->points[place] = points[i];
     set->place[points[i].number] = place;
-  }
-  // From here on by place.
-  for (size_t c = 0; c < cells; ++c) {
-    const NearestCell& cell = set->cells[c];
-    std::fill_n(set->cell_of.begin() + cell.first, cell.live, static_cast<int32_t>(c));
   }
 }
 
@@ -209,7 +204,7 @@ void nearest_remove(NearestSet* set, int32_t number) {
   if (place < 0) return;
   set->place[number] = -1;
   // The cell's last point still in takes the place.
-  NearestCell& cell = set->cells[set->cell_of[place]];
+  NearestCell& cell = set->cells[set->cell_of[number]];
   const int32_t last = cell.first + --cell.live;
   if (last != place) {
     set->points[place] = set->points[last];

@@ -22,7 +22,7 @@ struct NearestCell {
 struct NearestSet {
   std::vector<NearestPoint> points;  // cell by cell
   std::vector<NearestCell> cells;    // row by row
-  std::vector<int32_t> cell_of;      // by place: its cell
+  std::vector<int32_t> cell_of;      // by number: its cell
   std::vector<int32_t> place;        // by number: the place in `points`, or -1 once taken out
   int64_t min_x = 0, min_y = 0;      // the corner of cell 0
   int shift = 0;                     // a cell's side is 2^shift
