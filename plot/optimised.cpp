@@ -196,6 +196,17 @@ void LeaveOtherColour(Point previous) {
   collector.previous = previous;
 }
 
+// A point of a pass begun: it goes on or closes the path, and a full table
+// is flushed. kPlotOk, or kPlotWriteError.
+PlotFailure CollectInPass(Point n, int16_t pen, int16_t current_colour, BfileWriter* plot) {
+  if (current_colour != collector.pass_colour || pen == 0)
+    collector.path_open = false;
+  else
+    CollectStroke(n);
+  collector.previous = n;
+  return collector.last_slot < collector.slot_limit ? kPlotOk : Flush(plot);
+}
+
 }  // namespace
 
 PlotFailure collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t pass_colour,
@@ -207,13 +218,7 @@ PlotFailure collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int
   } else if (*state != 1) {
     return kPlotOk;
   }
-  Point n{x, y};
-  if (current_colour != collector.pass_colour || pen == 0)
-    collector.path_open = false;
-  else
-    CollectStroke(n);
-  collector.previous = n;
-  return collector.last_slot < collector.slot_limit ? kPlotOk : Flush(plot);
+  return CollectInPass(Point{x, y}, pen, current_colour, plot);
 }
 
 namespace {
@@ -297,6 +302,8 @@ PlotFailure HandIn(Pass& p, int32_t x, int32_t y, int16_t pen) {
   p.has_last = true;
   p.last = Point{x, y};
   p.last_colour = p.current;
+  // Past the pass's first point, straight to what collect_point does then.
+  if (p.state == 1) return CollectInPass(p.last, pen, p.current, p.plot);
   return collect_point(x, y, pen, &p.state, p.pass_colour, p.current, p.plot);
 }
 
