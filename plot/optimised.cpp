@@ -81,6 +81,7 @@ struct GlyphPaths {
   bool ends_open = false;
 };
 GlyphPaths glyph_paths[256];
+bool glyph_paths_at_once = true;
 
 // The rules of CollectStroke on the glyph's own points.
 void WorkOutGlyph(const PlotScale& scale, uint8_t k, GlyphPaths* g) {
@@ -412,7 +413,7 @@ PlotFailure HandInCommand(Pass& p, const PlotCommand& c) {
   if (c.k == kVdSpace) return kPlotOk;
   GlyphPaths& g = glyph_paths[c.k];
   if (!g.known) WorkOutGlyph(p.scale, c.k, &g);
-  if (p.state == 1 && g.begins_moving && CollectGlyph(g, x, y)) {
+  if (glyph_paths_at_once && p.state == 1 && g.begins_moving && CollectGlyph(g, x, y)) {
     p.has_last = true;
     p.last = collector.previous;
     p.last_colour = p.current;
@@ -561,6 +562,12 @@ PlotFailure ConvertWithTables(const PlotJob& job, PlotReport& report) {
 size_t optimised_set_run_limit(size_t runs) {
   const size_t before = most_runs;
   most_runs = runs;
+  return before;
+}
+
+bool optimised_set_glyph_paths(bool at_once) {
+  const bool before = glyph_paths_at_once;
+  glyph_paths_at_once = at_once;
   return before;
 }
 
