@@ -27,6 +27,10 @@ PlotFailure convert_optimised(const PlotJob& job, PlotReport& report);
 // the later passes read the rest of the file whole); 0 notes none. Returns
 // the limit before.
 size_t optimised_set_run_limit(size_t runs);
+// For tests: whether a glyph that begins with a move is stored as its
+// worked-out paths at once (the default) rather than stroke by stroke.
+// Returns the setting before.
+bool optimised_set_glyph_paths(bool at_once);
 
 // State word of collect_point: 0 the first call of a pass, 1 later calls, -1 flush.
 // Returns kPlotOk, or kPlotWriteError.

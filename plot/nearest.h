@@ -1,11 +1,10 @@
 // The nearest of a set of numbered points to a position, by the larger of the
 // two axis distances, then the smaller, then the lowest number: the point that
 // a plain scan of the numbers from 0 up, keeping only a strictly better one,
-// would choose. Points can be taken out. A k-d tree holds the points; each
-// leaf keeps those still in at the start of its stretch. The search starts
-// in the leaf whose part of the plane holds the position (the pen mostly
-// stands on the point taken out last) and climbs only as far as the nearest
-// point found so far leaves that part.
+// would choose. Points can be taken out. A grid of square cells holds the
+// points. The search goes round the position's cell in growing squares up to
+// the first point, then scans the cells that a point as near may lie in.
+// Once most points are out, the grid is made again from those left.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -15,25 +14,22 @@ struct NearestPoint {
   int32_t number;  // 0 or more, each once
 };
 
-struct NearestNode {
-  int32_t min_x, min_y, max_x, max_y;  // around every point it was built with
-  // Its part of the plane: no point outside the node lies inside it (its
-  // edges may hold points of a neighbour too).
-  int32_t from_x, from_y, to_x, to_y;
-  int32_t first;                       // its stretch of points starts here
-  int32_t low, high;                   // children, or -1 for a leaf
-  int32_t parent;
-  // A leaf: its points still in, points[first .. first + left). An inner
-  // node: its children that hold any.
-  int32_t left;
+struct NearestCell {
+  int32_t first;  // its points still in: points[first .. first + live)
+  int32_t live;
 };
 
 struct NearestSet {
-  std::vector<NearestPoint> points;  // in the tree's order
-  std::vector<NearestNode> nodes;    // nodes[0] is the root
+  std::vector<NearestPoint> points;  // cell by cell
+  std::vector<NearestCell> cells;    // row by row
+  std::vector<int32_t> cell_of;      // by number: its cell
   std::vector<int32_t> place;        // by number: the place in `points`, or -1 once taken out
-  std::vector<int32_t> leaf;         // by place: its leaf
-  int32_t last_leaf = -1;            // the leaf of the point taken out last
+  int64_t min_x = 0, min_y = 0;      // the corner of cell 0
+  int shift = 0;                     // a cell's side is 2^shift
+  int32_t columns = 0, rows = 0;
+  int number_bits = 0;  // enough for every number
+  int32_t left = 0;   // points still in
+  int32_t built = 0;  // points when the grid was made
 };
 
 // Builds the set from `points`, in any order.

@@ -68,6 +68,69 @@ void CollectStroke(Point n) {
   collector.path_open = true;
 }
 
+// What the strokes of a glyph that begins with a move leave behind them,
+// whatever stood before: its points as CollectStroke stores them (offsets
+// from the character's position), its paths as the places of their first
+// and last points among those, and whether the last path is still open.
+struct GlyphPaths {
+  bool known = false;         // worked out for this conversion
+  bool begins_moving = false;  // else its strokes go one by one
+  std::vector<Point> points;
+  std::vector<int16_t> ends;  // pair by pair
+  Point last{0, 0};           // its last point
+  bool ends_open = false;
+};
+GlyphPaths glyph_paths[256];
+bool glyph_paths_at_once = true;
+
+// The rules of CollectStroke on the glyph's own points.
+void WorkOutGlyph(const PlotScale& scale, uint8_t k, GlyphPaths* g) {
+  *g = GlyphPaths{};
+  g->known = true;
+  const int8_t* b = StrokeGlyph(symbset, k);
+  g->begins_moving = *b < 0;
+  if (!g->begins_moving) return;
+  Point previous{scale.GlyphDx(*b), scale.GlyphDy(*b)};
+  bool open = false;
+  for (++b; *b != 0; ++b) {
+    const Point n{scale.GlyphDx(*b), scale.GlyphDy(*b)};
+    if (*b < 0) {
+      open = false;
+    } else if (open) {
+      if (n != previous) {
+        g->points.push_back(n);
+        g->ends.back() = static_cast<int16_t>(g->points.size() - 1);
+      }
+    } else {
+      g->points.push_back(previous);
+      g->ends.push_back(static_cast<int16_t>(g->points.size() - 1));
+      if (n != previous) g->points.push_back(n);
+      g->ends.push_back(static_cast<int16_t>(g->points.size() - 1));
+      open = true;
+    }
+    previous = n;
+  }
+  g->last = previous;
+  g->ends_open = open;
+}
+
+// Stores the glyph's paths at (x, y) as its strokes handed in one by one
+// would, unless the table might fill on the way: false then.
+bool CollectGlyph(const GlyphPaths& g, int32_t x, int32_t y) {
+  const auto count = static_cast<int32_t>(g.points.size());
+  if (collector.last_slot + 2 * count >= collector.slot_limit) return false;
+  const int32_t first = collector.last_slot + 2;
+  for (int32_t i = 0; i < count; ++i) {
+    PointTable[first + 2 * i] = x + g.points[i].x;
+    PointTable[first + 2 * i + 1] = y + g.points[i].y;
+  }
+  for (int16_t end : g.ends) AddEntry(static_cast<int16_t>(first + 2 * end));
+  collector.last_slot = static_cast<int16_t>(collector.last_slot + 2 * count);
+  collector.path_open = g.ends_open;
+  collector.previous = Point{x + g.last.x, y + g.last.y};
+  return true;
+}
+
 // How many stored points lie on each of a few positions: an open-addressed
 // table, at most half full.
 struct PointCounts {
@@ -196,6 +259,17 @@ void LeaveOtherColour(Point previous) {
   collector.previous = previous;
 }
 
+// A point of a pass begun: it goes on or closes the path, and a full table
+// is flushed. kPlotOk, or kPlotWriteError.
+PlotFailure CollectInPass(Point n, int16_t pen, int16_t current_colour, BfileWriter* plot) {
+  if (current_colour != collector.pass_colour || pen == 0)
+    collector.path_open = false;
+  else
+    CollectStroke(n);
+  collector.previous = n;
+  return collector.last_slot < collector.slot_limit ? kPlotOk : Flush(plot);
+}
+
 }  // namespace
 
 PlotFailure collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int16_t pass_colour,
@@ -207,13 +281,7 @@ PlotFailure collect_point(int32_t x, int32_t y, int16_t pen, int16_t* state, int
   } else if (*state != 1) {
     return kPlotOk;
   }
-  Point n{x, y};
-  if (current_colour != collector.pass_colour || pen == 0)
-    collector.path_open = false;
-  else
-    CollectStroke(n);
-  collector.previous = n;
-  return collector.last_slot < collector.slot_limit ? kPlotOk : Flush(plot);
+  return CollectInPass(Point{x, y}, pen, current_colour, plot);
 }
 
 namespace {
@@ -297,6 +365,8 @@ PlotFailure HandIn(Pass& p, int32_t x, int32_t y, int16_t pen) {
   p.has_last = true;
   p.last = Point{x, y};
   p.last_colour = p.current;
+  // Past the pass's first point, straight to what collect_point does then.
+  if (p.state == 1) return CollectInPass(p.last, pen, p.current, p.plot);
   return collect_point(x, y, pen, &p.state, p.pass_colour, p.current, p.plot);
 }
 
@@ -341,6 +411,14 @@ PlotFailure HandInCommand(Pass& p, const PlotCommand& c) {
   const int32_t y = p.scale.Y(c.y);
   if (c.kind != VdKind::kCharacter) return HandIn(p, x, y, c.kind == VdKind::kLine);
   if (c.k == kVdSpace) return kPlotOk;
+  GlyphPaths& g = glyph_paths[c.k];
+  if (!g.known) WorkOutGlyph(p.scale, c.k, &g);
+  if (glyph_paths_at_once && p.state == 1 && g.begins_moving && CollectGlyph(g, x, y)) {
+    p.has_last = true;
+    p.last = collector.previous;
+    p.last_colour = p.current;
+    return kPlotOk;
+  }
   for (const int8_t* b = StrokeGlyph(symbset, c.k); *b != 0; ++b)
     if (PlotFailure failure = HandIn(p, x + p.scale.GlyphDx(*b), y + p.scale.GlyphDy(*b), *b > 0)) return failure;
   return kPlotOk;
@@ -450,6 +528,7 @@ PlotFailure WritePasses(const PlotJob& job, PlotReport& report) {
   if (result == kPlotOk) report.started();
   plotter = Point{0, 0};
   run_table = RunTable{};
+  for (GlyphPaths& g : glyph_paths) g.known = false;  // the screen may differ
   for (int pass = 0; result == kPlotOk && pass < job.drawing.f_num_color; ++pass)
     result = WritePass(job, report, pass, plot);
   report.finished();
@@ -483,6 +562,12 @@ PlotFailure ConvertWithTables(const PlotJob& job, PlotReport& report) {
 size_t optimised_set_run_limit(size_t runs) {
   const size_t before = most_runs;
   most_runs = runs;
+  return before;
+}
+
+bool optimised_set_glyph_paths(bool at_once) {
+  const bool before = glyph_paths_at_once;
+  glyph_paths_at_once = at_once;
   return before;
 }
 

@@ -287,6 +287,33 @@ TEST_F(Convert, OptimisedReadingOnlyEachColoursStretchesGivesTheWholeFilesPlot) 
   }
 }
 
+TEST_F(Convert, OptimisedGlyphsStoredAtOnceGiveWhatTheirStrokesGive) {
+  // Runs of characters of two colours among lines, enough to fill many
+  // chunks, so that glyphs meet the end of a chunk at every offset; a small
+  // screen makes some glyph points fall together.
+  struct Case {
+    uint32_t seed;
+    int16_t width;
+  } cases[] = {{1, 1600}, {2, 1600}, {3, 254}, {4, 3}};
+  for (const Case& c : cases) {
+    std::mt19937 random(c.seed);
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    Drawing d = Header();
+    vdwrite::Colour(d, 1);
+    for (int i = 0; i < 6000; ++i) {
+      if (pick(0, 9) == 0) vdwrite::Colour(d, pick(1, 2));
+      if (pick(0, 4) == 0) vdwrite::Line(d, pick(0, 22400), pick(0, 19200));
+      vdwrite::Character(d, pick(0, 22400), pick(0, 19200), pick(0, 5) == 0 ? ' ' : pick(33, 255));
+    }
+    width = c.width;
+    height = static_cast<int16_t>(ScreenHeightFor(c.width));
+    const bool at_once = optimised_set_glyph_paths(false);
+    const Plot stroke_by_stroke = Optimised(d);
+    optimised_set_glyph_paths(at_once);
+    EXPECT_EQ(Optimised(d), stroke_by_stroke) << "seed " << c.seed;
+  }
+}
+
 TEST_F(Convert, OptimisedPathsGoOnAcrossStretchesOfTheirColour) {
   Drawing d = Header();
   vdwrite::Colour(d, 5);  // the first pass's colour: the others read stretches
