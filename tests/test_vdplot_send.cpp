@@ -412,6 +412,46 @@ TEST_F(Send, PlotterThatGoesAway) {
   EXPECT_NE(child.Err().find("the plotter went away"), std::string::npos) << child.Err();
 }
 
+// One sender per port: a second send, root or not, is told which process
+// holds the port and sends nothing; the lock file where serial programs look
+// names the first, and goes with it.
+TEST_F(Send, ASecondSendIsToldWhoHoldsThePort) {
+  WriteFile(dir / "p.plt", SamplePlot(20000));
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--flow", "xonxoff", "--baud", "115200"}), 0);
+  std::string received;
+  while (received.size() < 500) {
+    std::string got = pty.Take(3000);
+    if (got.empty()) break;
+    received += got;
+  }
+  pty.Say("\x13");  // held: the first send waits on
+  for (std::string more; !(more = pty.Take(100)).empty();) received += more;
+  ScratchDir other;
+  WriteFile(other / "p.plt", SamplePlot(10));
+  Child second;
+  ASSERT_EQ(second.Start(other, {"p.plt", pty.device, "--flow", "none"}), 0);
+  EXPECT_EQ(second.Wait(), 3);
+  std::string busy = "vdplot send: " + pty.device + " is busy: process " + std::to_string(child.pid) + " holds it (";
+  std::string err = second.Err();
+  ASSERT_EQ(err.rfind(busy, 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line";
+  std::string file = err.substr(busy.size(), err.size() - busy.size() - 2);
+  if (file != "flock") {
+    char hdb[16];
+    std::snprintf(hdb, sizeof hdb, "%10d\n", static_cast<int>(child.pid));
+    EXPECT_EQ(ReadFile(file), hdb);
+  }
+  EXPECT_EQ(pty.Take(200), "") << "nothing sent by the second";
+  kill(child.pid, SIGINT);
+  pty.Say("\x11");
+  for (std::string more; !(more = pty.Take(300)).empty();) {
+  }
+  EXPECT_EQ(child.Wait(), 130) << child.Err();
+  if (file != "flock") {
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "the lock file goes with the first";
+  }
+}
+
 TEST_F(Send, NoDeviceBadFileAndBadLine) {
   struct {
     std::vector<std::string> words;
