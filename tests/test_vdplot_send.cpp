@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <chrono>
 #include <functional>
 #include <regex>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/grbl_host.h"
 #include "tests/support.h"
 
 extern char** environ;
@@ -457,6 +459,46 @@ TEST_F(Send, PlotterThatGoesAway) {
   pty.Cut();
   EXPECT_EQ(child.Wait(), 3);
   EXPECT_NE(child.Err().find("the plotter went away"), std::string::npos) << child.Err();
+}
+
+// One sender per port: a second send, root or not, is told which process
+// holds the port and sends nothing; the lock file where serial programs look
+// names the first, and goes with it.
+TEST_F(Send, ASecondSendIsToldWhoHoldsThePort) {
+  WriteFile(dir / "p.plt", SamplePlot(20000));
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--flow", "xonxoff", "--baud", "115200"}), 0);
+  std::string received;
+  while (received.size() < 500) {
+    std::string got = pty.Take(3000);
+    if (got.empty()) break;
+    received += got;
+  }
+  pty.Say("\x13");  // held: the first send waits on
+  for (std::string more; !(more = pty.Take(100)).empty();) received += more;
+  ScratchDir other;
+  WriteFile(other / "p.plt", SamplePlot(10));
+  Child second;
+  ASSERT_EQ(second.Start(other, {"p.plt", pty.device, "--flow", "none"}), 0);
+  EXPECT_EQ(second.Wait(), 3);
+  std::string busy = "vdplot send: " + pty.device + " is busy: process " + std::to_string(child.pid) + " holds it (";
+  std::string err = second.Err();
+  ASSERT_EQ(err.rfind(busy, 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line";
+  std::string file = err.substr(busy.size(), err.size() - busy.size() - 2);
+  if (file != "flock") {
+    char hdb[16];
+    std::snprintf(hdb, sizeof hdb, "%10d\n", static_cast<int>(child.pid));
+    EXPECT_EQ(ReadFile(file), hdb);
+  }
+  EXPECT_EQ(pty.Take(200), "") << "nothing sent by the second";
+  kill(child.pid, SIGINT);
+  pty.Say("\x11");
+  for (std::string more; !(more = pty.Take(300)).empty();) {
+  }
+  EXPECT_EQ(child.Wait(), 130) << child.Err();
+  if (file != "flock") {
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "the lock file goes with the first";
+  }
 }
 
 TEST_F(Send, NoDeviceBadFileAndBadLine) {
@@ -1205,5 +1247,339 @@ TEST_F(GoesOn, SpacePausesWithThePenUp) {
   EXPECT_EQ(grbl.lines.at(at_pause), "G0 Z5") << "the pen up at the pause";
   EXPECT_EQ(Differences(Segments(GcodeDrawn(grbl.lines)), Plot(), kGcodeTolerance, false), "");
 }
+
+// ---- The real GRBL: its own firmware behind a pseudo-terminal ----
+
+// GRBL's blocks as the machine draws them: Z above 0 lifts the pen, 0 lowers it.
+std::vector<Stroke> BlocksDrawn(const std::vector<grbl_host::Block>& blocks) {
+  Paper paper;
+  for (const auto& b : blocks) {
+    if (b.z > 0.001) paper.Lift();
+    else paper.down = true;
+    paper.MoveTo(Point{b.x, b.y});
+  }
+  return paper.strokes;
+}
+
+// vdplot's settings for the real GRBL tests: a quick pen (1 mm up, down at
+// the drawing feed), so that a plot of some strokes takes seconds.
+void QuickPen(const ScratchDir& dir) {
+  mkdir((dir / "vd-tools").c_str(), 0755);
+  WriteFile(dir / "vd-tools/plot.conf", "feed = 6000\npen_up = G0 Z1\npen_down = G1 Z0 F6000\n");
+}
+
+// Half a step at 80 a millimetre, and the G-code's own rounding.
+constexpr double kStepTolerance = 0.0075;
+
+// How the ink lies on the plot's segments: "" when each segment is drawn
+// exactly once (in one piece or cut in two by a stop) and nothing else is.
+std::string InkDifferences(const std::vector<Stroke>& drawn, const std::vector<Stroke>& plot) {
+  std::vector<Stroke> pieces = Segments(drawn), wanted = Segments(plot);
+  std::vector<double> ink(wanted.size(), 0);
+  std::size_t next = 0;  // pieces come in the plot's order
+  for (const Stroke& piece : pieces) {
+    Point a = piece.points[0], b = piece.points[1];
+    bool placed = false;
+    for (std::size_t k = next > 0 ? next - 1 : 0; k < wanted.size() && !placed; ++k) {
+      Point p = wanted[k].points[0], q = wanted[k].points[1];
+      if (DistanceToSegment(a, p, q) <= kStepTolerance && DistanceToSegment(b, p, q) <= kStepTolerance) {
+        ink[k] += Distance(a, b);
+        next = k + 1;
+        placed = true;
+      }
+    }
+    if (!placed)
+      return "ink off the plot from " + std::to_string(a.x) + "," + std::to_string(a.y) + " to " +
+             std::to_string(b.x) + "," + std::to_string(b.y);
+  }
+  for (std::size_t k = 0; k < wanted.size(); ++k) {
+    double length = Distance(wanted[k].points[0], wanted[k].points[1]);
+    if (std::abs(ink[k] - length) > 2 * kStepTolerance)
+      return "segment " + std::to_string(k + 1) + " of " + std::to_string(length) + " mm drawn " +
+             std::to_string(ink[k]) + " mm";
+  }
+  return "";
+}
+
+// A sender of a few lines, as small as GRBL allows: each line only while
+// the unanswered ones leave it room in its 127-byte input buffer, and at an
+// M0 the cycle start once GRBL reports the hold there (a "~" that comes
+// before it reaches the M0 is lost on the running machine).
+struct LineSender {
+  int fd = -1;
+  std::string incoming;
+  std::vector<std::string> refusals;  // error:N and ALARM:N, in order
+  std::vector<std::size_t> due;       // bytes of each line not yet answered
+  ~LineSender() {
+    if (fd >= 0) close(fd);
+  }
+  bool Open(const std::string& device) {
+    fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    if (fd < 0 || tcgetattr(fd, &t) != 0) return false;
+    cfmakeraw(&t);
+    cfsetspeed(&t, B115200);
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+  }
+  void Put(const std::string& s) const { ASSERT_EQ(write(fd, s.data(), s.size()), ssize_t(s.size())); }
+  // The next line from GRBL within `ms`; "" when none.
+  std::string Line(int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      std::size_t end = incoming.find_first_of("\r\n");
+      if (end != std::string::npos) {
+        std::string line = incoming.substr(0, end);
+        incoming.erase(0, end + 1);
+        if (line.empty()) continue;
+        if (line.compare(0, 6, "error:") == 0 || line.compare(0, 6, "ALARM:") == 0) refusals.push_back(line);
+        if ((line == "ok" || line.compare(0, 6, "error:") == 0) && !due.empty()) due.erase(due.begin());
+        return line;
+      }
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      until - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return "";
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) return "";
+      char buf[512];
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) return "";
+      incoming.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  // Asks the status until `state` begins it ("<Hold:0", "<Idle").
+  bool AwaitState(const char* state, int ms = 20000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      Put("?");
+      for (std::string line; !(line = Line(100)).empty();)
+        if (line.compare(0, std::strlen(state), state) == 0) return true;
+    }
+    return false;
+  }
+  // Streams `gcode`; false when an answer did not come.
+  bool Stream(const std::string& gcode) {
+    std::stringstream in(gcode);
+    for (std::string line; std::getline(in, line);) {
+      line += '\n';
+      auto waiting = [&] {
+        std::size_t n = line.size();
+        for (std::size_t b : due) n += b;
+        return n;
+      };
+      while (!due.empty() && waiting() > 127)
+        if (Line(20000).empty()) return false;
+      Put(line);
+      due.push_back(line.size());
+      if (line.compare(0, 3, "M0 ") == 0) {
+        if (!AwaitState("<Hold:0")) return false;
+        Put("~");
+      }
+    }
+    // G4 P0 is answered once the machine has stopped.
+    Put("G4 P0\n");
+    due.push_back(6);
+    while (!due.empty())
+      if (Line(60000).empty()) return false;
+    return true;
+  }
+};
+
+// What vdplot itself exports, streamed by the smallest sender: GRBL takes
+// every line, and the blocks it plans draw the plot.
+TEST(RealGrbl, TakesTheExportAndDrawsThePlot) {
+  ScratchDir dir;
+  grbl_host::Grbl grbl;
+  START_GRBL_OR_SKIP(grbl, dir.path());
+  std::string plot = SamplePlot(60);
+  WriteFile(dir / "p.plt", plot);
+  QuickPen(dir);
+  std::string gcode = Exported(dir, "gcode");
+  LineSender sender;
+  ASSERT_TRUE(sender.Open(grbl.Device()));
+  ASSERT_TRUE(sender.Stream(gcode)) << grbl.Answers().substr(0, 400);
+  EXPECT_TRUE(sender.refusals.empty()) << sender.refusals.front();
+  EXPECT_TRUE(grbl.Faults().empty()) << grbl.Faults().front();
+  EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+}
+
+// What GRBL answers that a sender must know: an M0 is answered only after a
+// cycle start, a feed hold shows Hold:1 then Hold:0, a soft reset of a held
+// machine keeps its place, one of a running machine is ALARM:3 and locks it
+// until $X, and G4 P0 is answered once the motion is done.
+TEST(RealGrbl, AnswersAsTheSenderExpects) {
+  ScratchDir dir;
+  grbl_host::Grbl grbl;
+  grbl_host::Machine machine;
+  machine.status_mask = 3;  // with the buffers' room, Bf:
+  START_GRBL_OR_SKIP(grbl, dir.path(), machine);
+  LineSender s;
+  ASSERT_TRUE(s.Open(grbl.Device()));
+  s.Put("M0 (pen 1)\n");
+  EXPECT_EQ(s.Line(500), "") << "no ok while it holds";
+  ASSERT_TRUE(s.AwaitState("<Hold:0"));
+  s.Put("~");
+  EXPECT_EQ(s.Line(5000), "ok");
+
+  s.Put("G1 X200 F3000\n");
+  EXPECT_EQ(s.Line(5000), "ok") << "answered when planned, long before it is drawn";
+  ASSERT_TRUE(s.AwaitState("<Run"));
+  s.Put("!");
+  ASSERT_TRUE(s.AwaitState("<Hold:0")) << "Hold:1 while it slows, Hold:0 once still" << grbl.Answers();
+  s.Put("?");
+  std::string status = s.Line(1000);
+  EXPECT_NE(status.find("|Bf:"), std::string::npos) << status;
+  s.Put("\x18");
+  std::string banner;
+  for (std::string line; !(line = s.Line(3000)).empty() && banner.empty();)
+    if (line.compare(0, 4, "Grbl") == 0) banner = line;
+  EXPECT_EQ(banner, "Grbl 1.1h ['$' for help]");
+  EXPECT_TRUE(s.AwaitState("<Idle")) << "a reset while held: no alarm, the place kept";
+  EXPECT_TRUE(s.refusals.empty()) << s.refusals.front();
+
+  s.Put("G1 X0 F3000\n");
+  EXPECT_EQ(s.Line(5000), "ok");
+  ASSERT_TRUE(s.AwaitState("<Run"));
+  s.Put("\x18");
+  std::string said;
+  for (std::string line; !(line = s.Line(1000)).empty();) said += line + "\n";
+  EXPECT_NE(said.find("ALARM:3"), std::string::npos) << said;
+  EXPECT_NE(said.find("[MSG:'$H'|'$X' to unlock]"), std::string::npos) << said;
+  s.Put("G1 X1\n");
+  EXPECT_EQ(s.Line(2000), "error:9") << "locked by the alarm";
+  s.Put("$X\n");
+  EXPECT_EQ(s.Line(2000), "[MSG:Caution: Unlocked]");
+  EXPECT_EQ(s.Line(2000), "ok");
+
+  s.Put("G1 X10 F3000\nG4 P0\n");
+  EXPECT_EQ(s.Line(5000), "ok");
+  EXPECT_EQ(s.Line(10000), "ok");
+  s.Put("?");
+  EXPECT_EQ(s.Line(1000).compare(0, 5, "<Idle"), 0) << "G4 P0's ok came once it was still";
+}
+
+// vdplot send to the real GRBL, from a folder of its own.
+class ToRealGrbl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    START_GRBL_OR_SKIP(grbl, dir.path());
+    plot = SamplePlot(70);  // pen 1 for strokes 1 to 50, pen 2 after
+    WriteFile(dir / "p.plt", plot);
+    QuickPen(dir);
+  }
+  std::vector<std::string> Words(std::vector<std::string> more) const {
+    std::vector<std::string> all = {"p.plt", grbl.Device(), "--language", "gcode", "--baud", "115200",
+                                    "--timeout", "10"};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  }
+  void ExpectTheRules() const {
+    EXPECT_TRUE(grbl.Faults().empty()) << grbl.Faults().front();
+    EXPECT_EQ(grbl.Answers().find("error:"), std::string::npos) << grbl.Answers();
+    EXPECT_EQ(grbl.Answers().find("ALARM:"), std::string::npos) << grbl.Answers();
+  }
+  ScratchDir dir;
+  grbl_host::Grbl grbl;
+  std::string plot;
+  Child child;
+};
+
+// Needs: no M0 for the first pen (a one-pen plot needs no terminal).
+TEST_F(ToRealGrbl, DISABLED_OnePenPlotWithoutATerminalIsSent) {
+  plot = SamplePlot(40);
+  WriteFile(dir / "p.plt", plot);
+  ASSERT_EQ(child.Start(dir, Words({})), 0);
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
+  EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos) << "the first pen needs no pause";
+  ExpectTheRules();
+  EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+}
+
+// Needs: M0 never sent (continue: no pause at all) nor waited for.
+TEST_F(ToRealGrbl, DISABLED_ManyPensWithContinueAreSent) {
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos);
+  ExpectTheRules();
+  EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+}
+
+// Needs: the pen change held in the sender (pen up, controller idle, then
+// the prompt), never by an M0 only the machine's button releases.
+TEST_F(ToRealGrbl, DISABLED_WaitPromptsOnceTheMachineIsStill) {
+  Pty terminal(false);
+  child.input = terminal.slave;
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "wait"})), 0);
+  ASSERT_TRUE(WaitUntil([&] { return child.Err().find("put in pen 2") != std::string::npos; }, 60000))
+      << child.Err();
+  EXPECT_EQ(child.Err().find("put in pen 1"), std::string::npos) << "pen 1 is in before the start";
+  std::vector<grbl_host::Block> blocks = grbl.Blocks();
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_GT(blocks.back().z, 0.001) << "the pen up at the prompt";
+  EXPECT_EQ(BlocksDrawn(blocks).size(), 50u) << "pen 1's strokes, all";
+  std::string sent = grbl.Sent(), answers = grbl.Answers();
+  std::size_t status = answers.rfind("<");
+  bool still = (sent.size() >= 6 && sent.compare(sent.size() - 6, 6, "G4 P0\n") == 0) ||
+               (status != std::string::npos && answers.compare(status, 5, "<Idle") == 0);
+  EXPECT_TRUE(still) << "the prompt once the machine is still";
+  terminal.Say("\r");
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos);
+  ExpectTheRules();
+  EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+}
+
+// Needs: Ctrl+C sends a feed hold, waits for Hold:0, soft-resets, raises the
+// pen and journals only what was drawn; --resume draws the rest once.
+TEST_F(ToRealGrbl, DISABLED_CtrlCThenResumeDrawsEachSegmentOnce) {
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
+  ASSERT_TRUE(WaitUntil([&] { return BlocksDrawn(grbl.Blocks()).size() >= 20; }, 60000));
+  kill(child.pid, SIGINT);
+  EXPECT_EQ(child.Wait(), 130) << child.Err();
+  std::string sent = grbl.Sent(), answers = grbl.Answers();
+  std::size_t hold = sent.find('!'), reset = sent.find('\x18');
+  ASSERT_NE(hold, std::string::npos) << "a feed hold";
+  ASSERT_NE(reset, std::string::npos) << "a soft reset to flush the planner";
+  EXPECT_LT(hold, reset);
+  // Where the machine stood when held: what was drawn ends there; planned
+  // blocks past it were flushed by the reset, never drawn.
+  std::size_t held = answers.find("<Hold:0|MPos:");
+  ASSERT_NE(held, std::string::npos) << answers;
+  std::vector<double> at = Numbers(answers.substr(held + 13, answers.find('|', held + 13) - held - 13));
+  std::vector<grbl_host::Block> before = grbl.Blocks();
+  std::vector<grbl_host::Block> drawn;
+  for (const auto& b : before) {
+    drawn.push_back(b);
+    if (std::hypot(b.x - at[0], b.y - at[1]) <= kStepTolerance) break;
+    if (drawn.size() >= 2) {
+      const auto& a = drawn[drawn.size() - 2];
+      if (DistanceToSegment(Point{at[0], at[1]}, Point{a.x, a.y}, Point{b.x, b.y}) <= kStepTolerance &&
+          a.z < 0.001 && b.z < 0.001) {
+        drawn.back() = grbl_host::Block{at[0], at[1], 0};
+        break;
+      }
+    }
+  }
+  std::size_t first_blocks = before.size();
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue", "--resume"})), 0);
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  std::vector<grbl_host::Block> all = grbl.Blocks();
+  // The resume's blocks start where the reset left the machine: pen up first.
+  drawn.push_back(grbl_host::Block{at[0], at[1], 1});
+  drawn.insert(drawn.end(), all.begin() + static_cast<std::ptrdiff_t>(first_blocks), all.end());
+  EXPECT_EQ(InkDifferences(BlocksDrawn(drawn), PlotStrokes(plot)), "");
+}
+
+// Needs: the plot sent at all (no M0 first); then GRBL's refusal of the
+// pen-down line stops it with the line named and the pen raised.
+TEST_F(ToRealGrbl, DISABLED_ARefusedLineStopsWithThePenRaised) {
+  WriteFile(dir / "vd-tools/plot.conf", "pen_down = G1 Z0 F1000 Q1\n");  // error:20, no Q word
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
+  EXPECT_EQ(child.Wait(), 3) << child.Err();
+  EXPECT_NE(child.Err().find("refused line"), std::string::npos) << child.Err();
+  std::vector<grbl_host::Block> blocks = grbl.Blocks();
+  EXPECT_TRUE(blocks.empty() || blocks.back().z > 0.001) << "the pen raised";
+}
+
 
 }  // namespace

@@ -88,9 +88,17 @@ SerialPort::~SerialPort() { Close(); }
 bool SerialPort::Open(const std::string& device, int baud, Flow flow, double timeout_s) {
   device_ = Visible(device);
   timeout_ms_ = static_cast<int>(timeout_s * 1000);
+  if (!lock_.Claim(device, device_, &error_)) return false;
   fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     error_ = device_ + ": cannot open: " + std::strerror(errno);
+    lock_.Release();
+    return false;
+  }
+  if (!lock_.Hold(fd_, device_, &error_)) {  // the holder's line left as it is
+    ::close(fd_);
+    fd_ = -1;
+    lock_.Release();
     return false;
   }
   termios t;
@@ -146,6 +154,7 @@ void SerialPort::Close() {
   ::close(fd_);
   fd_ = -1;
   saved_ = false;
+  lock_.Release();
 }
 
 SerialPort::Result SerialPort::Gone(const char* what) {

@@ -12,6 +12,7 @@
 #include <termios.h>
 
 #include "vdplot/model/settings.h"
+#include "vdplot/plotter/port_lock.h"
 
 namespace vdplot {
 
@@ -86,6 +87,7 @@ class SerialPort {
   Result Stopped();
 
   std::string device_;  // as errors show it
+  PortLock lock_;
   std::string error_;
   std::string incoming_;  // bytes read, not yet taken as lines
   int fd_ = -1;
