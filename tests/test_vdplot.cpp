@@ -305,13 +305,14 @@ TEST(VdplotHpgl, PenTable) {
 }
 
 // Segments of G-code as GRBL would draw them: G0 and G1 moves, the pen down
-// between the pen-down and pen-up lines, the pen named by the last M0.
-std::vector<Segment> GcodeSegments(const std::string& gcode, const PlotSettings& s,
+// between the pen-down and pen-up lines, the pen named by the last M0
+// (`first_pen` before any: it is put in before the start).
+std::vector<Segment> GcodeSegments(const std::string& gcode, const PlotSettings& s, int32_t first_pen,
                                    std::vector<std::string>* errors) {
   std::vector<Segment> out;
   double x = 0, y = 0;
   bool down = false;
-  int32_t pen = -1;
+  int32_t pen = first_pen;
   std::stringstream in(gcode);
   std::string line;
   while (std::getline(in, line)) {
@@ -352,8 +353,28 @@ TEST(VdplotGcode, SmallPlotExactly) {
   ParsePenTable("", &pens, &error);
   GcodeWriter writer(s, pens);
   EXPECT_EQ(Export(&writer, kSmallPlot),
-            "(vdplot: G-code for a pen plotter)\nG21\nG90\nG0 Z5\nM0 (pen 2)\nG0 X40 Y90\n"
-            "G1 Z0 F1000\nG1 X80 Y90 F1500\nG1 X80 Y30\nG0 Z5\nG0 X0 Y0\nM2\n");
+            "(vdplot: G-code for a pen plotter)\nG21\nG90\nG0 Z5\nG0 X40 Y90\n"
+            "G1 Z0 F1000\nG1 X80 Y90 F1500\nG1 X80 Y30\nG0 Z5\nG0 X0 Y0\nM2\n")
+      << "the first pen goes in before the start: no M0 for it";
+}
+
+// An M0 naming the pen at each change after the first, none where the pen
+// stays; send's writer holds nowhere (the sender holds).
+TEST(VdplotGcode, PausesOnlyWherePensChange) {
+  PlotSettings s;
+  PenTable pens;
+  std::string error;
+  ParsePenTable("3:2", &pens, &error);
+  const char plot[] = "SP 1\r\nMA 0,0\r\nPA 10,0\r\nSP 2\r\nPA 20,0\r\nSP 3\r\nPA 30,0\r\nSP 1\r\nPA 0,0\r\n";
+  GcodeWriter exported(s, pens);
+  std::string gcode = Export(&exported, plot);
+  std::vector<std::string> pauses;
+  std::stringstream in(gcode);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 2, "M0") == 0) pauses.push_back(line);
+  EXPECT_EQ(pauses, (std::vector<std::string>{"M0 (pen 2)", "M0 (pen 1)"})) << gcode;
+  GcodeWriter sent(s, pens, GcodeWriter::kNoPauses);
+  EXPECT_EQ(Export(&sent, plot).find("M0"), std::string::npos);
 }
 
 TEST(VdplotGcode, StrokesComeBackExactly) {
@@ -367,7 +388,7 @@ TEST(VdplotGcode, StrokesComeBackExactly) {
   GcodeWriter writer(s, pens);
   std::string gcode = Export(&writer, kMixedPlot);
   std::vector<std::string> errors;
-  ExpectSameSegments(GcodeSegments(gcode, s, &errors), PlotSegments(kMixedPlot), 0.001);
+  ExpectSameSegments(GcodeSegments(gcode, s, PlotSegments(kMixedPlot)[0].pen, &errors), PlotSegments(kMixedPlot), 0.001);
   EXPECT_TRUE(errors.empty()) << errors.front();
   EXPECT_NE(gcode.find("G0 X1.001 Y-2.5\n"), std::string::npos);
   EXPECT_EQ(gcode.find(" X."), std::string::npos);

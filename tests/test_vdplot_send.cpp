@@ -141,6 +141,16 @@ std::string WithoutProbe(const std::string& got) {
   return got.compare(0, kProbe.size(), kProbe) == 0 ? got.substr(kProbe.size()) : got;
 }
 
+// Waits for a state of the stand-in (polled), up to `ms`.
+bool WaitUntil(const std::function<bool()>& state, int ms = 5000) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!state()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 // A GRBL stand-in: opening the line resets it, so the first bytes are lost
 // and the banner comes; then one "ok" for each line, in order, and a check
 // that the unanswered bytes never pass its 128-byte input buffer. After an M0 it holds:
@@ -155,13 +165,23 @@ struct Grbl {
   bool held = false;
   std::string pending;  // bytes in its buffer, not yet a whole line
   std::function<void()> on_hold = [] {};
-  // Takes the cycle starts out of what came.
-  std::string RealTime(std::string got) {
+  // Takes the real-time bytes out of what came, as GRBL does wherever they
+  // come: the cycle starts; a feed hold and a status request, neither
+  // answered here (it reports no status); a reset, which empties its buffer
+  // and says the banner again.
+  std::string RealTime(const Pty& pty, std::string got) {
     for (std::size_t at; (at = got.find('~')) != std::string::npos;) {
       if (!held || at != 0) faults.push_back("a cycle start that was not the next byte of a hold");
       held = false;
       ++cycle_starts;
       got.erase(at, 1);
+    }
+    got.erase(std::remove_if(got.begin(), got.end(), [](char c) { return c == '!' || c == '?'; }), got.end());
+    for (std::size_t at; (at = got.find('\x18')) != std::string::npos;) {
+      got.erase(0, at + 1);
+      pending.clear();
+      ++resets;
+      pty.Say("\r\nGrbl 1.1h ['$' for help]\r\n");
     }
     if (held && !got.empty()) faults.push_back("bytes during the hold: " + got);
     return got;
@@ -174,7 +194,7 @@ struct Grbl {
     for (;;) {
       std::string got = pty.Take(quiet_ms);
       if (got.empty()) return;
-      got = RealTime(got);
+      got = RealTime(pty, got);
       received += got;
       pending += got;
       std::size_t nl;
@@ -188,7 +208,7 @@ struct Grbl {
           if (cfgetospeed(&t) != B115200) faults.push_back("not 115200 baud");
         }
         // What came meanwhile waits in its buffer.
-        std::string more = RealTime(pty.Take(0));
+        std::string more = RealTime(pty, pty.Take(0));
         received += more;
         pending += more;
         if (!answer(lines.size() - 1)) return;
@@ -302,8 +322,11 @@ TEST_F(Send, GrblStreamsWithinItsBuffer) {
   grbl.Run(pty, [](std::size_t) { return true; });
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
-  EXPECT_EQ(grbl.received, "\n\n" + want) << "the wake-up line lost, again, then the G-code";
-  EXPECT_EQ(grbl.cycle_starts, 6) << "one at each pen change, at once: continue";
+  // continue: no pause at all, where the export pauses at each change.
+  want = std::regex_replace(want, std::regex("M0 \\(pen [0-9]+\\)\n"), "");
+  EXPECT_EQ(grbl.received, "\n\n" + want + "G4 P0\n")
+      << "the wake-up line lost, again, then the G-code, then the wait until the machine is still";
+  EXPECT_EQ(grbl.cycle_starts, 0);
   EXPECT_EQ(child.Err().find("put in pen 2"), std::string::npos) << child.Err();
 }
 
@@ -366,25 +389,47 @@ TEST_F(Send, PenChangesByHandNeedATerminalOrAPolicy) {
 }
 
 // At each pen change the plotter holds until Enter is pressed.
+// The sender holds at each change after the first pen: the pen up, the
+// machine still (G4 P0 answered), then the prompt; nothing more until Enter.
 TEST_F(Send, GrblHoldsAtAPenChangeUntilEnter) {
+  std::string exported = Exported(dir, "gcode");
+  std::size_t changes = 0;
+  for (std::size_t at = 0; (at = exported.find("\nM0 ", at)) != std::string::npos; ++at) ++changes;
+  ASSERT_GT(changes, 1u);
   Pty terminal(false);
   child.input = terminal.slave;
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
                               "--flow", "none"}),
             0);
   Grbl grbl;
-  int holds = 0;
-  grbl.on_hold = [&] {
-    ++holds;
-    EXPECT_EQ(pty.Take(300), "") << "sent on before Enter";
-    terminal.Say("\r");
-  };
-  grbl.Run(pty, [](std::size_t) { return true; });
+  std::atomic<std::size_t> answered{0};
+  std::vector<std::string> before_prompt;
+  std::thread user([&] {
+    for (std::size_t prompts = 0; prompts < changes; ++prompts) {
+      ASSERT_TRUE(WaitUntil([&] {
+        std::string err = child.Err();
+        std::size_t n = 0;
+        for (std::size_t at = 0; (at = err.find("put in pen", at)) != std::string::npos; ++at) ++n;
+        return n > prompts;
+      }));
+      std::size_t at = answered.load();
+      terminal.Take(200);  // a while at the prompt
+      EXPECT_EQ(answered.load(), at) << "sent on before Enter";
+      before_prompt.push_back(grbl.lines.at(at - 1) + "|" + grbl.lines.at(at));
+      terminal.Say("\r");
+    }
+  });
+  grbl.Run(pty, [&](std::size_t n) {
+    answered = n;
+    return true;
+  });
   EXPECT_EQ(child.Wait(), 0) << child.Err();
+  user.join();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
-  EXPECT_EQ(holds, 6);
-  EXPECT_EQ(grbl.cycle_starts, 6);
-  EXPECT_EQ(child.Err().find("no answer can come"), std::string::npos) << child.Err();
+  EXPECT_EQ(grbl.cycle_starts, 0);
+  EXPECT_EQ(grbl.received.find("M0"), std::string::npos);
+  EXPECT_EQ(before_prompt, std::vector<std::string>(changes, "G0 Z5|G4 P0")) << "the pen up, the machine still";
+  EXPECT_NE(child.Err().find("pen 1 goes in before the start"), std::string::npos) << child.Err();
 }
 
 TEST_F(Send, GrblErrorStopsWithThePenRaised) {
@@ -396,11 +441,8 @@ TEST_F(Send, GrblErrorStopsWithThePenRaised) {
       if (n == 10) pty.Say("error:20\r\n");
       return n != 10;
     });
-    // Then it answers again, for the pen-up line.
-    for (std::string got; !(got = pty.Take(1500)).empty();) {
-      grbl.received += got;
-      pty.Say("ok\r\n");
-    }
+    // Then it answers again, for the reset and the pen-up line.
+    grbl.AfterStop(pty, false);
   });
   int status = child.Wait();
   plotter.join();
@@ -526,16 +568,6 @@ TEST_F(Send, NoDeviceBadFileAndBadLine) {
 }
 
 // ---- Stand-ins that stall, chatter and hold: every stop is prompt and clean ----
-
-// Waits for a state of the stand-in (polled), up to `ms`.
-bool WaitUntil(const std::function<bool()>& state, int ms = 5000) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!state()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // The device would take a byte now.
 bool Writable(int fd) {
@@ -1088,16 +1120,18 @@ TEST(GrblStops, AtAnErrorOrAlarmWithTheLineAndThePenRaised) {
     int status = child.Wait();
     plotter.join();
     EXPECT_EQ(status, 3);
-    EXPECT_NE(child.Err().find("refused line 12 (" + answer + "); the pen is raised"), std::string::npos) << child.Err();
+    EXPECT_NE(child.Err().find("refused line 12 (" + answer + "); " +
+                               (alarm ? "unlocked with $X and the pen raised; home the machine"
+                                      : "the pen is raised")),
+              std::string::npos)
+        << child.Err();
     std::stringstream lines(want);
     std::string line12;
     for (int i = 0; i < 12; ++i) std::getline(lines, line12);
     EXPECT_EQ(grbl.lines.at(12), line12) << "the line named is the export's line 12";
     EXPECT_EQ(grbl.lines.back(), "G0 Z5");
-    EXPECT_EQ(grbl.resets, alarm ? 1 : 0);
-    if (alarm) {
-      EXPECT_EQ(grbl.lines.at(grbl.lines.size() - 2), "$X") << "unlocked, then the pen raised";
-    }
+    EXPECT_EQ(grbl.resets, 1) << "the planner flushed";
+    EXPECT_EQ(grbl.lines.at(grbl.lines.size() - 2), "$X") << "unlocked, then the pen raised";
   }
 }
 
@@ -1244,7 +1278,8 @@ TEST_F(GoesOn, SpacePausesWithThePenUp) {
   EXPECT_EQ(Send({"--pen-change", "continue"}, &grbl, [&](std::size_t n) { answered = n; }, 1500), 0) << child.Err();
   user.join();
   ASSERT_GT(at_pause.load(), 40u);
-  EXPECT_EQ(grbl.lines.at(at_pause), "G0 Z5") << "the pen up at the pause";
+  EXPECT_EQ(grbl.lines.at(at_pause - 1), "G0 Z5") << "the pen up at the pause";
+  EXPECT_EQ(grbl.lines.at(at_pause), "G4 P0") << "and the machine still";
   EXPECT_EQ(Differences(Segments(GcodeDrawn(grbl.lines)), Plot(), kGcodeTolerance, false), "");
 }
 
@@ -1484,7 +1519,7 @@ class ToRealGrbl : public ::testing::Test {
 };
 
 // Needs: no M0 for the first pen (a one-pen plot needs no terminal).
-TEST_F(ToRealGrbl, DISABLED_OnePenPlotWithoutATerminalIsSent) {
+TEST_F(ToRealGrbl, OnePenPlotWithoutATerminalIsSent) {
   plot = SamplePlot(40);
   WriteFile(dir / "p.plt", plot);
   ASSERT_EQ(child.Start(dir, Words({})), 0);
@@ -1496,7 +1531,7 @@ TEST_F(ToRealGrbl, DISABLED_OnePenPlotWithoutATerminalIsSent) {
 }
 
 // Needs: M0 never sent (continue: no pause at all) nor waited for.
-TEST_F(ToRealGrbl, DISABLED_ManyPensWithContinueAreSent) {
+TEST_F(ToRealGrbl, ManyPensWithContinueAreSent) {
   ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos);
@@ -1506,7 +1541,7 @@ TEST_F(ToRealGrbl, DISABLED_ManyPensWithContinueAreSent) {
 
 // Needs: the pen change held in the sender (pen up, controller idle, then
 // the prompt), never by an M0 only the machine's button releases.
-TEST_F(ToRealGrbl, DISABLED_WaitPromptsOnceTheMachineIsStill) {
+TEST_F(ToRealGrbl, WaitPromptsOnceTheMachineIsStill) {
   Pty terminal(false);
   child.input = terminal.slave;
   ASSERT_EQ(child.Start(dir, Words({"--pen-change", "wait"})), 0);
@@ -1572,7 +1607,7 @@ TEST_F(ToRealGrbl, DISABLED_CtrlCThenResumeDrawsEachSegmentOnce) {
 
 // Needs: the plot sent at all (no M0 first); then GRBL's refusal of the
 // pen-down line stops it with the line named and the pen raised.
-TEST_F(ToRealGrbl, DISABLED_ARefusedLineStopsWithThePenRaised) {
+TEST_F(ToRealGrbl, ARefusedLineStopsWithThePenRaised) {
   WriteFile(dir / "vd-tools/plot.conf", "pen_down = G1 Z0 F1000 Q1\n");  // error:20, no Q word
   ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
   EXPECT_EQ(child.Wait(), 3) << child.Err();

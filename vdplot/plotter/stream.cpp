@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cmath>
+#include <deque>
 #include <memory>
 
 #include "vdplot/model/output.h"
@@ -42,7 +44,8 @@ class Stream {
   Result Finish();
   SendEnd Conclude(Result result, bool bad_input, bool pen_stop);
   Result Flush();
-  Result AfterInstruction(std::string_view instruction);
+  void Record(const PlotCommand& c);
+  void JournalTheStop();
   Result Halt();
   Result Hold(const std::string& what, char key);
   Result AwaitPen(const std::string& pen);
@@ -56,12 +59,26 @@ class Stream {
   ProgressBar bar_;
   JournalKeeper keeper_;
   TextOut text_;  // instructions made, not yet sent
+  // The commands sent lately, with where each began: where the plotter
+  // says it stopped tells which of them it drew.
+  struct SentCommand {
+    PlotCommand c;
+    int32_t from_x, from_y;
+    uint64_t index;  // counted from 1
+    uint64_t lines;  // the lines sent once its own were out
+  };
+  std::deque<SentCommand> recent_;
+  int32_t x_ = 0, y_ = 0;  // where the last command sent leaves the pen
   uint64_t index_ = 0;  // commands sent, or passed over to the start
   int32_t held_pen_ = -1;  // the plotter pen in, by this send
   bool first_selection_ = true;
 };
 
 SendEnd Stream::Run(PlotReader* reader) {
+  // Changed by hand, the first pen is put in before the start.
+  const SendStart& start = job_.start;
+  int32_t first = start.pen >= 0 ? job_.pens.pens[static_cast<std::size_t>(start.pen)] : job_.pens.first;
+  if (job_.pens.by_hand && first >= 0) Say("pen " + std::to_string(first) + " goes in before the start");
   bar_.Show(0, true);
   Result result = Begin(reader);
   PlotCommand c;
@@ -87,10 +104,10 @@ SendEnd Stream::Run(PlotReader* reader) {
 // The plotter woken and started; a send that goes on comes to its place
 // with the pen up, the pen it left in.
 Result Stream::Begin(PlotReader* reader) {
+  const SendStart& start = job_.start;
   Result r = driver_->Wake();
   clock_.Begin(&text_);
   if (r == kOk) r = Flush();
-  const SendStart& start = job_.start;
   if (start.command == 0 || r != kOk) return r;
   PlotCommand c;
   while (index_ < start.command && reader->Next(&c) == 1) ++index_;
@@ -98,14 +115,16 @@ Result Stream::Begin(PlotReader* reader) {
   held_pen_ = start.pen >= 0 ? job_.pens.pens[static_cast<std::size_t>(start.pen)] : -1;
   first_selection_ = start.pen < 0;
   clock_.Add(PlotCommand{PlotOp::kMove, 0, start.x, start.y}, &text_);
+  x_ = start.x;
+  y_ = start.y;
   r = Flush();
   keeper_.Sent(driver_->Lines(), index_);
   return r;
 }
 
 // Before a command that takes a pen: a change by hand ends the send there
-// (stop: *stopped), or waits with the pen up for Enter (wait), unless the
-// plotter holds by itself (AfterInstruction).
+// (stop: *stopped), or waits with the pen up and the plotter still for
+// Enter (wait).
 Result Stream::ChangePen(const PlotCommand& c, bool* stopped) {
   if (c.op != PlotOp::kPen && !(c.op == PlotOp::kDraw && held_pen_ < 0)) return kOk;
   int32_t next = job_.pens.pens[static_cast<std::size_t>(c.op == PlotOp::kPen ? c.pen : 1)];
@@ -118,7 +137,7 @@ Result Stream::ChangePen(const PlotCommand& c, bool* stopped) {
     if (*stopped) std::fprintf(stderr, "\nvdplot send: stopped for the change to pen %d\n", next);
     return r;
   }
-  if (by_hand && s_.pen_change == PenChange::kWait && !driver_->HoldsItselfForPens()) {
+  if (by_hand && s_.pen_change == PenChange::kWait) {
     Result r = Halt();
     if (r == kOk) r = AwaitPen("pen " + std::to_string(next));
     if (r != kOk) return r;
@@ -139,6 +158,7 @@ Result Stream::SendCommand(const PlotCommand& c) {
   clock_.Add(c, &text_);
   Result r = Flush();
   ++index_;
+  Record(c);
   keeper_.Sent(driver_->Lines(), index_);
   keeper_.Confirmed(driver_->DoneLines(), false);
   bar_.Show(clock_.Seconds());
@@ -182,7 +202,44 @@ SendEnd Stream::Conclude(Result result, bool bad_input, bool pen_stop) {
     Say(pen);
   }
   keeper_.Confirmed(driver_->DoneLines(), true);  // with the answers that came during the stop
+  JournalTheStop();
   return end;
+}
+
+// Lines the controller may have answered without drawing them yet: its
+// planner's moves and a few more.
+constexpr uint64_t kAnsweredNotDrawn = 24;
+// How far a reported place may lie off the line it is on (steps, rounding).
+constexpr double kPlaceTolerance = 30;  // micrometres
+
+void Stream::Record(const PlotCommand& c) {
+  recent_.push_back(SentCommand{c, x_, y_, index_, driver_->Lines()});
+  if (c.op == PlotOp::kMove || c.op == PlotOp::kDraw) {
+    x_ = c.x;
+    y_ = c.y;
+  }
+  uint64_t done = driver_->DoneLines();
+  while (recent_.size() > 1 && recent_.front().lines + kAnsweredNotDrawn < done) recent_.pop_front();
+}
+
+// The first recent move on whose line the plotter stopped is where --resume
+// goes on: a stroke cut there from the place it reached.
+void Stream::JournalTheStop() {
+  double x_mm = 0, y_mm = 0;
+  if (!driver_->StoppedAt(&x_mm, &y_mm)) return;
+  const double px = x_mm * 1000, py = y_mm * 1000;
+  for (const SentCommand& s : recent_) {
+    if (s.c.op != PlotOp::kMove && s.c.op != PlotOp::kDraw) continue;
+    double ax = s.from_x, ay = s.from_y, dx = s.c.x - ax, dy = s.c.y - ay;
+    double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / length2 : 0;
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    if (std::hypot(ax + t * dx - px, ay + t * dy - py) > kPlaceTolerance) continue;
+    bool cut = s.c.op == PlotOp::kDraw && t > 0 && t < 1;
+    keeper_.StoppedAt(s.index - 1, cut, static_cast<int32_t>(std::lround(px)),
+                      static_cast<int32_t>(std::lround(py)));
+    return;
+  }
 }
 
 // Sends what the writer has made, instruction by instruction.
@@ -196,20 +253,8 @@ Result Stream::Flush() {
     std::string_view instruction = v.substr(at, end - at);
     r = driver_->Send(instruction);
     at = end;
-    if (r == kOk) r = AfterInstruction(instruction);
   }
   text_.Clear();
-  return r;
-}
-
-// Where the plotter holds by itself: everything before answered, the pen
-// asked for when the policy waits, then it is let go.
-Result Stream::AfterInstruction(std::string_view instruction) {
-  std::string pen;
-  if (!driver_->HoldsAfter(instruction, &pen)) return kOk;
-  Result r = driver_->Finish(s_.timeout);
-  if (r == kOk && s_.pen_change == PenChange::kWait && keys_.Terminal()) r = AwaitPen(pen);
-  if (r == kOk) r = driver_->Release();
   return r;
 }
 
