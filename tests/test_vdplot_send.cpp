@@ -350,13 +350,17 @@ TEST_F(Send, TheProgressStartsFromTheTimeStatsGives) {
     std::vector<std::string> link;      // send's own
     bool grbl;
   } cases[] = {
-      {{"--language", "gcode", "--draw-speed", "2", "--travel-speed", "5"}, {"--flow", "none"}, true},
-      {{"--language", "hpgl", "--baud", "115200", "--draw-speed", "2"}, {"--flow", "rtscts"}, false},
+      {{"--language", "gcode", "--draw-speed", "2", "--travel-speed", "5", "--pen-change", "continue"},
+       {"--flow", "none"},
+       true},
+      {{"--language", "hpgl", "--baud", "115200", "--draw-speed", "2", "--pen-change", "continue"},
+       {"--flow", "rtscts"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings[1]);
     Pty line;
-    std::vector<std::string> words = {"p.plt", line.device, "--progress", "--pen-change", "continue"};
+    std::vector<std::string> words = {"p.plt", line.device, "--progress"};
     words.insert(words.end(), c.settings.begin(), c.settings.end());
     words.insert(words.end(), c.link.begin(), c.link.end());
     ASSERT_EQ(child.Start(dir, words), 0);

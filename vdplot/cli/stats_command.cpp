@@ -47,8 +47,8 @@ const CommandSpec kStatsCommand = {
             "origin, where the pen starts), the bounding box of what is drawn, and the\n"
             "estimated plotting time at the settings' speeds.\n",
     .options = {{.name = "--json", .help = "the figures as JSON"}},
-    .settings = {"language", "baud", "draw_speed", "travel_speed", "lift_time", "travel",
-                 "acceleration", "steps_per_mm", "simplify"},
+    .settings = {"language", "baud", "draw_speed", "travel_speed", "lift_time", "pen_up", "pen_down",
+                 "pen_change", "travel", "acceleration", "steps_per_mm", "simplify"},
     .run = RunStats,
 };
 
