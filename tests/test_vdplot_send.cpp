@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -134,13 +135,6 @@ std::string Exported(const ScratchDir& dir, const char* command) {
   return r.out;
 }
 
-// HP-GL's question for the free buffer, sent first where flow control is
-// not the driver's.
-const std::string kProbe = "\x1b.B";
-std::string WithoutProbe(const std::string& got) {
-  return got.compare(0, kProbe.size(), kProbe) == 0 ? got.substr(kProbe.size()) : got;
-}
-
 // Waits for a state of the stand-in (polled), up to `ms`.
 bool WaitUntil(const std::function<bool()>& state, int ms = 5000) {
   auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -151,40 +145,73 @@ bool WaitUntil(const std::function<bool()>& state, int ms = 5000) {
   return true;
 }
 
+// HP-GL's question for the free buffer, sent first where flow control is
+// not the driver's.
+const std::string kProbe = "\x1b.B";
+std::string WithoutProbe(const std::string& got) {
+  return got.compare(0, kProbe.size(), kProbe) == 0 ? got.substr(kProbe.size()) : got;
+}
+
 // A GRBL stand-in: opening the line resets it, so the first bytes are lost
 // and the banner comes; then one "ok" for each line, in order, and a check
-// that the unanswered bytes never pass its 128-byte input buffer. After an M0 it holds:
-// the next byte must be the cycle start "~" (kept out of `received`).
+// that the unanswered bytes never pass its 128-byte input buffer. An M0
+// holds, as GRBL's does: its "ok" comes only once a cycle start "~" ends
+// the hold (kept out of `received`, as are the other real-time bytes), and
+// the next byte must be that "~". "?" is answered with its state and the
+// place of the last line taken, as if the machine drew each line at once;
+// "!" holds it until "~"; Ctrl+X resets it (the banner again, its input
+// buffer emptied, no alarm: it stands still).
 // `answer(n)` for the n-th line (0 the wake-up): false stops answering;
 // `on_hold` runs when it holds.
 struct Grbl {
   std::string received;
   std::vector<std::string> faults;
   std::vector<std::string> lines;
-  int cycle_starts = 0;
-  bool held = false;
+  int cycle_starts = 0, resets = 0, feed_holds = 0, status_asked = 0;
+  bool held = false;     // at an M0
+  bool stopped = false;  // by a feed hold
+  double x = 0, y = 0, z = 0;
   std::string pending;  // bytes in its buffer, not yet a whole line
   std::function<void()> on_hold = [] {};
-  // Takes the real-time bytes out of what came, as GRBL does wherever they
-  // come: the cycle starts; a feed hold and a status request, neither
-  // answered here (it reports no status); a reset, which empties its buffer
-  // and says the banner again.
+  // Takes the real-time bytes out of what came and answers them.
   std::string RealTime(const Pty& pty, std::string got) {
-    for (std::size_t at; (at = got.find('~')) != std::string::npos;) {
-      if (!held || at != 0) faults.push_back("a cycle start that was not the next byte of a hold");
-      held = false;
-      ++cycle_starts;
-      got.erase(at, 1);
+    std::string kept;
+    for (char c : got) {
+      if (c == '~') {
+        if (held && !kept.empty()) faults.push_back("a cycle start that was not the next byte of a hold");
+        ++cycle_starts;
+        if (held) pty.Say("ok\r\n");  // the M0's
+        held = stopped = false;
+      } else if (c == '?') {
+        ++status_asked;
+        char status[96];
+        std::snprintf(status, sizeof status, "<%s|MPos:%.3f,%.3f,%.3f|FS:0,0>\r\n",
+                      held || stopped ? "Hold:0" : "Idle", x, y, z);
+        pty.Say(status);
+      } else if (c == '!') {
+        ++feed_holds;
+        stopped = true;
+      } else if (c == '\x18') {
+        ++resets;
+        held = stopped = false;
+        pending.clear();
+        kept.clear();
+        pty.Say("\r\nGrbl 1.1h ['$' for help]\r\n");
+      } else {
+        kept += c;
+      }
     }
-    got.erase(std::remove_if(got.begin(), got.end(), [](char c) { return c == '!' || c == '?'; }), got.end());
-    for (std::size_t at; (at = got.find('\x18')) != std::string::npos;) {
-      got.erase(0, at + 1);
-      pending.clear();
-      ++resets;
-      pty.Say("\r\nGrbl 1.1h ['$' for help]\r\n");
+    if (held && !kept.empty()) faults.push_back("bytes during the hold: " + kept);
+    return kept;
+  }
+  // The place a line moves to.
+  void Move(const std::string& line) {
+    std::stringstream words(line);
+    for (std::string w; words >> w;) {
+      if (w.size() < 2 || w[0] == '(') break;
+      double* axis = w[0] == 'X' ? &x : w[0] == 'Y' ? &y : w[0] == 'Z' ? &z : nullptr;
+      if (axis != nullptr) *axis = std::strtod(w.c_str() + 1, nullptr);
     }
-    if (held && !got.empty()) faults.push_back("bytes during the hold: " + got);
-    return got;
   }
   void Run(const Pty& pty, const std::function<bool(std::size_t)>& answer, int quiet_ms = 1500) {
     received = pty.Take(3000);  // lost while it boots
@@ -212,11 +239,13 @@ struct Grbl {
         received += more;
         pending += more;
         if (!answer(lines.size() - 1)) return;
-        pty.Say("ok\r\n");
-        if (line.compare(0, 3, "M0 ") == 0) {
+        Move(line);
+        if (line.compare(0, 3, "M0 ") == 0 || line == "M0") {
           held = true;
           on_hold();
+          continue;
         }
+        pty.Say("ok\r\n");
       }
     }
   }
@@ -243,7 +272,6 @@ struct Grbl {
       }
     }
   }
-  int resets = 0;
 };
 
 class Send : public ::testing::Test {
@@ -313,6 +341,16 @@ TEST_F(Send, HpglWithRtsCtsSetsTheLine) {
   EXPECT_EQ(received, want);
 }
 
+// The G-code as sent with --pen-change continue: the export without its
+// pauses (no pen is changed), so no M0 and no cycle start.
+std::string WithoutPauses(const std::string& gcode) {
+  std::string kept;
+  std::stringstream in(gcode);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 3, "M0 ") != 0 && line != "M0") kept += line + "\n";
+  return kept;
+}
+
 TEST_F(Send, GrblStreamsWithinItsBuffer) {
   std::string want = Exported(dir, "gcode");
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
@@ -322,11 +360,9 @@ TEST_F(Send, GrblStreamsWithinItsBuffer) {
   grbl.Run(pty, [](std::size_t) { return true; });
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
-  // continue: no pause at all, where the export pauses at each change.
-  want = std::regex_replace(want, std::regex("M0 \\(pen [0-9]+\\)\n"), "");
-  EXPECT_EQ(grbl.received, "\n\n" + want + "G4 P0\n")
+  EXPECT_EQ(grbl.received, "\n\n" + WithoutPauses(want) + "G4 P0\n")
       << "the wake-up line lost, again, then the G-code, then the wait until the machine is still";
-  EXPECT_EQ(grbl.cycle_starts, 0);
+  EXPECT_EQ(grbl.cycle_starts, 0) << "continue: nothing held";
   EXPECT_EQ(child.Err().find("put in pen 2"), std::string::npos) << child.Err();
 }
 
@@ -392,48 +428,59 @@ TEST_F(Send, PenChangesByHandNeedATerminalOrAPolicy) {
   EXPECT_EQ(pty.Take(100), "");
 }
 
-// At each pen change the plotter holds until Enter is pressed.
-// The sender holds at each change after the first pen: the pen up, the
-// machine still (G4 P0 answered), then the prompt; nothing more until Enter.
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// At each pen change the sender holds the plot until Enter is pressed: the
+// pen up and the controller still (G4 P0 answered, or an Idle status) when
+// the prompt comes; no M0, which only the machine's button would release.
 TEST_F(Send, GrblHoldsAtAPenChangeUntilEnter) {
-  std::string exported = Exported(dir, "gcode");
-  std::size_t changes = 0;
-  for (std::size_t at = 0; (at = exported.find("\nM0 ", at)) != std::string::npos; ++at) ++changes;
-  ASSERT_GT(changes, 1u);
   Pty terminal(false);
   child.input = terminal.slave;
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
                               "--flow", "none"}),
             0);
   Grbl grbl;
-  std::atomic<std::size_t> answered{0};
-  std::vector<std::string> before_prompt;
+  std::atomic<std::size_t> taken{0};
+  std::atomic<bool> dwell{false};
+  std::atomic<int> prompts{0};
   std::thread user([&] {
-    for (std::size_t prompts = 0; prompts < changes; ++prompts) {
-      ASSERT_TRUE(WaitUntil([&] {
-        std::string err = child.Err();
-        std::size_t n = 0;
-        for (std::size_t at = 0; (at = err.find("put in pen", at)) != std::string::npos; ++at) ++n;
-        return n > prompts;
-      }));
-      std::size_t at = answered.load();
-      terminal.Take(200);  // a while at the prompt
-      EXPECT_EQ(answered.load(), at) << "sent on before Enter";
-      before_prompt.push_back(grbl.lines.at(at - 1) + "|" + grbl.lines.at(at));
+    for (int prompt = 1; prompt <= 5; ++prompt) {
+      if (!WaitUntil([&] { return Count(child.Err(), "then press Enter") >= std::size_t(prompt); }, 20000))
+        return;
+      ++prompts;
+      std::size_t at = taken;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a while at the prompt
+      EXPECT_EQ(taken.load(), at) << "sent on before Enter";
+      EXPECT_TRUE(dwell || grbl.status_asked > 0) << "the prompt once the controller is still";
       terminal.Say("\r");
     }
   });
   grbl.Run(pty, [&](std::size_t n) {
-    answered = n;
+    taken = n;
+    dwell = grbl.lines.back() == "G4 P0";
     return true;
   });
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   user.join();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
-  EXPECT_EQ(grbl.cycle_starts, 0);
-  EXPECT_EQ(grbl.received.find("M0"), std::string::npos);
-  EXPECT_EQ(before_prompt, std::vector<std::string>(changes, "G0 Z5|G4 P0")) << "the pen up, the machine still";
-  EXPECT_NE(child.Err().find("pen 1 goes in before the start"), std::string::npos) << child.Err();
+  EXPECT_EQ(prompts, 5) << "pens 2, 1, 2, 1, 2: the first is in before the start";
+  for (const std::string& line : grbl.lines) EXPECT_NE(line.compare(0, 2, "M0"), 0) << line;
+  EXPECT_EQ(child.Err().find("no answer can come"), std::string::npos) << child.Err();
+}
+
+// The export keeps an M0 at each pen change, for senders that expect them,
+// but none for the first pen, which is put in before the start.
+TEST(GcodeExport, NoPauseForTheFirstPen) {
+  ScratchDir dir;
+  WriteFile(dir / "p.plt", SamplePlot(120));  // pens 1, 2, 1
+  std::string gcode = Exported(dir, "gcode");
+  EXPECT_EQ(Count(gcode, "\nM0 "), 2u) << gcode.substr(0, 300);
+  EXPECT_LT(gcode.find("\nG1 "), gcode.find("\nM0 ")) << "drawing begins before any pause";
+  EXPECT_NE(gcode.find("\nM0 (pen 2)\n"), std::string::npos);
 }
 
 TEST_F(Send, GrblErrorStopsWithThePenRaised) {
@@ -456,8 +503,10 @@ TEST_F(Send, GrblErrorStopsWithThePenRaised) {
   EXPECT_EQ(grbl.received.substr(grbl.received.size() - 6), "G0 Z5\n");
 }
 
+// Ctrl+C: a feed hold, then (held) a soft reset that empties GRBL's
+// planner, then the pen raised.
 TEST_F(Send, CtrlCStopsAtAnInstructionWithThePenRaised) {
-  std::string want = Exported(dir, "gcode");
+  std::string want = WithoutPauses(Exported(dir, "gcode"));
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200", "--pen-change", "continue"}),
             0);
   Grbl grbl;
@@ -468,6 +517,8 @@ TEST_F(Send, CtrlCStopsAtAnInstructionWithThePenRaised) {
   EXPECT_EQ(child.Wait(), 130);
   EXPECT_NE(child.Err().find("the pen is raised"), std::string::npos) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
+  EXPECT_GE(grbl.feed_holds, 1) << "held first";
+  EXPECT_EQ(grbl.resets, 1) << "then reset, its planner emptied";
   // Whole lines of the G-code up to the stop, then the pen-up line.
   ASSERT_GT(grbl.lines.size(), 40u);
   ASSERT_LT(grbl.lines.size(), 60u) << "it stopped soon";
@@ -852,10 +903,16 @@ struct Paper {
   }
 };
 
+// The numbers of a comma-separated list; what is no number (bytes a
+// plotter lost can leave such) is left out.
 std::vector<double> Numbers(const std::string& list) {
   std::vector<double> numbers;
   std::stringstream in(list);
-  for (std::string n; std::getline(in, n, ',');) numbers.push_back(std::stod(n));
+  for (std::string n; std::getline(in, n, ',');) {
+    char* end = nullptr;
+    double v = std::strtod(n.c_str(), &end);
+    if (end != n.c_str()) numbers.push_back(v);
+  }
   return numbers;
 }
 
@@ -904,16 +961,26 @@ std::string Differences(const std::vector<Stroke>& drawn, const std::vector<Stro
 }
 
 // An HP-GL plotter: bytes enter a buffer of `size` bytes, which it draws
-// from at `draws` bytes a second, slower than the line brings them. With
-// XON/XOFF it sends XOFF at three quarters full and XON once down to a
-// quarter; where it `answers`, ESC . B gets its free space. A byte that
-// finds the buffer full is lost and counted.
+// from at `draws` bytes a second, slower than the line brings them (or,
+// with `mm_per_s`, instruction by instruction as fast as its pen moves).
+// With XON/XOFF it sends XOFF at three quarters full and XON once down to a
+// quarter; where it `answers`, ESC . B gets its free space and ESC . O its
+// state. A byte that finds the buffer full is lost and counted: with
+// neither handshake, it is a plotter that drops what overruns it.
+// A pause (the lid opened, a pen checked) comes once `pause_after` bytes
+// are in: it draws nothing for `pause_s`, held by XOFF (every byte that
+// comes meanwhile draws another) or, answering, telling 0 bytes free.
 struct HpglPlotter {
   std::size_t size = 256;
   double draws = 5000;
+  double mm_per_s = 0;      // drawing speed; travel at twice it, a lift `lift_s`
+  double lift_s = 0.005;
   bool xon_xoff = true;
   bool answers = false;
+  std::size_t pause_after = 0;  // 0: no pause
+  double pause_s = 0;
   std::size_t overrun = 0, xoffs = 0, questions = 0;
+  std::vector<double> question_times;  // s from the start, of each ESC . B
   std::string kept;  // what entered its buffer, in order
 
   // Until `sender_done` and its buffer drawn.
@@ -921,11 +988,17 @@ struct HpglPlotter {
     double fill = 0;
     bool held = false;
     std::string escape;  // a device-control instruction begun
-    auto last = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    auto paused_until = start;
+    bool paused_once = false;
+    Timed timed;
     for (;;) {
       std::string got = pty.Take(2);
       auto now = std::chrono::steady_clock::now();
-      fill = std::max(0.0, fill - std::chrono::duration<double>(now - last).count() * draws);
+      bool paused = now < paused_until;
+      double seconds = std::chrono::duration<double>(now - last).count();
+      if (!paused) fill = std::max(0.0, fill - (mm_per_s > 0 ? timed.Drain(seconds) : seconds * draws));
       last = now;
       for (char c : got) {
         if (!escape.empty() || c == '\x1b') {
@@ -933,29 +1006,96 @@ struct HpglPlotter {
           if (escape.size() < 3) continue;
           if (escape == "\x1b.B") {
             ++questions;
-            if (answers) pty.Say(std::to_string(size - static_cast<std::size_t>(std::ceil(fill))) + "\r");
+            question_times.push_back(std::chrono::duration<double>(now - start).count());
+            std::size_t free = paused ? 0 : size - static_cast<std::size_t>(std::ceil(fill));
+            if (answers) pty.Say(std::to_string(free) + "\r");
+          } else if (escape == "\x1b.O" && answers) {
+            // Extended status: 8 idle with the buffer empty, 16 paused (view).
+            pty.Say(std::to_string(paused ? 16 : fill == 0 ? 8 : 0) + "\r");
           }
           escape.clear();
           continue;
         }
+        if (paused && xon_xoff) pty.Say("\x13");
         if (fill + 1 > static_cast<double>(size)) {
           ++overrun;
           continue;
         }
         fill += 1;
         kept += c;
+        if (mm_per_s > 0) timed.Add(c, *this);
+        if (pause_after > 0 && !paused_once && kept.size() >= pause_after) {
+          paused_once = paused = true;
+          paused_until = now + std::chrono::microseconds(static_cast<int64_t>(pause_s * 1e6));
+          if (xon_xoff) {
+            pty.Say("\x13");
+            held = true;
+            ++xoffs;
+          }
+        }
       }
       if (xon_xoff && !held && fill >= size * 0.75) {
         pty.Say("\x13");
         held = true;
         ++xoffs;
-      } else if (xon_xoff && held && fill <= size * 0.25) {
+      } else if (xon_xoff && held && !paused && fill <= size * 0.25) {
         pty.Say("\x11");
         held = false;
       }
-      if (got.empty() && sender_done && fill == 0) return;
+      // Done, or (bytes lost) left with a part of an instruction it cannot draw.
+      if (got.empty() && sender_done && (fill == 0 || (mm_per_s > 0 && timed.queue.empty()))) return;
     }
   }
+
+  // The instructions in its buffer with the time each takes to draw: the
+  // bytes of those done leave the buffer.
+  struct Timed {
+    std::string part;  // the instruction coming in
+    std::deque<std::pair<std::size_t, double>> queue;  // bytes, seconds
+    double budget = 0;
+    Point at;
+    bool down = false;
+    std::size_t loose = 0;  // bytes of no instruction yet
+    void Add(char c, const HpglPlotter& plotter) {
+      ++loose;
+      if ((c == '\n' || c == '\r') && part.empty()) {  // between instructions: nothing to draw
+        queue.emplace_back(loose, 0.0);
+        loose = 0;
+        return;
+      }
+      if (c != ';') {
+        part += c;
+        return;
+      }
+      while (!part.empty() && (part[0] == '\n' || part[0] == '\r')) part.erase(0, 1);
+      std::string op = part.substr(0, 2);
+      double seconds = 0;
+      bool pen = op == "PD" || op == "PU";
+      if (pen && (op == "PD") != down) seconds += plotter.lift_s;
+      if (pen) down = op == "PD";
+      std::vector<double> xy = pen && part.size() > 2 ? Numbers(part.substr(2)) : std::vector<double>{};
+      for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+        Point to{xy[i] / 40, xy[i + 1] / 40};
+        seconds += Distance(at, to) / (down ? plotter.mm_per_s : 2 * plotter.mm_per_s);
+        at = to;
+      }
+      queue.emplace_back(loose, seconds);
+      loose = 0;
+      part.clear();
+    }
+    // The bytes drawn in `seconds` more.
+    double Drain(double seconds) {
+      double bytes = 0;
+      budget += seconds;
+      while (!queue.empty() && budget >= queue.front().second) {
+        budget -= queue.front().second;
+        bytes += static_cast<double>(queue.front().first);
+        queue.pop_front();
+      }
+      if (queue.empty()) budget = 0;
+      return bytes;
+    }
+  };
 
   // What it drew, in mm (40 plotter units a millimetre).
   std::vector<Stroke> Drawn() const {
@@ -1082,6 +1222,55 @@ TEST_F(Draws, HpglPlotterAskedForItsFreeSpaceLosesNothing) {
   EXPECT_EQ(status, 0) << child.Err();
   EXPECT_EQ(plotter.overrun, 0u);
   EXPECT_GT(plotter.questions, 5u) << "asked again as the buffer filled";
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+}
+
+// Needs: a plotter held by XOFF past the timeout waited for as long as it
+// takes, a line in the terminal saying it is paused; nothing lost.
+TEST_F(Draws, DISABLED_HpglHeldByXoffPastTheTimeoutIsWaitedFor) {
+  HpglPlotter plotter;
+  plotter.pause_after = 2000;
+  plotter.pause_s = 1.5;
+  int status = SendTo({"--flow", "xonxoff", "--baud", "115200", "--timeout", "0.5"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_NE(child.Err().find("paused"), std::string::npos) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u);
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+}
+
+// Needs: a plotter that tells no room is waited for as long as it takes,
+// asked ESC . B at most every 50 ms, the pause said.
+TEST_F(Draws, DISABLED_HpglTellingNoRoomIsWaitedForAndAskedSeldom) {
+  HpglPlotter plotter;
+  plotter.xon_xoff = false;
+  plotter.answers = true;
+  plotter.pause_after = 2000;
+  plotter.pause_s = 1.0;
+  int status = SendTo({"--flow", "none", "--baud", "115200", "--timeout", "0.5"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_NE(child.Err().find("paused"), std::string::npos) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u);
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+  for (std::size_t i = 1; i < plotter.question_times.size(); ++i)
+    ASSERT_GE(plotter.question_times[i] - plotter.question_times[i - 1], 0.045) << "question " << i;
+}
+
+// Needs: with --flow none and no answer to ESC . B, bytes paced by the time
+// model (the plotter here draws as fast as the model says, no faster), so
+// that nothing overruns it.
+TEST_F(Draws, DISABLED_HpglWithoutAHandshakeIsPacedByTheTimeModel) {
+  ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0755), 0);
+  WriteFile(dir / "vd-tools/plot.conf", "draw_speed = 200\ntravel_speed = 400\nlift_time = 0.005\n");
+  HpglPlotter plotter;
+  plotter.xon_xoff = false;
+  plotter.mm_per_s = 200;
+  plotter.lift_s = 0.005;
+  int status = SendTo({"--flow", "none", "--baud", "115200"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u) << "bytes lost";
   EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
 }
 

@@ -202,7 +202,7 @@ SendEnd Stream::Conclude(Result result, bool bad_input, bool pen_stop) {
     Say(pen);
   }
   keeper_.Confirmed(driver_->DoneLines(), true);  // with the answers that came during the stop
-  JournalTheStop();
+  if (!pen_stop) JournalTheStop();
   return end;
 }
 
@@ -235,8 +235,10 @@ void Stream::JournalTheStop() {
     double t = length2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / length2 : 0;
     t = t < 0 ? 0 : t > 1 ? 1 : t;
     if (std::hypot(ax + t * dx - px, ay + t * dy - py) > kPlaceTolerance) continue;
-    bool cut = s.c.op == PlotOp::kDraw && t > 0 && t < 1;
-    keeper_.StoppedAt(s.index - 1, cut, static_cast<int32_t>(std::lround(px)),
+    // At its end it is done; on the way, a line drawn goes on from there.
+    bool done = std::hypot(s.c.x - px, s.c.y - py) <= kPlaceTolerance;
+    bool cut = !done && s.c.op == PlotOp::kDraw && t > 0;
+    keeper_.StoppedAt(done ? s.index : s.index - 1, cut, static_cast<int32_t>(std::lround(px)),
                       static_cast<int32_t>(std::lround(py)));
     return;
   }
