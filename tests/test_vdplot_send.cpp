@@ -662,8 +662,8 @@ struct StallingPlotter {
   std::vector<std::string> Words(const std::string& device) const {
     if (stall == Stall::kStatusNoOk)
       return {"p.plt", device, "--language", "gcode", "--flow", "none", "--pen-change", "continue"};
-    if (stall == Stall::kNeverReads)  // the fastest rate fills the line soonest
-      return {"p.plt", device, "--flow", "none", "--baud", "230400"};
+    if (stall == Stall::kNeverReads)  // the fastest rate fills the line soonest; no XOFF comes
+      return {"p.plt", device, "--flow", "xonxoff", "--baud", "230400"};
     return {"p.plt", device, "--flow", "xonxoff", "--baud", "115200"};
   }
   // Returns once vdplot waits on the plotter.
@@ -757,11 +757,11 @@ TEST(SendStops, EverySignalEndsEveryStallPromptly) {
   }
 }
 
-// Without a signal the same stalls end at the timeout, status 3; lines
-// that are not the answer do not put it off.
+// Without a signal a plotter that answers nothing ends at the timeout,
+// status 3; lines that are not the answer do not put it off. (One held by
+// XOFF is paused: it is waited for, HpglHeldByXoffPastTheTimeoutIsWaitedFor.)
 TEST(SendStops, StallsEndAtTheTimeout) {
   const std::pair<Stall, const char*> stalls[] = {
-      {Stall::kXoffNoXon, "the plotter takes nothing more (timeout"},
       {Stall::kStatusNoOk, "no answer from the plotter (timeout)"},
   };
   for (const auto& [stall, why] : stalls) {
@@ -854,7 +854,7 @@ TEST(SendStops, APlotFromAFifoIsSentWhole) {
   std::thread writer([&] { WriteFile(dir / "fifo.plt", ReadFile(dir / "p.plt")); });
   Pty pty;
   Child child;
-  ASSERT_EQ(child.Start(dir, {"fifo.plt", pty.device, "--flow", "none", "--baud", "115200"}), 0);
+  ASSERT_EQ(child.Start(dir, {"fifo.plt", pty.device, "--flow", "xonxoff", "--baud", "115200"}), 0);
   std::string received;
   for (std::string got; !(got = pty.Take(1500)).empty();) received += got;
   writer.join();
@@ -1225,9 +1225,9 @@ TEST_F(Draws, HpglPlotterAskedForItsFreeSpaceLosesNothing) {
   EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
 }
 
-// Needs: a plotter held by XOFF past the timeout waited for as long as it
+// A plotter held by XOFF past the timeout is waited for as long as it
 // takes, a line in the terminal saying it is paused; nothing lost.
-TEST_F(Draws, DISABLED_HpglHeldByXoffPastTheTimeoutIsWaitedFor) {
+TEST_F(Draws, HpglHeldByXoffPastTheTimeoutIsWaitedFor) {
   HpglPlotter plotter;
   plotter.pause_after = 2000;
   plotter.pause_s = 1.5;
@@ -1239,9 +1239,9 @@ TEST_F(Draws, DISABLED_HpglHeldByXoffPastTheTimeoutIsWaitedFor) {
   EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
 }
 
-// Needs: a plotter that tells no room is waited for as long as it takes,
-// asked ESC . B at most every 50 ms, the pause said.
-TEST_F(Draws, DISABLED_HpglTellingNoRoomIsWaitedForAndAskedSeldom) {
+// A plotter that tells no room is waited for as long as it takes, asked
+// ESC . B at most every 50 ms, the pause said.
+TEST_F(Draws, HpglTellingNoRoomIsWaitedForAndAskedSeldom) {
   HpglPlotter plotter;
   plotter.xon_xoff = false;
   plotter.answers = true;
@@ -1257,12 +1257,14 @@ TEST_F(Draws, DISABLED_HpglTellingNoRoomIsWaitedForAndAskedSeldom) {
     ASSERT_GE(plotter.question_times[i] - plotter.question_times[i - 1], 0.045) << "question " << i;
 }
 
-// Needs: with --flow none and no answer to ESC . B, bytes paced by the time
-// model (the plotter here draws as fast as the model says, no faster), so
-// that nothing overruns it.
-TEST_F(Draws, DISABLED_HpglWithoutAHandshakeIsPacedByTheTimeModel) {
+// With --flow none and no answer to ESC . B, bytes are paced by the time
+// model (the plotter here draws as fast as the model says, no faster: no
+// acceleration to speak of), so that nothing overruns it; the closing line
+// says nothing was confirmed.
+TEST_F(Draws, HpglWithoutAHandshakeIsPacedByTheTimeModel) {
   ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0755), 0);
-  WriteFile(dir / "vd-tools/plot.conf", "draw_speed = 200\ntravel_speed = 400\nlift_time = 0.005\n");
+  WriteFile(dir / "vd-tools/plot.conf",
+            "draw_speed = 200\ntravel_speed = 400\nlift_time = 0.005\nacceleration = 100000\n");
   HpglPlotter plotter;
   plotter.xon_xoff = false;
   plotter.mm_per_s = 200;
@@ -1272,6 +1274,8 @@ TEST_F(Draws, DISABLED_HpglWithoutAHandshakeIsPacedByTheTimeModel) {
   EXPECT_EQ(status, 0) << child.Err();
   EXPECT_EQ(plotter.overrun, 0u) << "bytes lost";
   EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+  EXPECT_NE(child.Err().find("sent at the pace of the time model"), std::string::npos) << child.Err();
+  EXPECT_NE(child.Err().find("none confirmed"), std::string::npos) << child.Err();
 }
 
 TEST_F(Draws, EbbBoardDrawsThePlotAndComesHome) {

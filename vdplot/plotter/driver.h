@@ -42,6 +42,10 @@ class PlotterDriver {
   // millimetres), where it tells it: the motion done ends there.
   virtual bool StoppedAt(double* x_mm, double* y_mm) const;
 
+  // Whether the plotter tells how far it has got (answers, its free room, or
+  // a handshake on the line); one that does not is paced by the time model.
+  virtual bool Confirms() const { return true; }
+
   const std::string& Refusal() const { return refusal_; }
   uint64_t RefusedLine() const { return refused_line_; }
   uint64_t Lines() const { return lines_; }

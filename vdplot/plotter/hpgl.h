@@ -20,6 +20,7 @@ class HpglDriver : public PlotterDriver {
   Result Wake() override;
   Result Send(std::string_view instruction) override;
   Result Finish(double timeout_s) override;
+  bool Confirms() const override { return handshake_ || flow_ != Flow::kNone; }
 
  protected:
   Result AfterStop(const std::string& stop, Deadline deadline) override;
@@ -32,6 +33,7 @@ class HpglDriver : public PlotterDriver {
   Flow flow_;
   bool handshake_ = false;  // the plotter tells its free buffer
   std::size_t free_ = 0;
+  double asked_at_ = -1;  // when ESC . B was last asked
 };
 
 }  // namespace vdplot

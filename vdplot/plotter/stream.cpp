@@ -1,8 +1,10 @@
 #include "vdplot/plotter/stream.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -31,6 +33,7 @@ class Stream {
         driver_(MakeDriver(s_, port)),
         clock_(s_, job.pens.pens),
         bar_(::isatty(2) == 1 || job.progress, job.total_s),
+        pause_(&bar_),
         keeper_(JournalPath(job.identity),
                 Journal{job.identity, Visible(job.file), job.start.command, false}) {}
 
@@ -45,6 +48,7 @@ class Stream {
   SendEnd Conclude(Result result, bool bad_input, bool pen_stop);
   Result Flush();
   void Record(const PlotCommand& c);
+  Result Pace(double before_s, std::size_t bytes);
   void JournalTheStop();
   Result Halt();
   Result Hold(const std::string& what, char key);
@@ -57,6 +61,7 @@ class Stream {
   std::unique_ptr<PlotterDriver> driver_;
   PlotClock clock_;  // its writer makes what is sent
   ProgressBar bar_;
+  PauseNotice pause_;
   JournalKeeper keeper_;
   TextOut text_;  // instructions made, not yet sent
   // The commands sent lately, with where each began: where the plotter
@@ -68,6 +73,11 @@ class Stream {
     uint64_t lines;  // the lines sent once its own were out
   };
   std::deque<SentCommand> recent_;
+  // Paced by the time model: the bytes of the commands the plotter may not
+  // have drawn yet, with the model's time at the end of each.
+  std::deque<std::pair<double, std::size_t>> paced_;
+  std::size_t paced_bytes_ = 0;
+  double pace_origin_ = 0;  // the real time the model's 0 stands for
   int32_t x_ = 0, y_ = 0;  // where the last command sent leaves the pen
   uint64_t index_ = 0;  // commands sent, or passed over to the start
   int32_t held_pen_ = -1;  // the plotter pen in, by this send
@@ -79,6 +89,7 @@ SendEnd Stream::Run(PlotReader* reader) {
   const SendStart& start = job_.start;
   int32_t first = start.pen >= 0 ? job_.pens.pens[static_cast<std::size_t>(start.pen)] : job_.pens.first;
   if (job_.pens.by_hand && first >= 0) Say("pen " + std::to_string(first) + " goes in before the start");
+  port_->OnPause([this](const char* why, double seconds) { pause_.Show(why, seconds); });
   bar_.Show(0, true);
   Result result = Begin(reader);
   PlotCommand c;
@@ -96,6 +107,8 @@ SendEnd Stream::Run(PlotReader* reader) {
   bool bad_input = result == kOk && read < 0;  // the file changed since the first reading
   if (bad_input) std::fprintf(stderr, "%s\n", reader->Error().c_str());
   if (result == kOk && !bad_input && !pen_stop) result = Finish();
+  pause_.Show("", -1);
+  port_->OnPause(nullptr);
   bar_.End();
   if (!pen_stop) keeper_.Confirmed(driver_->DoneLines(), true);
   return Conclude(result, bad_input, pen_stop);
@@ -106,6 +119,9 @@ SendEnd Stream::Run(PlotReader* reader) {
 Result Stream::Begin(PlotReader* reader) {
   const SendStart& start = job_.start;
   Result r = driver_->Wake();
+  if (r == kOk && !driver_->Confirms())
+    Say("the plotter answers no ESC . B and --flow none has no handshake: sent at the pace of the "
+        "time model, slower by a tenth; give --flow xonxoff or rtscts if it has one");
   clock_.Begin(&text_);
   if (r == kOk) r = Flush();
   if (start.command == 0 || r != kOk) return r;
@@ -155,8 +171,15 @@ Result Stream::PauseIfAsked() {
 }
 
 Result Stream::SendCommand(const PlotCommand& c) {
+  double before = clock_.Seconds();
   clock_.Add(c, &text_);
-  Result r = Flush();
+  const std::size_t bytes = text_.Size();
+  Result r = driver_->Confirms() ? kOk : Pace(before, bytes);
+  if (r == kOk) r = Flush();
+  if (!driver_->Confirms()) {
+    paced_.emplace_back(clock_.Seconds(), bytes);
+    paced_bytes_ += bytes;
+  }
   ++index_;
   Record(c);
   keeper_.Sent(driver_->Lines(), index_);
@@ -178,8 +201,14 @@ Result Stream::Finish() {
 SendEnd Stream::Conclude(Result result, bool bad_input, bool pen_stop) {
   if (result == kOk && !bad_input && !pen_stop) {
     keeper_.Done();
-    std::fprintf(stderr, "vdplot send: %llu lines sent to %s\n",
-                 static_cast<unsigned long long>(driver_->Lines()), Visible(job_.device).c_str());
+    if (driver_->Confirms())
+      std::fprintf(stderr, "vdplot send: %llu lines sent to %s\n",
+                   static_cast<unsigned long long>(driver_->Lines()), Visible(job_.device).c_str());
+    else
+      std::fprintf(stderr,
+                   "vdplot send: %llu lines written to %s, none confirmed: the plotter tells nothing "
+                   "back (--flow none, no answer to ESC . B), so they went at the pace of the time model\n",
+                   static_cast<unsigned long long>(driver_->Lines()), Visible(job_.device).c_str());
     return SendEnd::kDone;
   }
   std::string failure = port_->Error();
@@ -204,6 +233,30 @@ SendEnd Stream::Conclude(Result result, bool bad_input, bool pen_stop) {
   keeper_.Confirmed(driver_->DoneLines(), true);  // with the answers that came during the stop
   if (!pen_stop) JournalTheStop();
   return end;
+}
+
+// A plotter that tells nothing is sent no more than this many bytes it may
+// not have drawn yet, by the time model made this much slower.
+constexpr std::size_t kPacedRoom = 128;
+constexpr double kPaceMargin = 1.1;
+
+// Waits until the bytes the model says the plotter may still hold leave
+// room for `bytes` more. After a pause nothing is held: the model's clock
+// starts again from now.
+Result Stream::Pace(double before_s, std::size_t bytes) {
+  for (;;) {
+    double now = NowSeconds();
+    while (!paced_.empty() && pace_origin_ + paced_.front().first * kPaceMargin <= now) {
+      paced_bytes_ -= paced_.front().second;
+      paced_.pop_front();
+    }
+    if (paced_.empty()) pace_origin_ = std::max(pace_origin_, now - before_s * kPaceMargin);
+    if (paced_.empty() || paced_bytes_ + bytes <= kPacedRoom) return kOk;
+    if (StopSignals::Requested()) return SerialPort::kStopped;
+    double wait_s = pace_origin_ + paced_.front().first * kPaceMargin - now;
+    pollfd none{-1, 0, 0};
+    ::poll(&none, 0, static_cast<int>(std::min(wait_s, 0.05) * 1000) + 1);
+  }
 }
 
 // Lines the controller may have answered without drawing them yet: its
