@@ -12,11 +12,20 @@ const CommandSpec kSendCommand = {
         "none is given), in its language:\n"
         "  hpgl  HP-GL in small pieces paced at the baud rate; with XON/XOFF vdplot\n"
         "        itself stops at the plotter's XOFF; a plotter that answers ESC . B\n"
-        "        gets no more than the free buffer it tells; RTS/CTS is the driver's.\n"
+        "        gets no more than the free buffer it tells (asked at most every\n"
+        "        50 ms); RTS/CTS is the driver's. One that tells nothing back\n"
+        "        (--flow none, no answer to ESC . B) gets its bytes at the pace of\n"
+        "        the time model, a tenth slower, and the closing line says that\n"
+        "        nothing was confirmed.\n"
         "        A plot with more pens than --pen-count is refused unless --pens\n"
         "        maps them or --pen-change asks for pen changes by hand.\n"
         "  gcode GRBL, streamed within its 127-byte input buffer; \"error:N\" or\n"
         "        \"ALARM:N\" stops the plot with the pen raised, naming the line.\n"
+        "        A stop holds the feed (!), waits until GRBL is still, resets it\n"
+        "        (Ctrl+X: the planner emptied, the place kept), unlocks it with $X\n"
+        "        where the reset or an alarm locked it, and raises the pen; the\n"
+        "        journal keeps where the machine stood, a line cut there resumed\n"
+        "        from that point.\n"
         "  ebb   EBB boards (AxiDraw-type CoreXY): EM, SC, SP and SM moves of an\n"
         "        acceleration-limited profile; --steps-per-mm (80), --x-sign,\n"
         "        --y-sign, --acceleration, --pen-up-height, --pen-down-height.\n"
@@ -36,8 +45,10 @@ const CommandSpec kSendCommand = {
         "raised to the place; --from N starts at stroke N; --only-pens LIST plots\n"
         "only those pens (--pens stays the pen table). A progress bar (also\n"
         "without a terminal with --progress) shows the time left, from the time\n"
-        "model of stats corrected by the time taken. A plotter that gives no\n"
-        "answer for the timeout (default 30 s) ends the send, status 3.\n",
+        "model of stats corrected by the time taken. A plotter that pauses (held\n"
+        "by XOFF, or telling no room) is waited for as long as it takes, a line\n"
+        "counting the seconds; one that gives no answer for the timeout (default\n"
+        "30 s) and has said no XOFF ends the send, status 3.\n",
     .options = {{.name = "--resume", .help = "go on where the journal says the plotter got to"},
                 {.name = "--from", .kind = OptionKind::kNumber, .value = "N",
                  .help = "start at stroke N (1 the first)", .or_previous = true},
