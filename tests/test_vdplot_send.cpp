@@ -965,8 +965,9 @@ std::string Differences(const std::vector<Stroke>& drawn, const std::vector<Stro
 // with `mm_per_s`, instruction by instruction as fast as its pen moves).
 // With XON/XOFF it sends XOFF at three quarters full and XON once down to a
 // quarter; where it `answers`, ESC . B gets its free space and ESC . O its
-// state. A byte that finds the buffer full is lost and counted: with
-// neither handshake, it is a plotter that drops what overruns it.
+// state; ESC . K empties its buffer. A byte that finds the buffer full is
+// lost and counted: with neither handshake, it is a plotter that drops what
+// overruns it.
 // A pause (the lid opened, a pen checked) comes once `pause_after` bytes
 // are in: it draws nothing for `pause_s`, held by XOFF (every byte that
 // comes meanwhile draws another) or, answering, telling 0 bytes free.
@@ -982,6 +983,7 @@ struct HpglPlotter {
   std::size_t overrun = 0, xoffs = 0, questions = 0;
   std::vector<double> question_times;  // s from the start, of each ESC . B
   std::string kept;  // what entered its buffer, in order
+  std::string escapes;  // the device-control instructions, in order
 
   // Until `sender_done` and its buffer drawn.
   void Run(const Pty& pty, const std::atomic<bool>& sender_done) {
@@ -1004,11 +1006,15 @@ struct HpglPlotter {
         if (!escape.empty() || c == '\x1b') {
           escape += c;
           if (escape.size() < 3) continue;
+          escapes += escape;
           if (escape == "\x1b.B") {
             ++questions;
             question_times.push_back(std::chrono::duration<double>(now - start).count());
             std::size_t free = paused ? 0 : size - static_cast<std::size_t>(std::ceil(fill));
             if (answers) pty.Say(std::to_string(free) + "\r");
+          } else if (escape == "\x1b.K") {  // abort: what its buffer holds is dropped
+            fill = 0;
+            timed.queue.clear();
           } else if (escape == "\x1b.O" && answers) {
             // Extended status: 8 idle with the buffer empty, 16 paused (view).
             pty.Say(std::to_string(paused ? 16 : fill == 0 ? 8 : 0) + "\r");
@@ -1152,6 +1158,8 @@ struct EbbBoard {
       motor1 += static_cast<int64_t>(v.at(1));
       motor2 += static_cast<int64_t>(v.at(2));
       paper.MoveTo(At());
+    } else if (name == "ES") {  // nothing queued here: every move is done at once
+      pty.Say("0,0,0,0,0\r\n");
     } else if (name == "HM") {
       if (paper.down) faults.push_back("home with the pen down");
       motor1 = motor2 = 0;
@@ -1290,6 +1298,43 @@ TEST_F(Draws, EbbBoardDrawsThePlotAndComesHome) {
   EXPECT_EQ(board.motor2, 0);
   EXPECT_FALSE(board.paper.down) << "the pen raised at the end";
   EXPECT_FALSE(board.enabled) << "the motors off";
+}
+
+// Ctrl+C on an EBB board: the queued moves stopped (ES), then the pen up and
+// home; on an HP-GL plotter that tells its buffer, the buffer cleared
+// (ESC . K) before the pen goes up.
+TEST_F(Draws, AStopDropsWhatThePlotterHasQueuedThenRaisesThePen) {
+  EbbBoard board;
+  int status = SendTo({"--language", "ebb", "--baud", "115200", "--flow", "none", "--pen-change", "continue"},
+                      [&](const std::atomic<bool>& done) {
+                        std::thread stop([&] {
+                          if (WaitUntil([&] { return board.motor1 != 0; })) kill(child.pid, SIGINT);
+                        });
+                        board.Run(pty, done);
+                        stop.join();
+                      });
+  EXPECT_EQ(status, 130) << child.Err();
+  EXPECT_TRUE(board.faults.empty()) << board.faults.front();
+  std::size_t es = board.commands.rfind("ES ");
+  ASSERT_NE(es, std::string::npos) << board.commands.substr(board.commands.size() - 60);
+  EXPECT_EQ(board.commands.substr(es), "ES SP HM ");
+  EXPECT_FALSE(board.paper.down);
+
+  HpglPlotter plotter;
+  plotter.xon_xoff = false;
+  plotter.answers = true;
+  plotter.draws = 500;  // slow: the buffer stays full
+  status = SendTo({"--flow", "none", "--baud", "115200"}, [&](const std::atomic<bool>& done) {
+    std::thread stop([&] {
+      if (WaitUntil([&] { return plotter.kept.size() > 1000; })) kill(child.pid, SIGINT);
+    });
+    plotter.Run(pty, done);
+    stop.join();
+  });
+  EXPECT_EQ(status, 130) << child.Err();
+  std::size_t clear = plotter.escapes.rfind("\x1b.K");
+  EXPECT_NE(clear, std::string::npos);
+  EXPECT_EQ(plotter.kept.substr(plotter.kept.size() - 9), "PU;\nSP0;\n");
 }
 
 // GRBL's refusal or alarm stops the plot: the pen raised (after an alarm,

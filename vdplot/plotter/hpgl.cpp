@@ -49,6 +49,12 @@ PlotterDriver::Result HpglDriver::Finish(double timeout_s) {
   return port_->Drain(Deadline::In(timeout_s), SerialPort::kStoppable);
 }
 
+PlotterDriver::Result HpglDriver::BeforeStop(Deadline* deadline) {
+  if (!handshake_) return SerialPort::kOk;
+  std::size_t written = 0;
+  return port_->WriteBy("\x1b.K", 3, *deadline, &written);
+}
+
 PlotterDriver::Result HpglDriver::AfterStop(const std::string&, Deadline deadline) {
   return port_->Drain(deadline, SerialPort::kUnstoppable);
 }

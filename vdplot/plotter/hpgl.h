@@ -23,6 +23,9 @@ class HpglDriver : public PlotterDriver {
   bool Confirms() const override { return handshake_ || flow_ != Flow::kNone; }
 
  protected:
+  // A plotter that tells its buffer has it cleared (ESC . K) first: what
+  // it holds is not drawn.
+  Result BeforeStop(Deadline* deadline) override;
   Result AfterStop(const std::string& stop, Deadline deadline) override;
   bool StuckHoldsTheStop() const override { return true; }
 
