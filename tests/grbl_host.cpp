@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,7 +198,15 @@ bool Grbl::Configure(const Machine& m) {
     std::lock_guard<std::mutex> hold(mutex_);
     own_answers_.clear();
   }
-  if (::write(to_grbl_, "?", 1) != 1 || !answered("<Idle")) {
+  // Asked again now and then: a question can go unanswered while it writes
+  // its settings.
+  bool idle = false;
+  for (int ask = 0; ask < 40 && !idle; ++ask)
+    idle = ::write(to_grbl_, "?", 1) == 1 && WaitFor([&] {
+      std::lock_guard<std::mutex> hold(mutex_);
+      return own_answers_.find("<Idle") != std::string::npos;
+    }, 500);
+  if (!idle) {
     error_ = "GRBL is not idle: " + own_answers_;
     return false;
   }
@@ -205,6 +214,33 @@ bool Grbl::Configure(const Machine& m) {
   answered(">\r\n");
   passing_ = true;
   return true;
+}
+
+bool Grbl::Place(Block* at) {
+  passing_ = false;  // its answer stays here
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    own_answers_.clear();
+  }
+  std::string said;
+  bool told = ::write(to_grbl_, "?", 1) == 1 && WaitFor([&] {
+    std::lock_guard<std::mutex> hold(mutex_);
+    said = own_answers_;
+    return said.find(">\r\n") != std::string::npos;
+  }, 5000);
+  passing_ = true;
+  std::size_t mpos = said.find("MPos:");
+  return told && mpos != std::string::npos &&
+         std::sscanf(said.c_str() + mpos, "MPos:%lf,%lf,%lf", &at->x, &at->y, &at->z) == 3;
+}
+
+bool Grbl::ReportWhole() {
+  Block at;
+  std::vector<Block> blocks = Blocks();
+  Block last = blocks.empty() ? Block{} : blocks.back();
+  double half_step = 0.5 / steps_per_mm_ + 0.0005;
+  return Place(&at) && std::abs(at.x - last.x) <= half_step && std::abs(at.y - last.y) <= half_step &&
+         std::abs(at.z - last.z) <= half_step;
 }
 
 void Grbl::Stop() {

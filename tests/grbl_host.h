@@ -56,6 +56,15 @@ class Grbl {
   const std::string& BlocksFile() const { return blocks_file_; }
   std::vector<Block> Blocks() const;
 
+  // Where the machine stands now, asked by the harness itself (only while
+  // no sender talks to it). False when it does not say.
+  bool Place(Block* at);
+  // The block report is whole: its last block is where the machine stands.
+  // The simulator looks at the planner between its clock ticks, and on a
+  // loaded machine it can miss a short block GRBL planned and took for its
+  // steps in between: a test then plots again rather than trust the report.
+  bool ReportWhole();
+
   // Everything the sender wrote, everything GRBL answered, since Start.
   std::string Sent() const;
   std::string Answers() const;

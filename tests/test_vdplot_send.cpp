@@ -1587,6 +1587,8 @@ struct LineSender {
   std::string incoming;
   std::vector<std::string> refusals;  // error:N and ALARM:N, in order
   std::vector<std::size_t> due;       // bytes of each line not yet answered
+  std::string status;                 // the last status report
+  std::string heard;                  // every line, each ended by "\n"
   ~LineSender() {
     if (fd >= 0) close(fd);
   }
@@ -1609,6 +1611,8 @@ struct LineSender {
         incoming.erase(0, end + 1);
         if (line.empty()) continue;
         if (line.compare(0, 6, "error:") == 0 || line.compare(0, 6, "ALARM:") == 0) refusals.push_back(line);
+        if (line[0] == '<') status = line;
+        heard += line + "\n";
         if ((line == "ok" || line.compare(0, 6, "error:") == 0) && !due.empty()) due.erase(due.begin());
         return line;
       }
@@ -1621,6 +1625,18 @@ struct LineSender {
       ssize_t n = read(fd, buf, sizeof buf);
       if (n <= 0) return "";
       incoming.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  // The next answer to a line (ok, error:N), or ALARM:N, within `ms`: status
+  // reports and messages on the way are passed over.
+  std::string Answer(int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      until - std::chrono::steady_clock::now()).count());
+      std::string line = left > 0 ? Line(left) : "";
+      if (line.empty() || line == "ok" || line.compare(0, 6, "error:") == 0 || line.compare(0, 6, "ALARM:") == 0)
+        return line;
     }
   }
   // Asks the status until `state` begins it ("<Hold:0", "<Idle").
@@ -1662,21 +1678,34 @@ struct LineSender {
 };
 
 // What vdplot itself exports, streamed by the smallest sender: GRBL takes
-// every line, and the blocks it plans draw the plot.
+// every line, and the blocks it plans draw the plot. A run whose block
+// report missed a block (the simulator on a loaded machine) is plotted again.
 TEST(RealGrbl, TakesTheExportAndDrawsThePlot) {
   ScratchDir dir;
-  grbl_host::Grbl grbl;
-  START_GRBL_OR_SKIP(grbl, dir.path());
   std::string plot = SamplePlot(60);
   WriteFile(dir / "p.plt", plot);
   QuickPen(dir);
   std::string gcode = Exported(dir, "gcode");
-  LineSender sender;
-  ASSERT_TRUE(sender.Open(grbl.Device()));
-  ASSERT_TRUE(sender.Stream(gcode)) << grbl.Answers().substr(0, 400);
-  EXPECT_TRUE(sender.refusals.empty()) << sender.refusals.front();
-  EXPECT_TRUE(grbl.Faults().empty()) << grbl.Faults().front();
-  EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+  bool whole = false;
+  for (int run = 0; run < 3 && !whole; ++run) {
+    SCOPED_TRACE(run);
+    std::string folder = dir / ("run" + std::to_string(run));
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    grbl_host::Grbl grbl;
+    START_GRBL_OR_SKIP(grbl, folder);
+    LineSender sender;
+    ASSERT_TRUE(sender.Open(grbl.Device()));
+    ASSERT_TRUE(sender.Stream(gcode)) << grbl.Answers().substr(0, 400);
+    EXPECT_TRUE(sender.refusals.empty()) << sender.refusals.front();
+    EXPECT_TRUE(grbl.Faults().empty()) << grbl.Faults().front();
+    close(sender.fd);
+    sender.fd = -1;
+    whole = grbl.ReportWhole();
+    if (whole) {
+      EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+    }
+  }
+  EXPECT_TRUE(whole) << "the simulator's block report missed a block three times";
 }
 
 // What GRBL answers that a sender must know: an M0 is answered only after a
@@ -1693,15 +1722,15 @@ TEST(RealGrbl, AnswersAsTheSenderExpects) {
   ASSERT_TRUE(s.Open(grbl.Device()));
   s.Put("M0 (pen 1)\n");
   EXPECT_EQ(s.Line(500), "") << "no ok while it holds";
-  ASSERT_TRUE(s.AwaitState("<Hold:0"));
+  ASSERT_TRUE(s.AwaitState("<Hold:0")) << s.status;
   s.Put("~");
-  EXPECT_EQ(s.Line(5000), "ok");
+  EXPECT_EQ(s.Answer(5000), "ok");
 
   s.Put("G1 X200 F3000\n");
-  EXPECT_EQ(s.Line(5000), "ok") << "answered when planned, long before it is drawn";
-  ASSERT_TRUE(s.AwaitState("<Run"));
+  EXPECT_EQ(s.Answer(5000), "ok") << "answered when planned, long before it is drawn";
+  ASSERT_TRUE(s.AwaitState("<Run")) << s.status;
   s.Put("!");
-  ASSERT_TRUE(s.AwaitState("<Hold:0")) << "Hold:1 while it slows, Hold:0 once still" << grbl.Answers();
+  ASSERT_TRUE(s.AwaitState("<Hold:0")) << "Hold:1 while it slows, Hold:0 once still: " << s.status;
   s.Put("?");
   std::string status = s.Line(1000);
   EXPECT_NE(status.find("|Bf:"), std::string::npos) << status;
@@ -1712,26 +1741,35 @@ TEST(RealGrbl, AnswersAsTheSenderExpects) {
   EXPECT_EQ(banner, "Grbl 1.1h ['$' for help]");
   EXPECT_TRUE(s.AwaitState("<Idle")) << "a reset while held: no alarm, the place kept";
   EXPECT_TRUE(s.refusals.empty()) << s.refusals.front();
+  // After a reset an empty line first, as at the start: once in a dozen
+  // runs on a loaded machine the simulated GRBL refused the first line
+  // after one (error:1).
+  s.Put("\n");
+  s.Answer(2000);
+  s.refusals.clear();
 
-  s.Put("G1 X0 F3000\n");
-  EXPECT_EQ(s.Line(5000), "ok");
+  s.Put("G1 X300 F3000\n");
+  EXPECT_EQ(s.Answer(5000), "ok");
   ASSERT_TRUE(s.AwaitState("<Run"));
   s.Put("\x18");
+  // ALARM:3, the banner and the message come, not always in that order.
   std::string said;
-  for (std::string line; !(line = s.Line(1000)).empty();) said += line + "\n";
+  for (std::string line; (said.find("ALARM:3") == std::string::npos ||
+                          said.find("[MSG:'$H'|'$X' to unlock]") == std::string::npos) &&
+                         !(line = s.Line(5000)).empty();)
+    said += line + "\n";
   EXPECT_NE(said.find("ALARM:3"), std::string::npos) << said;
   EXPECT_NE(said.find("[MSG:'$H'|'$X' to unlock]"), std::string::npos) << said;
   s.Put("G1 X1\n");
-  EXPECT_EQ(s.Line(2000), "error:9") << "locked by the alarm";
+  EXPECT_EQ(s.Answer(2000), "error:9") << "locked by the alarm";
   s.Put("$X\n");
-  EXPECT_EQ(s.Line(2000), "[MSG:Caution: Unlocked]");
-  EXPECT_EQ(s.Line(2000), "ok");
+  EXPECT_EQ(s.Answer(2000), "ok");
+  EXPECT_NE(s.heard.find("[MSG:Caution: Unlocked]\n"), std::string::npos);
 
   s.Put("G1 X10 F3000\nG4 P0\n");
-  EXPECT_EQ(s.Line(5000), "ok");
-  EXPECT_EQ(s.Line(10000), "ok");
-  s.Put("?");
-  EXPECT_EQ(s.Line(1000).compare(0, 5, "<Idle"), 0) << "G4 P0's ok came once it was still";
+  EXPECT_EQ(s.Answer(5000), "ok");
+  EXPECT_EQ(s.Answer(10000), "ok");
+  EXPECT_TRUE(s.AwaitState("<Idle", 300)) << "G4 P0's ok came once it was still: " << s.status;
 }
 
 // vdplot send to the real GRBL, from a folder of its own.
@@ -1769,6 +1807,7 @@ TEST_F(ToRealGrbl, OnePenPlotWithoutATerminalIsSent) {
   EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
   EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos) << "the first pen needs no pause";
   ExpectTheRules();
+  ASSERT_TRUE(grbl.ReportWhole()) << "the simulator's block report missed a block (a loaded machine?)";
   EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
 }
 
@@ -1778,6 +1817,7 @@ TEST_F(ToRealGrbl, ManyPensWithContinueAreSent) {
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos);
   ExpectTheRules();
+  ASSERT_TRUE(grbl.ReportWhole()) << "the simulator's block report missed a block (a loaded machine?)";
   EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
 }
 
@@ -1803,6 +1843,7 @@ TEST_F(ToRealGrbl, WaitPromptsOnceTheMachineIsStill) {
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos);
   ExpectTheRules();
+  ASSERT_TRUE(grbl.ReportWhole()) << "the simulator's block report missed a block (a loaded machine?)";
   EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
 }
 
