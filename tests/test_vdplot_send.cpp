@@ -366,6 +366,22 @@ TEST_F(Send, GrblStreamsWithinItsBuffer) {
   EXPECT_EQ(child.Err().find("put in pen 2"), std::string::npos) << child.Err();
 }
 
+// --dry-run: everything but the device. The instructions are what send
+// would write (G-code: the export without its pauses), the changes by hand
+// and the time are said, and no device is opened (none is there).
+TEST(SendDryRun, TheStreamThePenChangesAndTheTimeWithoutADevice) {
+  ScratchDir dir;
+  WriteFile(dir / "p.plt", SamplePlot(120));  // pens 1, 2, 1
+  std::string want = WithoutPauses(Exported(dir, "gcode"));
+  auto r = testing_support::Run({kVdplot, "send", "p.plt", dir / "no-such-device", "--language", "gcode", "--dry-run"},
+                                dir.path(), {"XDG_CONFIG_HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, want);
+  EXPECT_NE(r.err.find("a change by hand to pen 2 (wait)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("2 pen changes by hand"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing sent to"), std::string::npos) << r.err;
+}
+
 // The time `vdplot stats` gives of the plot with these settings, as shown.
 std::string StatsTime(const ScratchDir& dir, std::vector<std::string> words) {
   words.insert(words.begin(), {kVdplot, "stats", "p.plt"});

@@ -52,7 +52,10 @@ const CommandSpec kSendCommand = {
     .options = {{.name = "--resume", .help = "go on where the journal says the plotter got to"},
                 {.name = "--from", .kind = OptionKind::kNumber, .value = "N",
                  .help = "start at stroke N (1 the first)", .or_previous = true},
-                {.name = "--progress", .help = "the progress bar also without a terminal"}},
+                {.name = "--progress", .help = "the progress bar also without a terminal"},
+                {.name = "--dry-run",
+                 .help = "everything but the device: the instructions on the standard output, the "
+                         "pen changes and the time"}},
     .settings = {"language", "baud", "flow", "pens", "draw_speed", "travel_speed", "lift_time",
                  "timeout", "pen_up", "pen_down", "feed", "travel", "pen_count", "pen_change",
                  "acceleration", "steps_per_mm", "x_sign", "y_sign", "pen_up_height",

@@ -23,6 +23,14 @@ constexpr Result kOk = SerialPort::kOk;
 
 void Say(const std::string& what) { std::fprintf(stderr, "vdplot send: %s\n", what.c_str()); }
 
+// Whether `c` takes a pen (a pen selection, or a line drawn before any):
+// *pen the plotter pen.
+bool TakesPen(const PlotCommand& c, int32_t held, const PenPlan& plan, int32_t* pen) {
+  if (c.op != PlotOp::kPen && !(c.op == PlotOp::kDraw && held < 0)) return false;
+  *pen = plan.pens[static_cast<std::size_t>(c.op == PlotOp::kPen ? c.pen : 1)];
+  return true;
+}
+
 class Stream {
  public:
   Stream(const SendJob& job, const Keys& keys, SerialPort* port)
@@ -142,8 +150,8 @@ Result Stream::Begin(PlotReader* reader) {
 // (stop: *stopped), or waits with the pen up and the plotter still for
 // Enter (wait).
 Result Stream::ChangePen(const PlotCommand& c, bool* stopped) {
-  if (c.op != PlotOp::kPen && !(c.op == PlotOp::kDraw && held_pen_ < 0)) return kOk;
-  int32_t next = job_.pens.pens[static_cast<std::size_t>(c.op == PlotOp::kPen ? c.pen : 1)];
+  int32_t next = 0;
+  if (!TakesPen(c, held_pen_, job_.pens, &next)) return kOk;
   bool change = next != held_pen_;
   bool by_hand = change && job_.pens.by_hand && !first_selection_;
   if (by_hand && s_.pen_change == PenChange::kStop) {
@@ -331,6 +339,52 @@ Result Stream::AwaitPen(const std::string& pen) {
 }
 
 }  // namespace
+
+SendEnd DryRun(PlotReader* reader, const SendJob& job) {
+  const PlotSettings& s = *job.settings;
+  PlotClock clock(s, job.pens.pens);
+  TextOut text;
+  clock.Begin(&text);
+  PlotCommand c;
+  uint64_t changes = 0;
+  int32_t held = -1;
+  // Going on: to the place, the pen up, with the pen left in.
+  for (uint64_t index = 0; index < job.start.command && reader->Next(&c) == 1; ++index) {
+  }
+  if (job.start.command > 0) {
+    if (job.start.pen >= 0) {
+      clock.Add(PlotCommand{PlotOp::kPen, job.start.pen, 0, 0}, &text);
+      held = job.pens.pens[static_cast<std::size_t>(job.start.pen)];
+    }
+    clock.Add(PlotCommand{PlotOp::kMove, 0, job.start.x, job.start.y}, &text);
+  }
+  int read;
+  while ((read = reader->Next(&c)) == 1) {
+    int32_t next = 0;
+    if (TakesPen(c, held, job.pens, &next)) {
+      if (next != held && held >= 0 && job.pens.by_hand) {
+        ++changes;
+        std::fprintf(stderr, "vdplot send: --dry-run: a change by hand to pen %d (%s)\n", next,
+                     PenChangeName(s.pen_change));
+      }
+      held = next;
+    }
+    clock.Add(c, &text);
+    std::fwrite(text.View().data(), 1, text.Size(), stdout);
+    text.Clear();
+  }
+  if (read < 0) {
+    std::fprintf(stderr, "%s\n", reader->Error().c_str());
+    return SendEnd::kBadInput;
+  }
+  clock.Writer().End(&text);
+  std::fwrite(text.View().data(), 1, text.Size(), stdout);
+  std::fflush(stdout);
+  std::fprintf(stderr, "vdplot send: --dry-run: %llu pen changes by hand, %s; nothing sent to %s\n",
+               static_cast<unsigned long long>(changes), FormatDuration(clock.Seconds()).c_str(),
+               Visible(job.device).c_str());
+  return SendEnd::kDone;
+}
 
 SendEnd SendPlot(PlotReader* reader, const SendJob& job, const Keys& keys, SerialPort* port) {
   Stream stream(job, keys, port);
