@@ -3,7 +3,10 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev pkg-config libgtest-dev libpng-dev libsdl2-dev libfltk1.3-dev fonts-dejavu-core tmux dpkg-dev desktop-file-utils libxml2-utils lintian groff-base libglib2.0-bin shared-mime-info
   librsvg2-bin libsixel-bin libexpat1-dev libcairo2-dev poppler-utils hp2xx xvfb xdotool
-  adwaita-icon-theme python3-matplotlib gnuplot-nox python3-shapely)  # shapely checks the hatching and hidden lines; sixel2png reads back the terminal's sixel pictures in the tests; the SVG reader is compared with librsvg on icons and plots
+  adwaita-icon-theme python3-matplotlib gnuplot-nox python3-shapely gcc make coreutils)
+# sixel2png reads back the terminal's sixel pictures in the tests; the SVG reader is compared
+# with librsvg on icons and plots; shapely checks the hatching and hidden lines; gcc and make
+# build the real GRBL (../shared/grbl), stdbuf runs it.
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -22,6 +22,7 @@
 #include "vdplot/model/plotfile.h"
 #include "vdplot/model/settings.h"
 #include "vdplot/plotter/journal.h"
+#include "vdplot/plotter/motion.h"
 #include "vdplot/plotter/time.h"
 #include "vdplot/write/exports.h"
 
@@ -305,13 +306,14 @@ TEST(VdplotHpgl, PenTable) {
 }
 
 // Segments of G-code as GRBL would draw them: G0 and G1 moves, the pen down
-// between the pen-down and pen-up lines, the pen named by the last M0.
-std::vector<Segment> GcodeSegments(const std::string& gcode, const PlotSettings& s,
+// between the pen-down and pen-up lines, the pen named by the last M0
+// (`first_pen` before any: it is put in before the start).
+std::vector<Segment> GcodeSegments(const std::string& gcode, const PlotSettings& s, int32_t first_pen,
                                    std::vector<std::string>* errors) {
   std::vector<Segment> out;
   double x = 0, y = 0;
   bool down = false;
-  int32_t pen = -1;
+  int32_t pen = first_pen;
   std::stringstream in(gcode);
   std::string line;
   while (std::getline(in, line)) {
@@ -352,8 +354,28 @@ TEST(VdplotGcode, SmallPlotExactly) {
   ParsePenTable("", &pens, &error);
   GcodeWriter writer(s, pens);
   EXPECT_EQ(Export(&writer, kSmallPlot),
-            "(vdplot: G-code for a pen plotter)\nG21\nG90\nG0 Z5\nM0 (pen 2)\nG0 X40 Y90\n"
-            "G1 Z0 F1000\nG1 X80 Y90 F1500\nG1 X80 Y30\nG0 Z5\nG0 X0 Y0\nM2\n");
+            "(vdplot: G-code for a pen plotter)\nG21\nG90\nG0 Z5\nG0 X40 Y90\n"
+            "G1 Z0 F1000\nG1 X80 Y90 F1500\nG1 X80 Y30\nG0 Z5\nG0 X0 Y0\nM2\n")
+      << "the first pen goes in before the start: no M0 for it";
+}
+
+// An M0 naming the pen at each change after the first, none where the pen
+// stays; send's writer holds nowhere (the sender holds).
+TEST(VdplotGcode, PausesOnlyWherePensChange) {
+  PlotSettings s;
+  PenTable pens;
+  std::string error;
+  ParsePenTable("3:2", &pens, &error);
+  const char plot[] = "SP 1\r\nMA 0,0\r\nPA 10,0\r\nSP 2\r\nPA 20,0\r\nSP 3\r\nPA 30,0\r\nSP 1\r\nPA 0,0\r\n";
+  GcodeWriter exported(s, pens);
+  std::string gcode = Export(&exported, plot);
+  std::vector<std::string> pauses;
+  std::stringstream in(gcode);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 2, "M0") == 0) pauses.push_back(line);
+  EXPECT_EQ(pauses, (std::vector<std::string>{"M0 (pen 2)", "M0 (pen 1)"})) << gcode;
+  GcodeWriter sent(s, pens, GcodeWriter::kNoPauses);
+  EXPECT_EQ(Export(&sent, plot).find("M0"), std::string::npos);
 }
 
 TEST(VdplotGcode, StrokesComeBackExactly) {
@@ -367,7 +389,7 @@ TEST(VdplotGcode, StrokesComeBackExactly) {
   GcodeWriter writer(s, pens);
   std::string gcode = Export(&writer, kMixedPlot);
   std::vector<std::string> errors;
-  ExpectSameSegments(GcodeSegments(gcode, s, &errors), PlotSegments(kMixedPlot), 0.001);
+  ExpectSameSegments(GcodeSegments(gcode, s, PlotSegments(kMixedPlot)[0].pen, &errors), PlotSegments(kMixedPlot), 0.001);
   EXPECT_TRUE(errors.empty()) << errors.front();
   EXPECT_NE(gcode.find("G0 X1.001 Y-2.5\n"), std::string::npos);
   EXPECT_EQ(gcode.find(" X."), std::string::npos);
@@ -1023,7 +1045,7 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
   const std::string want =
       "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
-      "draw_speed = 25\ntravel_speed = 40\nlift_time = 0.15\ntimeout = 30\npen_up = M3 S0\n"
+      "draw_speed = 25\ntravel_speed = 40\nlift_time = 0\ntimeout = 30\npen_up = M3 S0\n"
       "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\npen_colours = \npen_widths = \n"
       "palette = paper\ntravel = \npen_count = 8\npen_change = wait\nacceleration = 1000\n"
       "steps_per_mm = 80\nx_sign = 1\ny_sign = 1\npen_up_height = 16000\npen_down_height = 12000\nsimplify = 0\n";
@@ -1105,6 +1127,42 @@ TEST(VdplotStats, TimesTheMovesAsTheControllerMakesThem) {
     EXPECT_NEAR(StatsSeconds(dir, "jitter.plt", {"--language", language, "--baud", "115200"}),
                 StatsSeconds(dir, "one.plt", {"--language", language, "--baud", "115200"}), 0.05);
   }
+}
+
+// The pen's moves take what the plotter's own pen lines ask: lift_time
+// only where it is set; and pen changes count only where a pen changes.
+TEST(VdplotStats, PenLiftsAndChangesAsThePlotterMakesThem) {
+  struct {
+    const char* pen_up;
+    const char* pen_down;
+    double lift_time, up_s, down_s;
+  } cases[] = {
+      // 5 mm at 16.7 mm/s down; up at the travel speed (G0): 75 mm/s.
+      {"G0 Z5", "G1 Z0 F1000", 0, PlanMove(5, 75, 1000).Seconds(), PlanMove(5, 1000 / 60.0, 1000).Seconds()},
+      {"G1 Z2 F600", "G1 Z-1 F600", 0, PlanMove(3, 10, 1000).Seconds(), PlanMove(3, 10, 1000).Seconds()},
+      {"M3 S0", "M3 S90", 0, kDefaultLiftSeconds / 2, kDefaultLiftSeconds / 2},  // a servo: no Z
+      {"G0 Z5", "G1 Z0 F1000", 0.5, 0.25, 0.25},  // set on purpose
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pen_up);
+    PlotSettings s;
+    s.language = Language::kGcode;
+    s.pen_up = c.pen_up;
+    s.pen_down = c.pen_down;
+    s.lift_time = c.lift_time;
+    PenMoves m = PenMoveSeconds(s);
+    EXPECT_NEAR(m.up_s, c.up_s, 1e-9);
+    EXPECT_NEAR(m.down_s, c.down_s, 1e-9);
+  }
+  EXPECT_GT(PenMoveSeconds(PlotSettings()).up_s, 0) << "HP-GL: the default";
+  ScratchDir dir;
+  WriteFile(dir / "two.plt", "SC .03937,.03937\r\nSP 1\r\nMA 10,10\r\nPA 20,10\r\nSP 2\r\nPA 30,10\r\n");
+  WriteFile(dir / "one.plt", "SC .03937,.03937\r\nSP 1\r\nMA 10,10\r\nPA 20,10\r\nPA 30,10\r\n");
+  double one = StatsSeconds(dir, "one.plt", {"--language", "gcode"});
+  EXPECT_NEAR(StatsSeconds(dir, "two.plt", {"--language", "gcode"}), one + kHandChangeSeconds, 0.5)
+      << "the first pen goes in before the start; the second by hand";
+  EXPECT_NEAR(StatsSeconds(dir, "two.plt", {"--language", "gcode", "--pen-change", "continue"}), one, 0.5)
+      << "continue: no pen is changed";
 }
 
 namespace {

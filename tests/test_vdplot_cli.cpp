@@ -183,7 +183,8 @@ std::string Written(const testing_support::RunResult& r) {
 // the plot), so none of them is declared for nothing.
 TEST(VdplotDeclarations, EverySettingAnExportReadsChangesWhatItWrites) {
   ScratchDir dir;
-  WriteFile(dir / "a.plt", std::string(kPlot));
+  // Two pens: G-code names a pen only where it changes.
+  WriteFile(dir / "a.plt", "SC .03937,.03937\r\nSP 1\r\nMA 10,10\r\nPA 20,10\r\n" + std::string(kPlot).substr(18));
   for (const CommandSpec* c : {&kSvgCommand, &kHpglCommand, &kGcodeCommand, &kPdfCommand, &kPngCommand,
                                &kVdCommand}) {
     const std::string plain = Written(Vdplot({c->name, "a.plt", "-"}, dir));

@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -23,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/grbl_host.h"
 #include "tests/support.h"
 
 extern char** environ;
@@ -132,6 +135,16 @@ std::string Exported(const ScratchDir& dir, const char* command) {
   return r.out;
 }
 
+// Waits for a state of the stand-in (polled), up to `ms`.
+bool WaitUntil(const std::function<bool()>& state, int ms = 5000) {
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (!state()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
 // HP-GL's question for the free buffer, sent first where flow control is
 // not the driver's.
 const std::string kProbe = "\x1b.B";
@@ -141,28 +154,64 @@ std::string WithoutProbe(const std::string& got) {
 
 // A GRBL stand-in: opening the line resets it, so the first bytes are lost
 // and the banner comes; then one "ok" for each line, in order, and a check
-// that the unanswered bytes never pass its 128-byte input buffer. After an M0 it holds:
-// the next byte must be the cycle start "~" (kept out of `received`).
+// that the unanswered bytes never pass its 128-byte input buffer. An M0
+// holds, as GRBL's does: its "ok" comes only once a cycle start "~" ends
+// the hold (kept out of `received`, as are the other real-time bytes), and
+// the next byte must be that "~". "?" is answered with its state and the
+// place of the last line taken, as if the machine drew each line at once;
+// "!" holds it until "~"; Ctrl+X resets it (the banner again, its input
+// buffer emptied, no alarm: it stands still).
 // `answer(n)` for the n-th line (0 the wake-up): false stops answering;
 // `on_hold` runs when it holds.
 struct Grbl {
   std::string received;
   std::vector<std::string> faults;
   std::vector<std::string> lines;
-  int cycle_starts = 0;
-  bool held = false;
+  int cycle_starts = 0, resets = 0, feed_holds = 0, status_asked = 0;
+  bool held = false;     // at an M0
+  bool stopped = false;  // by a feed hold
+  double x = 0, y = 0, z = 0;
   std::string pending;  // bytes in its buffer, not yet a whole line
   std::function<void()> on_hold = [] {};
-  // Takes the cycle starts out of what came.
-  std::string RealTime(std::string got) {
-    for (std::size_t at; (at = got.find('~')) != std::string::npos;) {
-      if (!held || at != 0) faults.push_back("a cycle start that was not the next byte of a hold");
-      held = false;
-      ++cycle_starts;
-      got.erase(at, 1);
+  // Takes the real-time bytes out of what came and answers them.
+  std::string RealTime(const Pty& pty, std::string got) {
+    std::string kept;
+    for (char c : got) {
+      if (c == '~') {
+        if (held && !kept.empty()) faults.push_back("a cycle start that was not the next byte of a hold");
+        ++cycle_starts;
+        if (held) pty.Say("ok\r\n");  // the M0's
+        held = stopped = false;
+      } else if (c == '?') {
+        ++status_asked;
+        char status[96];
+        std::snprintf(status, sizeof status, "<%s|MPos:%.3f,%.3f,%.3f|FS:0,0>\r\n",
+                      held || stopped ? "Hold:0" : "Idle", x, y, z);
+        pty.Say(status);
+      } else if (c == '!') {
+        ++feed_holds;
+        stopped = true;
+      } else if (c == '\x18') {
+        ++resets;
+        held = stopped = false;
+        pending.clear();
+        kept.clear();
+        pty.Say("\r\nGrbl 1.1h ['$' for help]\r\n");
+      } else {
+        kept += c;
+      }
     }
-    if (held && !got.empty()) faults.push_back("bytes during the hold: " + got);
-    return got;
+    if (held && !kept.empty()) faults.push_back("bytes during the hold: " + kept);
+    return kept;
+  }
+  // The place a line moves to.
+  void Move(const std::string& line) {
+    std::stringstream words(line);
+    for (std::string w; words >> w;) {
+      if (w.size() < 2 || w[0] == '(') break;
+      double* axis = w[0] == 'X' ? &x : w[0] == 'Y' ? &y : w[0] == 'Z' ? &z : nullptr;
+      if (axis != nullptr) *axis = std::strtod(w.c_str() + 1, nullptr);
+    }
   }
   void Run(const Pty& pty, const std::function<bool(std::size_t)>& answer, int quiet_ms = 1500) {
     received = pty.Take(3000);  // lost while it boots
@@ -172,7 +221,7 @@ struct Grbl {
     for (;;) {
       std::string got = pty.Take(quiet_ms);
       if (got.empty()) return;
-      got = RealTime(got);
+      got = RealTime(pty, got);
       received += got;
       pending += got;
       std::size_t nl;
@@ -186,15 +235,17 @@ struct Grbl {
           if (cfgetospeed(&t) != B115200) faults.push_back("not 115200 baud");
         }
         // What came meanwhile waits in its buffer.
-        std::string more = RealTime(pty.Take(0));
+        std::string more = RealTime(pty, pty.Take(0));
         received += more;
         pending += more;
         if (!answer(lines.size() - 1)) return;
-        pty.Say("ok\r\n");
-        if (line.compare(0, 3, "M0 ") == 0) {
+        Move(line);
+        if (line.compare(0, 3, "M0 ") == 0 || line == "M0") {
           held = true;
           on_hold();
+          continue;
         }
+        pty.Say("ok\r\n");
       }
     }
   }
@@ -221,7 +272,6 @@ struct Grbl {
       }
     }
   }
-  int resets = 0;
 };
 
 class Send : public ::testing::Test {
@@ -291,6 +341,16 @@ TEST_F(Send, HpglWithRtsCtsSetsTheLine) {
   EXPECT_EQ(received, want);
 }
 
+// The G-code as sent with --pen-change continue: the export without its
+// pauses (no pen is changed), so no M0 and no cycle start.
+std::string WithoutPauses(const std::string& gcode) {
+  std::string kept;
+  std::stringstream in(gcode);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, 3, "M0 ") != 0 && line != "M0") kept += line + "\n";
+  return kept;
+}
+
 TEST_F(Send, GrblStreamsWithinItsBuffer) {
   std::string want = Exported(dir, "gcode");
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200",
@@ -300,9 +360,26 @@ TEST_F(Send, GrblStreamsWithinItsBuffer) {
   grbl.Run(pty, [](std::size_t) { return true; });
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
-  EXPECT_EQ(grbl.received, "\n\n" + want) << "the wake-up line lost, again, then the G-code";
-  EXPECT_EQ(grbl.cycle_starts, 6) << "one at each pen change, at once: continue";
+  EXPECT_EQ(grbl.received, "\n\n" + WithoutPauses(want) + "G4 P0\n")
+      << "the wake-up line lost, again, then the G-code, then the wait until the machine is still";
+  EXPECT_EQ(grbl.cycle_starts, 0) << "continue: nothing held";
   EXPECT_EQ(child.Err().find("put in pen 2"), std::string::npos) << child.Err();
+}
+
+// --dry-run: everything but the device. The instructions are what send
+// would write (G-code: the export without its pauses), the changes by hand
+// and the time are said, and no device is opened (none is there).
+TEST(SendDryRun, TheStreamThePenChangesAndTheTimeWithoutADevice) {
+  ScratchDir dir;
+  WriteFile(dir / "p.plt", SamplePlot(120));  // pens 1, 2, 1
+  std::string want = WithoutPauses(Exported(dir, "gcode"));
+  auto r = testing_support::Run({kVdplot, "send", "p.plt", dir / "no-such-device", "--language", "gcode", "--dry-run"},
+                                dir.path(), {"XDG_CONFIG_HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.path()});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, want);
+  EXPECT_NE(r.err.find("a change by hand to pen 2 (wait)"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("2 pen changes by hand"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing sent to"), std::string::npos) << r.err;
 }
 
 // The time `vdplot stats` gives of the plot with these settings, as shown.
@@ -325,13 +402,17 @@ TEST_F(Send, TheProgressStartsFromTheTimeStatsGives) {
     std::vector<std::string> link;      // send's own
     bool grbl;
   } cases[] = {
-      {{"--language", "gcode", "--draw-speed", "2", "--travel-speed", "5"}, {"--flow", "none"}, true},
-      {{"--language", "hpgl", "--baud", "115200", "--draw-speed", "2"}, {"--flow", "rtscts"}, false},
+      {{"--language", "gcode", "--draw-speed", "2", "--travel-speed", "5", "--pen-change", "continue"},
+       {"--flow", "none"},
+       true},
+      {{"--language", "hpgl", "--baud", "115200", "--draw-speed", "2", "--pen-change", "continue"},
+       {"--flow", "rtscts"},
+       false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.settings[1]);
     Pty line;
-    std::vector<std::string> words = {"p.plt", line.device, "--progress", "--pen-change", "continue"};
+    std::vector<std::string> words = {"p.plt", line.device, "--progress"};
     words.insert(words.end(), c.settings.begin(), c.settings.end());
     words.insert(words.end(), c.link.begin(), c.link.end());
     ASSERT_EQ(child.Start(dir, words), 0);
@@ -363,7 +444,15 @@ TEST_F(Send, PenChangesByHandNeedATerminalOrAPolicy) {
   EXPECT_EQ(pty.Take(100), "");
 }
 
-// At each pen change the plotter holds until Enter is pressed.
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// At each pen change the sender holds the plot until Enter is pressed: the
+// pen up and the controller still (G4 P0 answered, or an Idle status) when
+// the prompt comes; no M0, which only the machine's button would release.
 TEST_F(Send, GrblHoldsAtAPenChangeUntilEnter) {
   Pty terminal(false);
   child.input = terminal.slave;
@@ -371,18 +460,43 @@ TEST_F(Send, GrblHoldsAtAPenChangeUntilEnter) {
                               "--flow", "none"}),
             0);
   Grbl grbl;
-  int holds = 0;
-  grbl.on_hold = [&] {
-    ++holds;
-    EXPECT_EQ(pty.Take(300), "") << "sent on before Enter";
-    terminal.Say("\r");
-  };
-  grbl.Run(pty, [](std::size_t) { return true; });
+  std::atomic<std::size_t> taken{0};
+  std::atomic<bool> dwell{false};
+  std::atomic<int> prompts{0};
+  std::thread user([&] {
+    for (int prompt = 1; prompt <= 5; ++prompt) {
+      if (!WaitUntil([&] { return Count(child.Err(), "then press Enter") >= std::size_t(prompt); }, 20000))
+        return;
+      ++prompts;
+      std::size_t at = taken;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // a while at the prompt
+      EXPECT_EQ(taken.load(), at) << "sent on before Enter";
+      EXPECT_TRUE(dwell || grbl.status_asked > 0) << "the prompt once the controller is still";
+      terminal.Say("\r");
+    }
+  });
+  grbl.Run(pty, [&](std::size_t n) {
+    taken = n;
+    dwell = grbl.lines.back() == "G4 P0";
+    return true;
+  });
   EXPECT_EQ(child.Wait(), 0) << child.Err();
+  user.join();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
-  EXPECT_EQ(holds, 6);
-  EXPECT_EQ(grbl.cycle_starts, 6);
+  EXPECT_EQ(prompts, 5) << "pens 2, 1, 2, 1, 2: the first is in before the start";
+  for (const std::string& line : grbl.lines) EXPECT_NE(line.compare(0, 2, "M0"), 0) << line;
   EXPECT_EQ(child.Err().find("no answer can come"), std::string::npos) << child.Err();
+}
+
+// The export keeps an M0 at each pen change, for senders that expect them,
+// but none for the first pen, which is put in before the start.
+TEST(GcodeExport, NoPauseForTheFirstPen) {
+  ScratchDir dir;
+  WriteFile(dir / "p.plt", SamplePlot(120));  // pens 1, 2, 1
+  std::string gcode = Exported(dir, "gcode");
+  EXPECT_EQ(Count(gcode, "\nM0 "), 2u) << gcode.substr(0, 300);
+  EXPECT_LT(gcode.find("\nG1 "), gcode.find("\nM0 ")) << "drawing begins before any pause";
+  EXPECT_NE(gcode.find("\nM0 (pen 2)\n"), std::string::npos);
 }
 
 TEST_F(Send, GrblErrorStopsWithThePenRaised) {
@@ -394,11 +508,8 @@ TEST_F(Send, GrblErrorStopsWithThePenRaised) {
       if (n == 10) pty.Say("error:20\r\n");
       return n != 10;
     });
-    // Then it answers again, for the pen-up line.
-    for (std::string got; !(got = pty.Take(1500)).empty();) {
-      grbl.received += got;
-      pty.Say("ok\r\n");
-    }
+    // Then it answers again, for the reset and the pen-up line.
+    grbl.AfterStop(pty, false);
   });
   int status = child.Wait();
   plotter.join();
@@ -408,8 +519,10 @@ TEST_F(Send, GrblErrorStopsWithThePenRaised) {
   EXPECT_EQ(grbl.received.substr(grbl.received.size() - 6), "G0 Z5\n");
 }
 
+// Ctrl+C: a feed hold, then (held) a soft reset that empties GRBL's
+// planner, then the pen raised.
 TEST_F(Send, CtrlCStopsAtAnInstructionWithThePenRaised) {
-  std::string want = Exported(dir, "gcode");
+  std::string want = WithoutPauses(Exported(dir, "gcode"));
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--baud", "115200", "--pen-change", "continue"}),
             0);
   Grbl grbl;
@@ -420,6 +533,8 @@ TEST_F(Send, CtrlCStopsAtAnInstructionWithThePenRaised) {
   EXPECT_EQ(child.Wait(), 130);
   EXPECT_NE(child.Err().find("the pen is raised"), std::string::npos) << child.Err();
   EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
+  EXPECT_GE(grbl.feed_holds, 1) << "held first";
+  EXPECT_EQ(grbl.resets, 1) << "then reset, its planner emptied";
   // Whole lines of the G-code up to the stop, then the pen-up line.
   ASSERT_GT(grbl.lines.size(), 40u);
   ASSERT_LT(grbl.lines.size(), 60u) << "it stopped soon";
@@ -459,6 +574,46 @@ TEST_F(Send, PlotterThatGoesAway) {
   EXPECT_NE(child.Err().find("the plotter went away"), std::string::npos) << child.Err();
 }
 
+// One sender per port: a second send, root or not, is told which process
+// holds the port and sends nothing; the lock file where serial programs look
+// names the first, and goes with it.
+TEST_F(Send, ASecondSendIsToldWhoHoldsThePort) {
+  WriteFile(dir / "p.plt", SamplePlot(20000));
+  ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--flow", "xonxoff", "--baud", "115200"}), 0);
+  std::string received;
+  while (received.size() < 500) {
+    std::string got = pty.Take(3000);
+    if (got.empty()) break;
+    received += got;
+  }
+  pty.Say("\x13");  // held: the first send waits on
+  for (std::string more; !(more = pty.Take(100)).empty();) received += more;
+  ScratchDir other;
+  WriteFile(other / "p.plt", SamplePlot(10));
+  Child second;
+  ASSERT_EQ(second.Start(other, {"p.plt", pty.device, "--flow", "none"}), 0);
+  EXPECT_EQ(second.Wait(), 3);
+  std::string busy = "vdplot send: " + pty.device + " is busy: process " + std::to_string(child.pid) + " holds it (";
+  std::string err = second.Err();
+  ASSERT_EQ(err.rfind(busy, 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line";
+  std::string file = err.substr(busy.size(), err.size() - busy.size() - 2);
+  if (file != "flock") {
+    char hdb[16];
+    std::snprintf(hdb, sizeof hdb, "%10d\n", static_cast<int>(child.pid));
+    EXPECT_EQ(ReadFile(file), hdb);
+  }
+  EXPECT_EQ(pty.Take(200), "") << "nothing sent by the second";
+  kill(child.pid, SIGINT);
+  pty.Say("\x11");
+  for (std::string more; !(more = pty.Take(300)).empty();) {
+  }
+  EXPECT_EQ(child.Wait(), 130) << child.Err();
+  if (file != "flock") {
+    EXPECT_NE(access(file.c_str(), F_OK), 0) << "the lock file goes with the first";
+  }
+}
+
 TEST_F(Send, NoDeviceBadFileAndBadLine) {
   struct {
     std::vector<std::string> words;
@@ -484,16 +639,6 @@ TEST_F(Send, NoDeviceBadFileAndBadLine) {
 }
 
 // ---- Stand-ins that stall, chatter and hold: every stop is prompt and clean ----
-
-// Waits for a state of the stand-in (polled), up to `ms`.
-bool WaitUntil(const std::function<bool()>& state, int ms = 5000) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-  while (!state()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
 
 // The device would take a byte now.
 bool Writable(int fd) {
@@ -533,8 +678,8 @@ struct StallingPlotter {
   std::vector<std::string> Words(const std::string& device) const {
     if (stall == Stall::kStatusNoOk)
       return {"p.plt", device, "--language", "gcode", "--flow", "none", "--pen-change", "continue"};
-    if (stall == Stall::kNeverReads)  // the fastest rate fills the line soonest
-      return {"p.plt", device, "--flow", "none", "--baud", "230400"};
+    if (stall == Stall::kNeverReads)  // the fastest rate fills the line soonest; no XOFF comes
+      return {"p.plt", device, "--flow", "xonxoff", "--baud", "230400"};
     return {"p.plt", device, "--flow", "xonxoff", "--baud", "115200"};
   }
   // Returns once vdplot waits on the plotter.
@@ -628,11 +773,11 @@ TEST(SendStops, EverySignalEndsEveryStallPromptly) {
   }
 }
 
-// Without a signal the same stalls end at the timeout, status 3; lines
-// that are not the answer do not put it off.
+// Without a signal a plotter that answers nothing ends at the timeout,
+// status 3; lines that are not the answer do not put it off. (One held by
+// XOFF is paused: it is waited for, HpglHeldByXoffPastTheTimeoutIsWaitedFor.)
 TEST(SendStops, StallsEndAtTheTimeout) {
   const std::pair<Stall, const char*> stalls[] = {
-      {Stall::kXoffNoXon, "the plotter takes nothing more (timeout"},
       {Stall::kStatusNoOk, "no answer from the plotter (timeout)"},
   };
   for (const auto& [stall, why] : stalls) {
@@ -725,7 +870,7 @@ TEST(SendStops, APlotFromAFifoIsSentWhole) {
   std::thread writer([&] { WriteFile(dir / "fifo.plt", ReadFile(dir / "p.plt")); });
   Pty pty;
   Child child;
-  ASSERT_EQ(child.Start(dir, {"fifo.plt", pty.device, "--flow", "none", "--baud", "115200"}), 0);
+  ASSERT_EQ(child.Start(dir, {"fifo.plt", pty.device, "--flow", "xonxoff", "--baud", "115200"}), 0);
   std::string received;
   for (std::string got; !(got = pty.Take(1500)).empty();) received += got;
   writer.join();
@@ -774,10 +919,16 @@ struct Paper {
   }
 };
 
+// The numbers of a comma-separated list; what is no number (bytes a
+// plotter lost can leave such) is left out.
 std::vector<double> Numbers(const std::string& list) {
   std::vector<double> numbers;
   std::stringstream in(list);
-  for (std::string n; std::getline(in, n, ',');) numbers.push_back(std::stod(n));
+  for (std::string n; std::getline(in, n, ',');) {
+    char* end = nullptr;
+    double v = std::strtod(n.c_str(), &end);
+    if (end != n.c_str()) numbers.push_back(v);
+  }
   return numbers;
 }
 
@@ -826,58 +977,147 @@ std::string Differences(const std::vector<Stroke>& drawn, const std::vector<Stro
 }
 
 // An HP-GL plotter: bytes enter a buffer of `size` bytes, which it draws
-// from at `draws` bytes a second, slower than the line brings them. With
-// XON/XOFF it sends XOFF at three quarters full and XON once down to a
-// quarter; where it `answers`, ESC . B gets its free space. A byte that
-// finds the buffer full is lost and counted.
+// from at `draws` bytes a second, slower than the line brings them (or,
+// with `mm_per_s`, instruction by instruction as fast as its pen moves).
+// With XON/XOFF it sends XOFF at three quarters full and XON once down to a
+// quarter; where it `answers`, ESC . B gets its free space and ESC . O its
+// state; ESC . K empties its buffer. A byte that finds the buffer full is
+// lost and counted: with neither handshake, it is a plotter that drops what
+// overruns it.
+// A pause (the lid opened, a pen checked) comes once `pause_after` bytes
+// are in: it draws nothing for `pause_s`, held by XOFF (every byte that
+// comes meanwhile draws another) or, answering, telling 0 bytes free.
 struct HpglPlotter {
   std::size_t size = 256;
   double draws = 5000;
+  double mm_per_s = 0;      // drawing speed; travel at twice it, a lift `lift_s`
+  double lift_s = 0.005;
   bool xon_xoff = true;
   bool answers = false;
+  std::size_t pause_after = 0;  // 0: no pause
+  double pause_s = 0;
   std::size_t overrun = 0, xoffs = 0, questions = 0;
+  std::vector<double> question_times;  // s from the start, of each ESC . B
   std::string kept;  // what entered its buffer, in order
+  std::string escapes;  // the device-control instructions, in order
 
   // Until `sender_done` and its buffer drawn.
   void Run(const Pty& pty, const std::atomic<bool>& sender_done) {
     double fill = 0;
     bool held = false;
     std::string escape;  // a device-control instruction begun
-    auto last = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
+    auto last = start;
+    auto paused_until = start;
+    bool paused_once = false;
+    Timed timed;
     for (;;) {
       std::string got = pty.Take(2);
       auto now = std::chrono::steady_clock::now();
-      fill = std::max(0.0, fill - std::chrono::duration<double>(now - last).count() * draws);
+      bool paused = now < paused_until;
+      double seconds = std::chrono::duration<double>(now - last).count();
+      if (!paused) fill = std::max(0.0, fill - (mm_per_s > 0 ? timed.Drain(seconds) : seconds * draws));
       last = now;
       for (char c : got) {
         if (!escape.empty() || c == '\x1b') {
           escape += c;
           if (escape.size() < 3) continue;
+          escapes += escape;
           if (escape == "\x1b.B") {
             ++questions;
-            if (answers) pty.Say(std::to_string(size - static_cast<std::size_t>(std::ceil(fill))) + "\r");
+            question_times.push_back(std::chrono::duration<double>(now - start).count());
+            std::size_t free = paused ? 0 : size - static_cast<std::size_t>(std::ceil(fill));
+            if (answers) pty.Say(std::to_string(free) + "\r");
+          } else if (escape == "\x1b.K") {  // abort: what its buffer holds is dropped
+            fill = 0;
+            timed.queue.clear();
+          } else if (escape == "\x1b.O" && answers) {
+            // Extended status: 8 idle with the buffer empty, 16 paused (view).
+            pty.Say(std::to_string(paused ? 16 : fill == 0 ? 8 : 0) + "\r");
           }
           escape.clear();
           continue;
         }
+        if (paused && xon_xoff) pty.Say("\x13");
         if (fill + 1 > static_cast<double>(size)) {
           ++overrun;
           continue;
         }
         fill += 1;
         kept += c;
+        if (mm_per_s > 0) timed.Add(c, *this);
+        if (pause_after > 0 && !paused_once && kept.size() >= pause_after) {
+          paused_once = paused = true;
+          paused_until = now + std::chrono::microseconds(static_cast<int64_t>(pause_s * 1e6));
+          if (xon_xoff) {
+            pty.Say("\x13");
+            held = true;
+            ++xoffs;
+          }
+        }
       }
       if (xon_xoff && !held && fill >= size * 0.75) {
         pty.Say("\x13");
         held = true;
         ++xoffs;
-      } else if (xon_xoff && held && fill <= size * 0.25) {
+      } else if (xon_xoff && held && !paused && fill <= size * 0.25) {
         pty.Say("\x11");
         held = false;
       }
-      if (got.empty() && sender_done && fill == 0) return;
+      // Done, or (bytes lost) left with a part of an instruction it cannot draw.
+      if (got.empty() && sender_done && (fill == 0 || (mm_per_s > 0 && timed.queue.empty()))) return;
     }
   }
+
+  // The instructions in its buffer with the time each takes to draw: the
+  // bytes of those done leave the buffer.
+  struct Timed {
+    std::string part;  // the instruction coming in
+    std::deque<std::pair<std::size_t, double>> queue;  // bytes, seconds
+    double budget = 0;
+    Point at;
+    bool down = false;
+    std::size_t loose = 0;  // bytes of no instruction yet
+    void Add(char c, const HpglPlotter& plotter) {
+      ++loose;
+      if ((c == '\n' || c == '\r') && part.empty()) {  // between instructions: nothing to draw
+        queue.emplace_back(loose, 0.0);
+        loose = 0;
+        return;
+      }
+      if (c != ';') {
+        part += c;
+        return;
+      }
+      while (!part.empty() && (part[0] == '\n' || part[0] == '\r')) part.erase(0, 1);
+      std::string op = part.substr(0, 2);
+      double seconds = 0;
+      bool pen = op == "PD" || op == "PU";
+      if (pen && (op == "PD") != down) seconds += plotter.lift_s;
+      if (pen) down = op == "PD";
+      std::vector<double> xy = pen && part.size() > 2 ? Numbers(part.substr(2)) : std::vector<double>{};
+      for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+        Point to{xy[i] / 40, xy[i + 1] / 40};
+        seconds += Distance(at, to) / (down ? plotter.mm_per_s : 2 * plotter.mm_per_s);
+        at = to;
+      }
+      queue.emplace_back(loose, seconds);
+      loose = 0;
+      part.clear();
+    }
+    // The bytes drawn in `seconds` more.
+    double Drain(double seconds) {
+      double bytes = 0;
+      budget += seconds;
+      while (!queue.empty() && budget >= queue.front().second) {
+        budget -= queue.front().second;
+        bytes += static_cast<double>(queue.front().first);
+        queue.pop_front();
+      }
+      if (queue.empty()) budget = 0;
+      return bytes;
+    }
+  };
 
   // What it drew, in mm (40 plotter units a millimetre).
   std::vector<Stroke> Drawn() const {
@@ -934,6 +1174,8 @@ struct EbbBoard {
       motor1 += static_cast<int64_t>(v.at(1));
       motor2 += static_cast<int64_t>(v.at(2));
       paper.MoveTo(At());
+    } else if (name == "ES") {  // nothing queued here: every move is done at once
+      pty.Say("0,0,0,0,0\r\n");
     } else if (name == "HM") {
       if (paper.down) faults.push_back("home with the pen down");
       motor1 = motor2 = 0;
@@ -1007,6 +1249,59 @@ TEST_F(Draws, HpglPlotterAskedForItsFreeSpaceLosesNothing) {
   EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
 }
 
+// A plotter held by XOFF past the timeout is waited for as long as it
+// takes, a line in the terminal saying it is paused; nothing lost.
+TEST_F(Draws, HpglHeldByXoffPastTheTimeoutIsWaitedFor) {
+  HpglPlotter plotter;
+  plotter.pause_after = 2000;
+  plotter.pause_s = 1.5;
+  int status = SendTo({"--flow", "xonxoff", "--baud", "115200", "--timeout", "0.5"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_NE(child.Err().find("paused"), std::string::npos) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u);
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+}
+
+// A plotter that tells no room is waited for as long as it takes, asked
+// ESC . B at most every 50 ms, the pause said.
+TEST_F(Draws, HpglTellingNoRoomIsWaitedForAndAskedSeldom) {
+  HpglPlotter plotter;
+  plotter.xon_xoff = false;
+  plotter.answers = true;
+  plotter.pause_after = 2000;
+  plotter.pause_s = 1.0;
+  int status = SendTo({"--flow", "none", "--baud", "115200", "--timeout", "0.5"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_NE(child.Err().find("paused"), std::string::npos) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u);
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+  for (std::size_t i = 1; i < plotter.question_times.size(); ++i)
+    ASSERT_GE(plotter.question_times[i] - plotter.question_times[i - 1], 0.045) << "question " << i;
+}
+
+// With --flow none and no answer to ESC . B, bytes are paced by the time
+// model (the plotter here draws as fast as the model says, no faster: no
+// acceleration to speak of), so that nothing overruns it; the closing line
+// says nothing was confirmed.
+TEST_F(Draws, HpglWithoutAHandshakeIsPacedByTheTimeModel) {
+  ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0755), 0);
+  WriteFile(dir / "vd-tools/plot.conf",
+            "draw_speed = 200\ntravel_speed = 400\nlift_time = 0.005\nacceleration = 100000\n");
+  HpglPlotter plotter;
+  plotter.xon_xoff = false;
+  plotter.mm_per_s = 200;
+  plotter.lift_s = 0.005;
+  int status = SendTo({"--flow", "none", "--baud", "115200"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 0) << child.Err();
+  EXPECT_EQ(plotter.overrun, 0u) << "bytes lost";
+  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+  EXPECT_NE(child.Err().find("sent at the pace of the time model"), std::string::npos) << child.Err();
+  EXPECT_NE(child.Err().find("none confirmed"), std::string::npos) << child.Err();
+}
+
 TEST_F(Draws, EbbBoardDrawsThePlotAndComesHome) {
   EbbBoard board;
   int status = SendTo({"--language", "ebb", "--baud", "115200", "--flow", "none", "--pen-change", "continue"},
@@ -1019,6 +1314,43 @@ TEST_F(Draws, EbbBoardDrawsThePlotAndComesHome) {
   EXPECT_EQ(board.motor2, 0);
   EXPECT_FALSE(board.paper.down) << "the pen raised at the end";
   EXPECT_FALSE(board.enabled) << "the motors off";
+}
+
+// Ctrl+C on an EBB board: the queued moves stopped (ES), then the pen up and
+// home; on an HP-GL plotter that tells its buffer, the buffer cleared
+// (ESC . K) before the pen goes up.
+TEST_F(Draws, AStopDropsWhatThePlotterHasQueuedThenRaisesThePen) {
+  EbbBoard board;
+  int status = SendTo({"--language", "ebb", "--baud", "115200", "--flow", "none", "--pen-change", "continue"},
+                      [&](const std::atomic<bool>& done) {
+                        std::thread stop([&] {
+                          if (WaitUntil([&] { return board.motor1 != 0; })) kill(child.pid, SIGINT);
+                        });
+                        board.Run(pty, done);
+                        stop.join();
+                      });
+  EXPECT_EQ(status, 130) << child.Err();
+  EXPECT_TRUE(board.faults.empty()) << board.faults.front();
+  std::size_t es = board.commands.rfind("ES ");
+  ASSERT_NE(es, std::string::npos) << board.commands.substr(board.commands.size() - 60);
+  EXPECT_EQ(board.commands.substr(es), "ES SP HM ");
+  EXPECT_FALSE(board.paper.down);
+
+  HpglPlotter plotter;
+  plotter.xon_xoff = false;
+  plotter.answers = true;
+  plotter.draws = 500;  // slow: the buffer stays full
+  status = SendTo({"--flow", "none", "--baud", "115200"}, [&](const std::atomic<bool>& done) {
+    std::thread stop([&] {
+      if (WaitUntil([&] { return plotter.kept.size() > 1000; })) kill(child.pid, SIGINT);
+    });
+    plotter.Run(pty, done);
+    stop.join();
+  });
+  EXPECT_EQ(status, 130) << child.Err();
+  std::size_t clear = plotter.escapes.rfind("\x1b.K");
+  EXPECT_NE(clear, std::string::npos);
+  EXPECT_EQ(plotter.kept.substr(plotter.kept.size() - 9), "PU;\nSP0;\n");
 }
 
 // GRBL's refusal or alarm stops the plot: the pen raised (after an alarm,
@@ -1046,16 +1378,18 @@ TEST(GrblStops, AtAnErrorOrAlarmWithTheLineAndThePenRaised) {
     int status = child.Wait();
     plotter.join();
     EXPECT_EQ(status, 3);
-    EXPECT_NE(child.Err().find("refused line 12 (" + answer + "); the pen is raised"), std::string::npos) << child.Err();
+    EXPECT_NE(child.Err().find("refused line 12 (" + answer + "); " +
+                               (alarm ? "unlocked with $X and the pen raised; home the machine"
+                                      : "the pen is raised")),
+              std::string::npos)
+        << child.Err();
     std::stringstream lines(want);
     std::string line12;
     for (int i = 0; i < 12; ++i) std::getline(lines, line12);
     EXPECT_EQ(grbl.lines.at(12), line12) << "the line named is the export's line 12";
     EXPECT_EQ(grbl.lines.back(), "G0 Z5");
-    EXPECT_EQ(grbl.resets, alarm ? 1 : 0);
-    if (alarm) {
-      EXPECT_EQ(grbl.lines.at(grbl.lines.size() - 2), "$X") << "unlocked, then the pen raised";
-    }
+    EXPECT_EQ(grbl.resets, 1) << "the planner flushed";
+    EXPECT_EQ(grbl.lines.at(grbl.lines.size() - 2), "$X") << "unlocked, then the pen raised";
   }
 }
 
@@ -1202,8 +1536,384 @@ TEST_F(GoesOn, SpacePausesWithThePenUp) {
   EXPECT_EQ(Send({"--pen-change", "continue"}, &grbl, [&](std::size_t n) { answered = n; }, 1500), 0) << child.Err();
   user.join();
   ASSERT_GT(at_pause.load(), 40u);
-  EXPECT_EQ(grbl.lines.at(at_pause), "G0 Z5") << "the pen up at the pause";
+  EXPECT_EQ(grbl.lines.at(at_pause - 1), "G0 Z5") << "the pen up at the pause";
+  EXPECT_EQ(grbl.lines.at(at_pause), "G4 P0") << "and the machine still";
   EXPECT_EQ(Differences(Segments(GcodeDrawn(grbl.lines)), Plot(), kGcodeTolerance, false), "");
 }
+
+// ---- The real GRBL: its own firmware behind a pseudo-terminal ----
+
+// GRBL's blocks as the machine draws them: Z above 0 lifts the pen, 0 lowers it.
+std::vector<Stroke> BlocksDrawn(const std::vector<grbl_host::Block>& blocks) {
+  Paper paper;
+  for (const auto& b : blocks) {
+    if (b.z > 0.001) paper.Lift();
+    else paper.down = true;
+    paper.MoveTo(Point{b.x, b.y});
+  }
+  return paper.strokes;
+}
+
+// vdplot's settings for the real GRBL tests: a quick pen (1 mm up, down at
+// the drawing feed), so that a plot of some strokes takes seconds.
+void QuickPen(const ScratchDir& dir) {
+  mkdir((dir / "vd-tools").c_str(), 0755);
+  WriteFile(dir / "vd-tools/plot.conf", "feed = 6000\npen_up = G0 Z1\npen_down = G1 Z0 F6000\n");
+}
+
+// Half a step at 80 a millimetre, and the G-code's own rounding.
+constexpr double kStepTolerance = 0.0075;
+
+// How the ink lies on the plot's segments: "" when each segment is drawn
+// exactly once (in one piece or cut in two by a stop) and nothing else is.
+std::string InkDifferences(const std::vector<Stroke>& drawn, const std::vector<Stroke>& plot) {
+  std::vector<Stroke> pieces = Segments(drawn), wanted = Segments(plot);
+  std::vector<double> ink(wanted.size(), 0);
+  std::size_t next = 0;  // pieces come in the plot's order
+  for (const Stroke& piece : pieces) {
+    Point a = piece.points[0], b = piece.points[1];
+    bool placed = false;
+    for (std::size_t k = next > 0 ? next - 1 : 0; k < wanted.size() && !placed; ++k) {
+      Point p = wanted[k].points[0], q = wanted[k].points[1];
+      if (DistanceToSegment(a, p, q) <= kStepTolerance && DistanceToSegment(b, p, q) <= kStepTolerance) {
+        ink[k] += Distance(a, b);
+        next = k + 1;
+        placed = true;
+      }
+    }
+    if (!placed)
+      return "ink off the plot from " + std::to_string(a.x) + "," + std::to_string(a.y) + " to " +
+             std::to_string(b.x) + "," + std::to_string(b.y);
+  }
+  for (std::size_t k = 0; k < wanted.size(); ++k) {
+    double length = Distance(wanted[k].points[0], wanted[k].points[1]);
+    if (std::abs(ink[k] - length) > 2 * kStepTolerance)
+      return "segment " + std::to_string(k + 1) + " of " + std::to_string(length) + " mm drawn " +
+             std::to_string(ink[k]) + " mm";
+  }
+  return "";
+}
+
+// A sender of a few lines, as small as GRBL allows: each line only while
+// the unanswered ones leave it room in its 127-byte input buffer, and at an
+// M0 the cycle start once GRBL reports the hold there (a "~" that comes
+// before it reaches the M0 is lost on the running machine).
+struct LineSender {
+  int fd = -1;
+  std::string incoming;
+  std::vector<std::string> refusals;  // error:N and ALARM:N, in order
+  std::vector<std::size_t> due;       // bytes of each line not yet answered
+  std::string status;                 // the last status report
+  std::string heard;                  // every line, each ended by "\n"
+  ~LineSender() {
+    if (fd >= 0) close(fd);
+  }
+  bool Open(const std::string& device) {
+    fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios t{};
+    if (fd < 0 || tcgetattr(fd, &t) != 0) return false;
+    cfmakeraw(&t);
+    cfsetspeed(&t, B115200);
+    return tcsetattr(fd, TCSANOW, &t) == 0;
+  }
+  void Put(const std::string& s) const { ASSERT_EQ(write(fd, s.data(), s.size()), ssize_t(s.size())); }
+  // The next line from GRBL within `ms`; "" when none.
+  std::string Line(int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      std::size_t end = incoming.find_first_of("\r\n");
+      if (end != std::string::npos) {
+        std::string line = incoming.substr(0, end);
+        incoming.erase(0, end + 1);
+        if (line.empty()) continue;
+        if (line.compare(0, 6, "error:") == 0 || line.compare(0, 6, "ALARM:") == 0) refusals.push_back(line);
+        if (line[0] == '<') status = line;
+        heard += line + "\n";
+        if ((line == "ok" || line.compare(0, 6, "error:") == 0) && !due.empty()) due.erase(due.begin());
+        return line;
+      }
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      until - std::chrono::steady_clock::now()).count());
+      if (left <= 0) return "";
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, left) <= 0) return "";
+      char buf[512];
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n <= 0) return "";
+      incoming.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  // The next answer to a line (ok, error:N), or ALARM:N, within `ms`: status
+  // reports and messages on the way are passed over.
+  std::string Answer(int ms) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      until - std::chrono::steady_clock::now()).count());
+      std::string line = left > 0 ? Line(left) : "";
+      if (line.empty() || line == "ok" || line.compare(0, 6, "error:") == 0 || line.compare(0, 6, "ALARM:") == 0)
+        return line;
+    }
+  }
+  // Asks the status until `state` begins it ("<Hold:0", "<Idle").
+  bool AwaitState(const char* state, int ms = 20000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) {
+      Put("?");
+      for (std::string line; !(line = Line(100)).empty();)
+        if (line.compare(0, std::strlen(state), state) == 0) return true;
+    }
+    return false;
+  }
+  // Streams `gcode`; false when an answer did not come.
+  bool Stream(const std::string& gcode) {
+    std::stringstream in(gcode);
+    for (std::string line; std::getline(in, line);) {
+      line += '\n';
+      auto waiting = [&] {
+        std::size_t n = line.size();
+        for (std::size_t b : due) n += b;
+        return n;
+      };
+      while (!due.empty() && waiting() > 127)
+        if (Line(20000).empty()) return false;
+      Put(line);
+      due.push_back(line.size());
+      if (line.compare(0, 3, "M0 ") == 0) {
+        if (!AwaitState("<Hold:0")) return false;
+        Put("~");
+      }
+    }
+    // G4 P0 is answered once the machine has stopped.
+    Put("G4 P0\n");
+    due.push_back(6);
+    while (!due.empty())
+      if (Line(60000).empty()) return false;
+    return true;
+  }
+};
+
+// What vdplot itself exports, streamed by the smallest sender: GRBL takes
+// every line, and the blocks it plans draw the plot. A run whose block
+// report missed a block (the simulator on a loaded machine) is plotted again.
+TEST(RealGrbl, TakesTheExportAndDrawsThePlot) {
+  ScratchDir dir;
+  std::string plot = SamplePlot(60);
+  WriteFile(dir / "p.plt", plot);
+  QuickPen(dir);
+  std::string gcode = Exported(dir, "gcode");
+  bool whole = false;
+  for (int run = 0; run < 3 && !whole; ++run) {
+    SCOPED_TRACE(run);
+    std::string folder = dir / ("run" + std::to_string(run));
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    grbl_host::Grbl grbl;
+    START_GRBL_OR_SKIP(grbl, folder);
+    LineSender sender;
+    ASSERT_TRUE(sender.Open(grbl.Device()));
+    ASSERT_TRUE(sender.Stream(gcode)) << grbl.Answers().substr(0, 400);
+    EXPECT_TRUE(sender.refusals.empty()) << sender.refusals.front();
+    EXPECT_TRUE(grbl.Faults().empty()) << grbl.Faults().front();
+    close(sender.fd);
+    sender.fd = -1;
+    whole = grbl.ReportWhole();
+    if (whole) {
+      EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+    }
+  }
+  EXPECT_TRUE(whole) << "the simulator's block report missed a block three times";
+}
+
+// What GRBL answers that a sender must know: an M0 is answered only after a
+// cycle start, a feed hold shows Hold:1 then Hold:0, a soft reset of a held
+// machine keeps its place, one of a running machine is ALARM:3 and locks it
+// until $X, and G4 P0 is answered once the motion is done.
+TEST(RealGrbl, AnswersAsTheSenderExpects) {
+  ScratchDir dir;
+  grbl_host::Grbl grbl;
+  grbl_host::Machine machine;
+  machine.status_mask = 3;  // with the buffers' room, Bf:
+  START_GRBL_OR_SKIP(grbl, dir.path(), machine);
+  LineSender s;
+  ASSERT_TRUE(s.Open(grbl.Device()));
+  s.Put("M0 (pen 1)\n");
+  EXPECT_EQ(s.Line(500), "") << "no ok while it holds";
+  ASSERT_TRUE(s.AwaitState("<Hold:0")) << s.status;
+  s.Put("~");
+  EXPECT_EQ(s.Answer(5000), "ok");
+
+  s.Put("G1 X200 F3000\n");
+  EXPECT_EQ(s.Answer(5000), "ok") << "answered when planned, long before it is drawn";
+  ASSERT_TRUE(s.AwaitState("<Run")) << s.status;
+  s.Put("!");
+  ASSERT_TRUE(s.AwaitState("<Hold:0")) << "Hold:1 while it slows, Hold:0 once still: " << s.status;
+  s.Put("?");
+  std::string status = s.Line(1000);
+  EXPECT_NE(status.find("|Bf:"), std::string::npos) << status;
+  s.Put("\x18");
+  std::string banner;
+  for (std::string line; !(line = s.Line(3000)).empty() && banner.empty();)
+    if (line.compare(0, 4, "Grbl") == 0) banner = line;
+  EXPECT_EQ(banner, "Grbl 1.1h ['$' for help]");
+  EXPECT_TRUE(s.AwaitState("<Idle")) << "a reset while held: no alarm, the place kept";
+  EXPECT_TRUE(s.refusals.empty()) << s.refusals.front();
+  // After a reset an empty line first, as at the start: once in a dozen
+  // runs on a loaded machine the simulated GRBL refused the first line
+  // after one (error:1).
+  s.Put("\n");
+  s.Answer(2000);
+  s.refusals.clear();
+
+  s.Put("G1 X300 F3000\n");
+  EXPECT_EQ(s.Answer(5000), "ok");
+  ASSERT_TRUE(s.AwaitState("<Run"));
+  s.Put("\x18");
+  // ALARM:3, the banner and the message come, not always in that order.
+  std::string said;
+  for (std::string line; (said.find("ALARM:3") == std::string::npos ||
+                          said.find("[MSG:'$H'|'$X' to unlock]") == std::string::npos) &&
+                         !(line = s.Line(5000)).empty();)
+    said += line + "\n";
+  EXPECT_NE(said.find("ALARM:3"), std::string::npos) << said;
+  EXPECT_NE(said.find("[MSG:'$H'|'$X' to unlock]"), std::string::npos) << said;
+  s.Put("G1 X1\n");
+  EXPECT_EQ(s.Answer(2000), "error:9") << "locked by the alarm";
+  s.Put("$X\n");
+  EXPECT_EQ(s.Answer(2000), "ok");
+  EXPECT_NE(s.heard.find("[MSG:Caution: Unlocked]\n"), std::string::npos);
+
+  s.Put("G1 X10 F3000\nG4 P0\n");
+  EXPECT_EQ(s.Answer(5000), "ok");
+  EXPECT_EQ(s.Answer(10000), "ok");
+  EXPECT_TRUE(s.AwaitState("<Idle", 300)) << "G4 P0's ok came once it was still: " << s.status;
+}
+
+// vdplot send to the real GRBL, from a folder of its own.
+class ToRealGrbl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    START_GRBL_OR_SKIP(grbl, dir.path());
+    plot = SamplePlot(70);  // pen 1 for strokes 1 to 50, pen 2 after
+    WriteFile(dir / "p.plt", plot);
+    QuickPen(dir);
+  }
+  std::vector<std::string> Words(std::vector<std::string> more) const {
+    std::vector<std::string> all = {"p.plt", grbl.Device(), "--language", "gcode", "--baud", "115200",
+                                    "--timeout", "10"};
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  }
+  void ExpectTheRules() const {
+    EXPECT_TRUE(grbl.Faults().empty()) << grbl.Faults().front();
+    EXPECT_EQ(grbl.Answers().find("error:"), std::string::npos) << grbl.Answers();
+    EXPECT_EQ(grbl.Answers().find("ALARM:"), std::string::npos) << grbl.Answers();
+  }
+  ScratchDir dir;
+  grbl_host::Grbl grbl;
+  std::string plot;
+  Child child;
+};
+
+// Needs: no M0 for the first pen (a one-pen plot needs no terminal).
+TEST_F(ToRealGrbl, OnePenPlotWithoutATerminalIsSent) {
+  plot = SamplePlot(40);
+  WriteFile(dir / "p.plt", plot);
+  ASSERT_EQ(child.Start(dir, Words({})), 0);
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_NE(child.Err().find("lines sent"), std::string::npos) << child.Err();
+  EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos) << "the first pen needs no pause";
+  ExpectTheRules();
+  ASSERT_TRUE(grbl.ReportWhole()) << "the simulator's block report missed a block (a loaded machine?)";
+  EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+}
+
+// Needs: M0 never sent (continue: no pause at all) nor waited for.
+TEST_F(ToRealGrbl, ManyPensWithContinueAreSent) {
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos);
+  ExpectTheRules();
+  ASSERT_TRUE(grbl.ReportWhole()) << "the simulator's block report missed a block (a loaded machine?)";
+  EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+}
+
+// Needs: the pen change held in the sender (pen up, controller idle, then
+// the prompt), never by an M0 only the machine's button releases.
+TEST_F(ToRealGrbl, WaitPromptsOnceTheMachineIsStill) {
+  Pty terminal(false);
+  child.input = terminal.slave;
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "wait"})), 0);
+  ASSERT_TRUE(WaitUntil([&] { return child.Err().find("put in pen 2") != std::string::npos; }, 60000))
+      << child.Err();
+  EXPECT_EQ(child.Err().find("put in pen 1"), std::string::npos) << "pen 1 is in before the start";
+  std::vector<grbl_host::Block> blocks = grbl.Blocks();
+  ASSERT_FALSE(blocks.empty());
+  EXPECT_GT(blocks.back().z, 0.001) << "the pen up at the prompt";
+  EXPECT_EQ(BlocksDrawn(blocks).size(), 50u) << "pen 1's strokes, all";
+  std::string sent = grbl.Sent(), answers = grbl.Answers();
+  std::size_t status = answers.rfind("<");
+  bool still = (sent.size() >= 6 && sent.compare(sent.size() - 6, 6, "G4 P0\n") == 0) ||
+               (status != std::string::npos && answers.compare(status, 5, "<Idle") == 0);
+  EXPECT_TRUE(still) << "the prompt once the machine is still";
+  terminal.Say("\r");
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos);
+  ExpectTheRules();
+  ASSERT_TRUE(grbl.ReportWhole()) << "the simulator's block report missed a block (a loaded machine?)";
+  EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
+}
+
+// Needs: Ctrl+C sends a feed hold, waits for Hold:0, soft-resets, raises the
+// pen and journals only what was drawn; --resume draws the rest once.
+TEST_F(ToRealGrbl, DISABLED_CtrlCThenResumeDrawsEachSegmentOnce) {
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
+  ASSERT_TRUE(WaitUntil([&] { return BlocksDrawn(grbl.Blocks()).size() >= 20; }, 60000));
+  kill(child.pid, SIGINT);
+  EXPECT_EQ(child.Wait(), 130) << child.Err();
+  std::string sent = grbl.Sent(), answers = grbl.Answers();
+  std::size_t hold = sent.find('!'), reset = sent.find('\x18');
+  ASSERT_NE(hold, std::string::npos) << "a feed hold";
+  ASSERT_NE(reset, std::string::npos) << "a soft reset to flush the planner";
+  EXPECT_LT(hold, reset);
+  // Where the machine stood when held: what was drawn ends there; planned
+  // blocks past it were flushed by the reset, never drawn.
+  std::size_t held = answers.find("<Hold:0|MPos:");
+  ASSERT_NE(held, std::string::npos) << answers;
+  std::vector<double> at = Numbers(answers.substr(held + 13, answers.find('|', held + 13) - held - 13));
+  std::vector<grbl_host::Block> before = grbl.Blocks();
+  std::vector<grbl_host::Block> drawn;
+  for (const auto& b : before) {
+    drawn.push_back(b);
+    if (std::hypot(b.x - at[0], b.y - at[1]) <= kStepTolerance) break;
+    if (drawn.size() >= 2) {
+      const auto& a = drawn[drawn.size() - 2];
+      if (DistanceToSegment(Point{at[0], at[1]}, Point{a.x, a.y}, Point{b.x, b.y}) <= kStepTolerance &&
+          a.z < 0.001 && b.z < 0.001) {
+        drawn.back() = grbl_host::Block{at[0], at[1], 0};
+        break;
+      }
+    }
+  }
+  std::size_t first_blocks = before.size();
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue", "--resume"})), 0);
+  EXPECT_EQ(child.Wait(), 0) << child.Err();
+  std::vector<grbl_host::Block> all = grbl.Blocks();
+  // The resume's blocks start where the reset left the machine: pen up first.
+  drawn.push_back(grbl_host::Block{at[0], at[1], 1});
+  drawn.insert(drawn.end(), all.begin() + static_cast<std::ptrdiff_t>(first_blocks), all.end());
+  EXPECT_EQ(InkDifferences(BlocksDrawn(drawn), PlotStrokes(plot)), "");
+}
+
+// Needs: the plot sent at all (no M0 first); then GRBL's refusal of the
+// pen-down line stops it with the line named and the pen raised.
+TEST_F(ToRealGrbl, ARefusedLineStopsWithThePenRaised) {
+  WriteFile(dir / "vd-tools/plot.conf", "pen_down = G1 Z0 F1000 Q1\n");  // error:20, no Q word
+  ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
+  EXPECT_EQ(child.Wait(), 3) << child.Err();
+  EXPECT_NE(child.Err().find("refused line"), std::string::npos) << child.Err();
+  std::vector<grbl_host::Block> blocks = grbl.Blocks();
+  EXPECT_TRUE(blocks.empty() || blocks.back().z > 0.001) << "the pen raised";
+}
+
 
 }  // namespace

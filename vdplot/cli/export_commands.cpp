@@ -181,9 +181,9 @@ const CommandSpec kGcodeCommand = {
     .summary = "G-code for GRBL pen plotters",
     .text = "Writes G-code for GRBL pen plotters: G21, G90, travel as G0, drawing as G1\n"
             "at the feed (the drawing speed x 60 mm/min unless set), the pen raised by\n"
-            "\"G0 Z5\" and lowered by \"G1 Z0 F1000\" unless told otherwise, and at each pen\n"
-            "change M0 (a pause) with a comment naming the pen. It ends with the pen up,\n"
-            "G0 X0 Y0 and M2.\n",
+            "\"G0 Z5\" and lowered by \"G1 Z0 F1000\" unless told otherwise, and at each\n"
+            "change of pen after the first (which goes in before the start) M0 (a pause)\n"
+            "with a comment naming the pen. It ends with the pen up, G0 X0 Y0 and M2.\n",
     .settings = {"pens", "draw_speed", "pen_up", "pen_down", "feed", "travel", "simplify"},
     .run = RunGcode,
 };

@@ -94,7 +94,8 @@ int PlanSend(const SendRequest& r, const InputSource& drawing, const Keys& keys,
   job->pens.pens = r.pens;
   SendFailure failure = PlanPens(r.settings, total, HasOption(r.line, "--pen-change"), &job->pens, &error);
   if (failure != SendFailure::kNone) return Fail(error, StatusOf(failure));
-  if (job->pens.needs_hand && r.settings.pen_change == PenChange::kWait && !keys.Terminal())
+  if (job->pens.needs_hand && r.settings.pen_change == PenChange::kWait && !keys.Terminal() &&
+      !HasOption(r.line, "--dry-run"))
     return Fail("the plot changes pens by hand and no terminal can answer: give --pen-change "
                 "continue (one pen for all) or stop (--resume goes on after each)",
                 1);
@@ -119,6 +120,7 @@ int OpenAndSend(const SendRequest& r, const InputSource& drawing, const Keys& ke
   }
   PlotReader reader;
   if (!drawing.OpenReader(&reader, &error)) return Refuse(error);
+  if (HasOption(r.line, "--dry-run")) return StatusOf(DryRun(&reader, *job));
   StopSignals signals;
   SerialPort port;
   if (!port.Open(r.device, r.settings.baud, r.settings.flow, r.settings.timeout))

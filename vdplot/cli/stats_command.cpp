@@ -75,8 +75,8 @@ const CommandSpec kStatsCommand = {
             "estimated plotting time at the settings' speeds; with line operations,\n"
             "each one's strokes and pen-down length before and after it.\n",
     .options = {{.name = "--json", .help = "the figures as JSON"}},
-    .settings = {"language", "baud", "draw_speed", "travel_speed", "lift_time", "travel",
-                 "acceleration", "steps_per_mm", "simplify"},
+    .settings = {"language", "baud", "draw_speed", "travel_speed", "lift_time", "pen_up", "pen_down",
+                 "pen_change", "travel", "acceleration", "steps_per_mm", "simplify"},
     .run = RunStats,
 };
 

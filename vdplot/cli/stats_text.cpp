@@ -3,8 +3,19 @@
 #include <cstdio>
 
 #include "vdplot/model/output.h"
+#include "vdplot/plotter/motion.h"
 
 namespace vdplot {
+
+namespace {
+
+// The pen's lift and drop, as the time model counts them.
+double LiftSeconds(const PlotSettings& s) {
+  PenMoves m = PenMoveSeconds(s);
+  return m.up_s + m.down_s;
+}
+
+}  // namespace
 
 namespace {
 
@@ -66,7 +77,7 @@ void WriteFiguresText(const std::string& name, const Figures& f, double seconds,
   std::string plotter = std::string(LanguageName(s.language));
   if (s.language == Language::kHpgl) plotter += " at " + std::to_string(s.baud) + " baud";
   row("time", FormatDuration(seconds) + " (" + plotter + ", drawing " + Mm(s.draw_speed) +
-                  " mm/s, travel " + Mm(s.travel_speed) + " mm/s, " + Mm(s.lift_time) +
+                  " mm/s, travel " + Mm(s.travel_speed) + " mm/s, " + Mm(LiftSeconds(s)) +
                   " s a pen lift)");
 }
 
@@ -93,7 +104,7 @@ void WriteFiguresJson(const std::string& name, const Figures& f, double seconds,
   *out += "  \"time_s\": " + Mm(seconds) + ",\n";
   *out += "  \"draw_speed_mm_s\": " + Mm(s.draw_speed) + ",\n";
   *out += "  \"travel_speed_mm_s\": " + Mm(s.travel_speed) + ",\n";
-  *out += "  \"lift_time_s\": " + Mm(s.lift_time) + (steps.empty() ? "\n" : ",\n");
+  *out += "  \"lift_time_s\": " + Mm(LiftSeconds(s)) + (steps.empty() ? "\n" : ",\n");
   if (!steps.empty()) {
     *out += "  \"steps\": [\n";
     for (std::size_t k = 0; k < steps.size(); ++k) {

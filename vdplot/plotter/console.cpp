@@ -77,6 +77,28 @@ bool Keys::WaitFor(char key) const {
   }
 }
 
+// Said once it lasts half a second, how long then each second.
+void PauseNotice::Show(const char* why, double seconds) {
+  if (seconds < 0) {
+    if (shown_s_ >= 0) {
+      std::fprintf(stderr, "\nvdplot send: the plotter goes on\n");
+      bar_->Paused(last_s_);
+    }
+    shown_s_ = -1;
+    last_s_ = 0;
+    return;
+  }
+  last_s_ = seconds;
+  if (seconds < 0.5 || static_cast<int>(seconds) == shown_s_) return;
+  if (seconds < 1)
+    std::fprintf(stderr, "\nvdplot send: the plotter is paused (%s); Ctrl+C stops", why);
+  else
+    std::fprintf(stderr, "%svdplot send: the plotter is paused (%s) for %d s; Ctrl+C stops",
+                 shown_s_ < 0 ? "\n" : "\r", why, static_cast<int>(seconds));
+  std::fflush(stderr);
+  shown_s_ = static_cast<int>(seconds);
+}
+
 bool HoldForKey(const Keys& keys, ProgressBar* bar, const std::string& what, char key) {
   std::fprintf(stderr, "\nvdplot send: %s\n", what.c_str());
   double began = NowSeconds();

@@ -45,6 +45,20 @@ class Keys {
   termios saved_{};
 };
 
+// A pause of the plotter's own (XOFF, no room), said on a line of its own
+// that counts the seconds; the time kept out of the bar's.
+class PauseNotice {
+ public:
+  explicit PauseNotice(ProgressBar* bar) : bar_(bar) {}
+  // `seconds` so far; -1 once the plotter goes on.
+  void Show(const char* why, double seconds);
+
+ private:
+  ProgressBar* bar_;
+  int shown_s_ = -1;  // the whole seconds said; -1: no pause said
+  double last_s_ = 0;
+};
+
 // Says "vdplot send: `what`" on a line of its own and waits for `key`, the
 // time waited kept out of the bar's. False at a stop signal.
 bool HoldForKey(const Keys& keys, ProgressBar* bar, const std::string& what, char key);

@@ -11,9 +11,7 @@ bool StartsWith(const std::string& s, const char* prefix) {
   return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
-bool PlotterDriver::HoldsAfter(std::string_view, std::string*) const { return false; }
-
-PlotterDriver::Result PlotterDriver::Release() { return SerialPort::kOk; }
+bool PlotterDriver::StoppedAt(double*, double*) const { return false; }
 
 PlotterDriver::Result PlotterDriver::BeforeStop(Deadline*) { return SerialPort::kOk; }
 

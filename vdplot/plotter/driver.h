@@ -3,7 +3,8 @@
 // handshake (HP-GL's free buffer, the answered lines of GRBL and EBB) and
 // account of what the plotter took and confirmed; the send's loop
 // (stream.h) asks it at the moments where plotters differ: the start, each
-// instruction, a hold at a pen change, the finish and a stop.
+// instruction, a hold (the finish: every answer in and the plotter still)
+// and a stop.
 #pragma once
 
 #include <cstdint>
@@ -33,17 +34,17 @@ class PlotterDriver {
   virtual Result Send(std::string_view instruction) = 0;
   // Every answer due, and the line carried all: the plotter has everything.
   virtual Result Finish(double timeout_s) = 0;
-  // Whether the plotter holds by itself at a pen change by hand, where its
-  // instructions ask for one (GRBL at its M0), so that the send does not.
-  virtual bool HoldsItselfForPens() const { return false; }
-  // Whether it holds by itself after `instruction` until Release; *pen
-  // names the pen it holds for.
-  virtual bool HoldsAfter(std::string_view instruction, std::string* pen) const;
-  virtual Result Release();
   // The one way a send ends early: the instruction cut off finished, the
   // stroke ended and the pen raised (and put away), within a short grace
   // whatever the signals. What the pen did, in words.
   virtual std::string Stop(const PlotterWriter& writer);
+  // Where the plotter reported it stood after a stop (in the plot's
+  // millimetres), where it tells it: the motion done ends there.
+  virtual bool StoppedAt(double* x_mm, double* y_mm) const;
+
+  // Whether the plotter tells how far it has got (answers, its free room, or
+  // a handshake on the line); one that does not is paced by the time model.
+  virtual bool Confirms() const { return true; }
 
   const std::string& Refusal() const { return refusal_; }
   uint64_t RefusedLine() const { return refused_line_; }

@@ -8,7 +8,7 @@ namespace vdplot {
 
 std::unique_ptr<PlotterWriter> MakeWriter(const PlotSettings& settings, const PenTable& pens) {
   switch (settings.language) {
-    case Language::kGcode: return std::make_unique<GcodeWriter>(settings, pens);
+    case Language::kGcode: return std::make_unique<GcodeWriter>(settings, pens, GcodeWriter::kNoPauses);
     case Language::kEbb: return std::make_unique<EbbWriter>(settings);
     case Language::kHpgl: break;
   }

@@ -22,7 +22,7 @@ int64_t EbbWriter::Steps(int32_t micrometres, int sign) const {
   return std::llround(static_cast<double>(micrometres) * sign * s_.steps_per_mm / 1000);
 }
 
-int EbbWriter::DelayMs() const { return static_cast<int>(std::lround(s_.lift_time * 500)); }
+int EbbWriter::DelayMs() const { return static_cast<int>(std::lround(PenMoveSeconds(s_).up_s * 1000)); }
 
 void EbbWriter::Begin(TextOut* out) {
   PutCommand(out, "EM", {1, 1});  // both motors on, 1/16 steps
@@ -98,6 +98,7 @@ void EbbWriter::End(TextOut* out) {
 std::string EbbWriter::StopText(bool inside_instruction) const {
   TextOut t;
   if (inside_instruction) t.PutChar('\r');
+  t.Put("ES\r");  // the moves queued dropped: the board stops where it is
   PutCommand(&t, "SP", {1, DelayMs()});
   // Home at a step rate of the travel speed's.
   int64_t rate = std::clamp<int64_t>(std::llround(s_.travel_speed * s_.steps_per_mm), 2, 25000);

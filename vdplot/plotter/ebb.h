@@ -22,7 +22,8 @@ class EbbWriter : public PlotterWriter {
   void Command(const PlotCommand& c, TextOut* out) override;
   // The pen up, back to where it started, the motors off.
   void End(TextOut* out) override;
-  // The pen up and home by the board's own step count (HM).
+  // The queued moves stopped (ES), the pen up and home by the board's own
+  // step count (HM).
   std::string StopText(bool inside_instruction) const override;
   void Lift(TextOut* out) override;
 

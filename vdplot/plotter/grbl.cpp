@@ -1,13 +1,39 @@
 #include "vdplot/plotter/grbl.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace vdplot {
 
 namespace {
 
 // GRBL's input buffer holds 128 bytes.
 constexpr std::size_t kGrblBuffer = 127;
-// Its real-time cycle start: it ends the hold of an M0.
-constexpr char kCycleStart = '~';
+// Real-time bytes: feed hold, status report, soft reset.
+constexpr char kFeedHold = '!';
+constexpr char kStatus = '?';
+constexpr char kReset = '\x18';
+// A feed hold slows the machine down within this; the rest of the stop
+// takes no longer.
+constexpr double kHoldGrace = 5;
+// A controller that reports no status at all is not waited for so long.
+constexpr double kFirstStatusGrace = 0.3;
+// Its banner comes at once after a reset, and what it says of a lock.
+constexpr double kResetGrace = 0.5;
+constexpr double kLockWordsGrace = 0.3;
+
+// The numbers after `key` ("MPos:") in a status report.
+bool Field(const std::string& status, const char* key, double* x, double* y) {
+  std::size_t at = status.find(key);
+  if (at == std::string::npos) return false;
+  const char* p = status.c_str() + at + std::string(key).size();
+  char* end = nullptr;
+  *x = std::strtod(p, &end);
+  if (end == p || *end != ',') return false;
+  p = end + 1;
+  *y = std::strtod(p, &end);
+  return end != p;
+}
 
 }  // namespace
 
@@ -25,21 +51,10 @@ PlotterDriver::Result GrblDriver::Wake() {
   }
 }
 
-bool GrblDriver::HoldsAfter(std::string_view instruction, std::string* pen) const {
-  bool pause = instruction.size() >= 3 && instruction.compare(0, 2, "M0") == 0 &&
-               (instruction[2] == ' ' || instruction[2] == '\n');
-  if (!pause) return false;
-  // "M0 (pen 3)": the pen its comment names.
-  std::size_t open = instruction.find('('), close = instruction.find(')');
-  *pen = open != std::string_view::npos && close > open
-             ? std::string(instruction.substr(open + 1, close - open - 1))
-             : "the next pen";
-  return true;
-}
-
-PlotterDriver::Result GrblDriver::Release() {
-  std::size_t written = 0;
-  return port_->Write(&kCycleStart, 1, &written);
+PlotterDriver::Result GrblDriver::Finish(double timeout_s) {
+  Result r = SendOwn("G4 P0\n");  // answered once the machine is still
+  if (r == SerialPort::kOk) r = AnsweredLines::Finish(timeout_s);
+  return r;
 }
 
 bool GrblDriver::IsAnswer(const std::string& line) const {
@@ -48,19 +63,118 @@ bool GrblDriver::IsAnswer(const std::string& line) const {
 
 bool GrblDriver::IsAlarm(const std::string& line) const { return StartsWith(line, "ALARM:"); }
 
-PlotterDriver::Result GrblDriver::Unlock(Deadline deadline) {
+bool GrblDriver::SignOfLife(const std::string& line) {
+  if (line.empty() || line[0] != '<') return false;
+  status_ = line;
+  statuses_ = true;
+  Field(line, "WCO:", &wco_x_, &wco_y_);
+  return StartsWith(line, "<Run") || StartsWith(line, "<Hold") || StartsWith(line, "<Jog") ||
+         StartsWith(line, "<Home");
+}
+
+// Asked only of a controller that has reported its status before.
+void GrblDriver::Poke() {
+  if (statuses_) WriteAll("?");
+}
+
+bool GrblDriver::StoppedAt(double* x_mm, double* y_mm) const {
+  *x_mm = stopped_x_;
+  *y_mm = stopped_y_;
+  return stopped_at_known_;
+}
+
+bool GrblDriver::HoldStill(Deadline deadline) {
   std::size_t written = 0;
-  Result r = port_->WriteBy("\x18", 1, deadline, &written);
+  if (port_->WriteBy(&kFeedHold, 1, deadline, &written) != SerialPort::kOk) return false;
+  Deadline first = Deadline::In(kFirstStatusGrace);
+  bool heard = false;
+  while (deadline.LeftMs() > 0 && (heard || first.LeftMs() > 0)) {
+    if (port_->WriteBy(&kStatus, 1, deadline, &written) != SerialPort::kOk) return false;
+    std::string line;
+    Deadline slice = Deadline::In(0.25);
+    // The answers that come meanwhile still count: lines it has taken.
+    Result r = port_->Await(
+        [this](const std::string& l) {
+          if (AnswersDue() && !Alarmed() && IsAnswer(l)) Answered(l);
+          return !l.empty() && l[0] == '<';
+        },
+        slice, SerialPort::kUnstoppable, &line);
+    if (r == SerialPort::kGone) return false;
+    if (r != SerialPort::kOk) continue;
+    SignOfLife(line);
+    heard = true;
+    if (!StartsWith(line, "<Hold:0") && !StartsWith(line, "<Idle")) continue;
+    double x = 0, y = 0;
+    if (Field(line, "WPos:", &x, &y)) {
+      stopped_at_known_ = true;
+    } else if (Field(line, "MPos:", &x, &y)) {
+      x -= wco_x_;
+      y -= wco_y_;
+      stopped_at_known_ = true;
+    }
+    stopped_x_ = x;
+    stopped_y_ = y;
+    return true;
+  }
+  return false;
+}
+
+PlotterDriver::Result GrblDriver::Reset(Deadline deadline) {
+  std::size_t written = 0;
+  Result r = port_->WriteBy(&kReset, 1, deadline, &written);
   std::string line;
   if (r == SerialPort::kOk)
     r = port_->Await([](const std::string& l) { return StartsWith(l, "Grbl"); }, deadline,
                      SerialPort::kUnstoppable, &line);
-  if (r == SerialPort::kOk) r = port_->WriteBy("$X\n", 3, deadline, &written);
-  if (r == SerialPort::kOk)
-    r = port_->Await([](const std::string& l) { return l == "ok"; }, deadline,
-                     SerialPort::kUnstoppable, &line);
+  if (r != SerialPort::kOk) return r;
+  // Its input and planner are empty now: nothing half sent, nothing due.
+  ForgetDue();
+  unsent_.clear();
   last_ = '\n';
   return r;
+}
+
+GrblDriver::Said GrblDriver::Say(const std::string& line, Deadline deadline, std::string* answer) {
+  std::size_t written = 0;
+  if (port_->WriteBy(line.data(), line.size(), deadline, &written) != SerialPort::kOk) return kNotSent;
+  bool answered = port_->Await([this](const std::string& l) { return IsAnswer(l); }, deadline,
+                               SerialPort::kUnstoppable, answer) == SerialPort::kOk;
+  return answered ? kAnswered : kUnanswered;
+}
+
+std::string GrblDriver::Stop(const PlotterWriter& writer) {
+  const bool alarmed = Alarmed();
+  // An alarm has stopped the machine already; else the feed is held first,
+  // so that the reset keeps the place.
+  const bool still = alarmed || HoldStill(Deadline::In(kHoldGrace));
+  const uint64_t confirmed = done_lines_;
+  Deadline deadline = Deadline::In(std::min(kResetGrace, port_->Timeout()));
+  std::string answer;
+  if (Reset(deadline) == SerialPort::kOk) {
+    // Locked by the alarm, or by a reset while it moved: $X, where it can.
+    std::string words;
+    Deadline lock = Deadline::In(kLockWordsGrace);
+    bool locked = alarmed ||
+                  port_->Await([](const std::string& l) { return l.find("'$X' to unlock") != std::string::npos; },
+                               lock, SerialPort::kUnstoppable, &words) == SerialPort::kOk;
+    if (locked && (Say("$X\n", deadline, &answer) != kAnswered || answer != "ok")) {
+      done_lines_ = confirmed;
+      return "the pen could not be raised: the controller stays locked (" +
+             (alarmed ? AlarmText() : std::string("after the reset")) +
+             "); clear the cause at the machine, unlock it ($X, or home it with $H), then "
+             "vdplot pen up";
+    }
+  }
+  if (!still) stopped_at_known_ = false;
+  deadline = Deadline::In(std::min(kStopGrace, port_->Timeout()));
+  // Where no reset came through, the line begun is ended first.
+  Said said = Say(writer.StopText(last_ != '\n' && last_ != '\r'), deadline, &answer);
+  done_lines_ = confirmed;
+  if (said == kNotSent) return "the pen could not be raised";
+  if (said == kUnanswered) return "the pen-up command was sent, unanswered";
+  if (answer != "ok") return "the pen could not be raised (" + answer + ")";
+  return alarmed ? "unlocked with $X and the pen raised; home the machine before the next plot"
+                 : "the pen is raised";
 }
 
 }  // namespace vdplot

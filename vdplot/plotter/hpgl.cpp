@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "vdplot/plotter/console.h"
+
 namespace vdplot {
 
 namespace {
@@ -11,6 +13,7 @@ namespace {
 // How long a plotter has to answer ESC . B before it is taken for one that
 // does not.
 constexpr double kHandshakeProbe = 0.3;
+constexpr double kAskEverySeconds = 0.05;
 
 bool IsNumber(const std::string& line) {
   return !line.empty() && line.size() < 10 &&
@@ -46,11 +49,24 @@ PlotterDriver::Result HpglDriver::Finish(double timeout_s) {
   return port_->Drain(Deadline::In(timeout_s), SerialPort::kStoppable);
 }
 
+PlotterDriver::Result HpglDriver::BeforeStop(Deadline* deadline) {
+  if (!handshake_) return SerialPort::kOk;
+  std::size_t written = 0;
+  return port_->WriteBy("\x1b.K", 3, *deadline, &written);
+}
+
 PlotterDriver::Result HpglDriver::AfterStop(const std::string&, Deadline deadline) {
   return port_->Drain(deadline, SerialPort::kUnstoppable);
 }
 
 PlotterDriver::Result HpglDriver::AskFree(Deadline deadline, std::size_t* free) {
+  // Asked at most this often: an answer is no newer than the plotter's drawing.
+  double wait_ms = (asked_at_ + kAskEverySeconds - NowSeconds()) * 1000;
+  if (wait_ms > 0) {
+    pollfd none{-1, 0, 0};
+    ::poll(&none, 0, static_cast<int>(wait_ms) + 1);
+  }
+  asked_at_ = NowSeconds();
   Result r = WriteAll("\x1b.B");
   std::string answer;
   if (r == SerialPort::kOk) r = port_->Await(IsNumber, deadline, SerialPort::kStoppable, &answer);
@@ -58,18 +74,22 @@ PlotterDriver::Result HpglDriver::AskFree(Deadline deadline, std::size_t* free) 
   return r;
 }
 
+// Asked again only once the bytes sent since the last answer could have
+// filled the room it told; a plotter with no room is paused, and waited for.
 PlotterDriver::Result HpglDriver::SendCounted(std::string_view text) {
+  double full_since = -1;
   while (!text.empty()) {
     if (free_ < kHpglPiece && free_ < text.size()) {
       Result r = AskFree(Deadline::In(port_->Timeout()), &free_);
       if (r != SerialPort::kOk) return r;
       if (free_ < kHpglPiece && free_ < text.size()) {
-        // Full: a moment for it to draw.
-        pollfd none{-1, 0, 0};
-        ::poll(&none, 0, 10);
+        if (full_since < 0) full_since = NowSeconds();
+        port_->Paused("no room", NowSeconds() - full_since);
         continue;
       }
     }
+    if (full_since >= 0) port_->Paused("no room", -1);
+    full_since = -1;
     std::size_t n = std::min(free_, text.size());
     Result r = Write(text.substr(0, n));
     if (r != SerialPort::kOk) {

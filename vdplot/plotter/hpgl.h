@@ -20,8 +20,12 @@ class HpglDriver : public PlotterDriver {
   Result Wake() override;
   Result Send(std::string_view instruction) override;
   Result Finish(double timeout_s) override;
+  bool Confirms() const override { return handshake_ || flow_ != Flow::kNone; }
 
  protected:
+  // A plotter that tells its buffer has it cleared (ESC . K) first: what
+  // it holds is not drawn.
+  Result BeforeStop(Deadline* deadline) override;
   Result AfterStop(const std::string& stop, Deadline deadline) override;
   bool StuckHoldsTheStop() const override { return true; }
 
@@ -32,6 +36,7 @@ class HpglDriver : public PlotterDriver {
   Flow flow_;
   bool handshake_ = false;  // the plotter tells its free buffer
   std::size_t free_ = 0;
+  double asked_at_ = -1;  // when ESC . B was last asked
 };
 
 }  // namespace vdplot

@@ -71,6 +71,8 @@ bool ReadJournal(const std::string& path, Journal* journal, std::string* error) 
       in >> std::hex >> journal->identity >> std::dec;
     } else if (key == "command") {
       has_command = static_cast<bool>(in >> journal->command);
+    } else if (key == "cut") {
+      journal->cut = static_cast<bool>(in >> journal->cut_x >> journal->cut_y);
     } else if (key == "done") {
       int done = 0;
       in >> done;
@@ -87,11 +89,21 @@ bool ReadJournal(const std::string& path, Journal* journal, std::string* error) 
 }
 
 void JournalKeeper::Confirmed(uint64_t done_lines, bool now) {
+  if (placed_) return;
   while (!ends_.empty() && ends_.front().first <= done_lines) {
     journal_.command = ends_.front().second;
     ends_.pop_front();
   }
   Keep(now);
+}
+
+void JournalKeeper::StoppedAt(uint64_t command, bool cut, int32_t x, int32_t y) {
+  journal_.command = command;
+  journal_.cut = cut;
+  journal_.cut_x = x;
+  journal_.cut_y = y;
+  placed_ = true;
+  Keep(true);
 }
 
 void JournalKeeper::Done() {
@@ -115,6 +127,12 @@ void JournalKeeper::Keep(bool now) {
   text.Put(journal.file);
   text.Put("\ncommand ");
   text.PutInt(static_cast<int64_t>(journal.command));
+  if (journal.cut) {
+    text.Put("\ncut ");
+    text.PutInt(journal.cut_x);
+    text.PutChar(' ');
+    text.PutInt(journal.cut_y);
+  }
   text.Put(journal.done ? "\ndone 1\n" : "\ndone 0\n");
   // Written beside and renamed, by hand: an OutputFile's signal handling
   // would take the send's own stop signals.

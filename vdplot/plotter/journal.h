@@ -27,6 +27,8 @@ struct Journal {
   uint64_t identity = 0;
   std::string file;      // as it was named, for the reader
   uint64_t command = 0;  // commands the plotter has confirmed
+  bool cut = false;      // the next command, a line drawn, was cut at cut_x, cut_y
+  int32_t cut_x = 0, cut_y = 0;
   bool done = false;     // sent to its end
 };
 
@@ -49,6 +51,9 @@ class JournalKeeper {
   // Where the next send goes on, set by the send itself (after a pen change
   // by hand it starts with the new pen).
   void GoOnAt(uint64_t command) { journal_.command = command; }
+  // Stopped where the plotter said: `command` commands drawn, and the next
+  // drawn as far as x, y where `cut`. What is confirmed after this counts no more.
+  void StoppedAt(uint64_t command, bool cut, int32_t x, int32_t y);
   // Sent to its end.
   void Done();
 
@@ -59,6 +64,7 @@ class JournalKeeper {
   std::deque<std::pair<uint64_t, uint64_t>> ends_;  // lines, commands done
   double last_ = -1;
   bool warned_ = false;
+  bool placed_ = false;  // by StoppedAt
 };
 
 }  // namespace vdplot

@@ -1,5 +1,9 @@
 #include "vdplot/plotter/motion.h"
 
+#include <cctype>
+#include <cstdlib>
+#include <string>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -49,8 +53,38 @@ double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed,
   return std::min(speed, std::sqrt(accel * kJunctionDeviation * sin_half / (1 - sin_half)));
 }
 
+namespace {
+
+// The Z target and the feed (mm/s; 0 for a G0, or none given) of a G-code
+// line; false where it moves no Z.
+bool ZMove(const std::string& line, double* z, double* feed) {
+  std::size_t at = line.find_first_of("Zz");
+  if (at == std::string::npos) return false;
+  char* end = nullptr;
+  *z = std::strtod(line.c_str() + at + 1, &end);
+  if (end == line.c_str() + at + 1) return false;
+  std::size_t f = line.find_first_of("Ff");
+  bool rapid = line.compare(0, 2, "G0") == 0 && (line.size() == 2 || !std::isdigit(static_cast<unsigned char>(line[2])));
+  *feed = f == std::string::npos || rapid ? 0 : std::strtod(line.c_str() + f + 1, nullptr) / 60;
+  return true;
+}
+
+}  // namespace
+
+PenMoves PenMoveSeconds(const PlotSettings& s) {
+  if (s.lift_time > 0) return PenMoves{s.lift_time / 2, s.lift_time / 2};
+  double z_up = 0, z_down = 0, f_up = 0, f_down = 0;
+  if (s.language != Language::kGcode || !ZMove(s.pen_up, &z_up, &f_up) || !ZMove(s.pen_down, &z_down, &f_down))
+    return PenMoves{kDefaultLiftSeconds / 2, kDefaultLiftSeconds / 2};
+  double dz = std::fabs(z_up - z_down);
+  auto seconds = [&](double feed) {
+    return PlanMove(dz, feed > 0 ? feed : s.travel_speed, s.acceleration).Seconds();
+  };
+  return PenMoves{seconds(f_up), seconds(f_down)};
+}
+
 PlotTimer::PlotTimer(const PlotSettings& settings)
-    : s_(settings), corners_(settings.language == Language::kGcode) {}
+    : s_(settings), corners_(settings.language == Language::kGcode), pen_moves_(PenMoveSeconds(settings)) {}
 
 PlotTimer::Speeds PlotTimer::EntrySpeeds() const {
   std::size_t n = planned_.size();
@@ -158,9 +192,11 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
     case PlotOp::kPen:
       if (c.pen != pen_) {
         Finish();
-        if (down_) seconds_ += s_.lift_time / 2;
+        if (down_) seconds_ += pen_moves_.up_s;
+        // The first pen goes in before the start; a change by hand with
+        // `continue` changes nothing.
         bool by_hand = s_.language != Language::kHpgl || c.pen > s_.pen_count;
-        if (pen_ >= 0 || s_.language == Language::kGcode)
+        if (pen_ >= 0 && !(by_hand && s_.pen_change == PenChange::kContinue))
           seconds_ += by_hand ? kHandChangeSeconds : kCarouselChangeSeconds;
       }
       pen_ = c.pen;
@@ -169,7 +205,7 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
     case PlotOp::kMove:
       if (down_) {
         Finish();
-        seconds_ += s_.lift_time / 2;
+        seconds_ += pen_moves_.up_s;
       }
       down_ = false;
       Segment(OnGrid(c.x), OnGrid(c.y), false);
@@ -177,7 +213,7 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
     case PlotOp::kDraw:
       if (!down_) {
         Finish();
-        seconds_ += s_.lift_time / 2;
+        seconds_ += pen_moves_.down_s;
       }
       down_ = true;
       Segment(OnGrid(c.x), OnGrid(c.y), true);

@@ -28,6 +28,16 @@ MoveProfile PlanMove(double length, double speed, double accel, double v0 = 0, d
 // directions), as GRBL's junction deviation sets it.
 double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed, double accel);
 
+// Seconds to raise and to lower the pen: lift_time where it is set (half
+// each way); else, for G-code, the moves of the pen-up and pen-down lines
+// (their Z distance at their feed, or at the travel speed for G0, and the
+// acceleration); else kDefaultLiftSeconds.
+constexpr double kDefaultLiftSeconds = 0.15;
+struct PenMoves {
+  double up_s, down_s;
+};
+PenMoves PenMoveSeconds(const PlotSettings& settings);
+
 // Seconds for a pen change: the plotter's own, and one by hand.
 constexpr double kCarouselChangeSeconds = 3;
 constexpr double kHandChangeSeconds = 15;
@@ -65,6 +75,7 @@ class PlotTimer {
   int32_t pen_ = -1;
   bool down_ = false;
   bool corners_;  // G-code: GRBL plans corner speeds
+  PenMoves pen_moves_;
   std::deque<Planned> planned_;  // moves not yet done, the first entered at entry_
   double entry_ = 0;
   // Each planned move's seconds as Seconds() last planned them, kept until

@@ -1,5 +1,6 @@
 #include "vdplot/plotter/plan.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "vdplot/model/output.h"
@@ -97,9 +98,15 @@ SendFailure PlanPens(const PlotSettings& settings, const Figures& total, bool po
         if (p > settings.pen_count) p = (p - 1) % settings.pen_count + 1;
     }
   }
-  // GRBL holds at its first pen's M0 too.
-  bool first_pen_held = settings.language == Language::kGcode;
-  plan->needs_hand = plan->by_hand && (first_pen_held ? !total.pens.empty() : total.pens.size() > 1);
+  // The first pen goes in before the start: a hand is needed only where
+  // the plotter's pen really changes.
+  std::vector<int32_t> used;
+  for (int32_t p : total.pens) {
+    int32_t pen = plan->pens[static_cast<std::size_t>(p)];
+    if (std::find(used.begin(), used.end(), pen) == used.end()) used.push_back(pen);
+  }
+  plan->first = used.empty() ? -1 : used[0];
+  plan->needs_hand = plan->by_hand && used.size() > 1;
   return SendFailure::kNone;
 }
 
@@ -117,6 +124,10 @@ SendFailure FindStart(const InputSource& drawing, const std::string& journal_pat
       return SendFailure::kCommandLine;
     }
     *start = AfterCommand(&skip, journal.command);
+    if (journal.cut) {  // the line cut there goes on from where the plotter stopped
+      start->x = journal.cut_x;
+      start->y = journal.cut_y;
+    }
   } else {
     *start = StrokeStart(&skip, from_stroke);
     if (start->stroke + 1 < from_stroke || start->command >= total.lines) {

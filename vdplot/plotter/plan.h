@@ -23,7 +23,8 @@ SendFailure ReadWholePlot(const InputSource& drawing, Figures* total, uint64_t* 
 struct PenPlan {
   PenTable pens;          // file pen to plotter pen
   bool by_hand = false;   // the plotter's pens are changed by hand
-  bool needs_hand = false;  // and this plot needs it
+  bool needs_hand = false;  // and this plot needs it: its plotter pens change
+  int32_t first = -1;     // the plotter pen that draws first; -1 none
 };
 // An HP-GL plotter holds pen_count pens; beyond, a pause by hand when a
 // policy is given (`policy_given`), the pens folded onto the carousel, else

@@ -88,9 +88,17 @@ SerialPort::~SerialPort() { Close(); }
 bool SerialPort::Open(const std::string& device, int baud, Flow flow, double timeout_s) {
   device_ = Visible(device);
   timeout_ms_ = static_cast<int>(timeout_s * 1000);
+  if (!lock_.Claim(device, device_, &error_)) return false;
   fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd_ < 0) {
     error_ = device_ + ": cannot open: " + std::strerror(errno);
+    lock_.Release();
+    return false;
+  }
+  if (!lock_.Hold(fd_, device_, &error_)) {  // the holder's line left as it is
+    ::close(fd_);
+    fd_ = -1;
+    lock_.Release();
     return false;
   }
   termios t;
@@ -146,6 +154,7 @@ void SerialPort::Close() {
   ::close(fd_);
   fd_ = -1;
   saved_ = false;
+  lock_.Release();
 }
 
 SerialPort::Result SerialPort::Gone(const char* what) {
@@ -196,13 +205,24 @@ SerialPort::Result SerialPort::WriteBy(const char* data, std::size_t n, Deadline
   return WriteUntil(data, n, deadline, false, kUnstoppable, written);
 }
 
-SerialPort::Result SerialPort::AwaitLine(Deadline deadline, Stop stop) {
+// A plotter held by XOFF is paused, not gone: a stoppable wait waits for it
+// as long as it takes, telling the pause; the last words of a stop do not.
+SerialPort::Result SerialPort::AwaitLine(Deadline* deadline, Stop stop) {
+  int64_t held_since = -1;
   for (;;) {
     if (stop == kStoppable && StopSignals::Requested()) return Stopped();
     if (Take(0) == kGone) return kGone;
     double wait = piece_ > 0 ? line_free_ms_ - static_cast<double>(NowMs()) : 0;
-    if (!held_ && wait <= 0) return kOk;
-    int left = deadline.LeftMs();
+    if (!held_ && wait <= 0) {
+      if (held_since >= 0 && on_pause_) on_pause_("XOFF", -1);
+      return kOk;
+    }
+    if (held_ && stop == kStoppable) {
+      if (held_since < 0) held_since = NowMs();
+      if (on_pause_) on_pause_("XOFF", static_cast<double>(NowMs() - held_since) / 1000);
+      *deadline = Deadline::In(Timeout());
+    }
+    int left = deadline->LeftMs();
     if (left == 0) {
       error_ = device_ + ": the plotter takes nothing more (timeout; held by XOFF or CTS?)";
       return kTimeout;
@@ -221,7 +241,7 @@ SerialPort::Result SerialPort::WriteUntil(const char* data, std::size_t n, Deadl
     if (stop == kStoppable && StopSignals::Requested()) return Stopped();
     if (Take(0) == kGone) return kGone;
     if (held_ || piece_ > 0) {
-      Result r = AwaitLine(deadline, stop);
+      Result r = AwaitLine(&deadline, stop);
       if (r != kOk) return r;
     }
     int left = deadline.LeftMs();
@@ -280,7 +300,7 @@ SerialPort::Result SerialPort::Await(const std::function<bool(const std::string&
 SerialPort::Result SerialPort::Drain(Deadline deadline, Stop stop) {
   // The line carries what was paced, held meanwhile by any XOFF.
   if (piece_ > 0 || held_) {
-    Result r = AwaitLine(deadline, stop);
+    Result r = AwaitLine(&deadline, stop);
     if (r != kOk) return r;
   }
   for (;;) {

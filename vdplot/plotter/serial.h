@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <termios.h>
 
 #include "vdplot/model/settings.h"
+#include "vdplot/plotter/port_lock.h"
 
 namespace vdplot {
 
@@ -70,6 +72,14 @@ class SerialPort {
   // Waits until the device has sent every byte written to it.
   Result Drain(Deadline deadline, Stop stop);
 
+  // Told while the plotter pauses: why, and for how long so far (seconds);
+  // -1 once it goes on.
+  using PauseReport = std::function<void(const char* why, double seconds)>;
+  void OnPause(PauseReport report) { on_pause_ = std::move(report); }
+  void Paused(const char* why, double seconds) const {
+    if (on_pause_) on_pause_(why, seconds);
+  }
+
   const std::string& Error() const { return error_; }
   double Timeout() const { return timeout_ms_ / 1000.0; }
   // The last write ended while the device would take nothing.
@@ -81,11 +91,13 @@ class SerialPort {
   // Takes what has arrived without waiting; waits up to `wait_ms` for more.
   Result Take(int wait_ms);
   // Waits until a paced piece may go and no XOFF holds the line.
-  Result AwaitLine(Deadline deadline, Stop stop);
+  Result AwaitLine(Deadline* deadline, Stop stop);
   Result Gone(const char* what);
   Result Stopped();
 
+  PauseReport on_pause_;
   std::string device_;  // as errors show it
+  PortLock lock_;
   std::string error_;
   std::string incoming_;  // bytes read, not yet taken as lines
   int fd_ = -1;

@@ -39,4 +39,9 @@ enum class SendEnd {
 // is said on the standard error.
 SendEnd SendPlot(PlotReader* reader, const SendJob& job, const Keys& keys, SerialPort* port);
 
+// Everything but the device: the instructions the plotter would be sent on
+// the standard output, each pen change by hand and the time on the
+// standard error.
+SendEnd DryRun(PlotReader* reader, const SendJob& job);
+
 }  // namespace vdplot

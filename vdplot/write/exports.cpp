@@ -144,9 +144,11 @@ void GcodeWriter::Raise(TextOut* out) {
 void GcodeWriter::SelectPen(int32_t pen, TextOut* out) {
   if (pen == pen_) return;
   Raise(out);
-  out->Put("M0 (pen ");
-  out->PutInt(pen);
-  out->Put(")\n");
+  if (pen_ >= 0 && pauses_ == kPauseAtChanges) {
+    out->Put("M0 (pen ");
+    out->PutInt(pen);
+    out->Put(")\n");
+  }
   pen_ = pen;
 }
 

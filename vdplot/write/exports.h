@@ -55,11 +55,14 @@ class HpglWriter : public PlotterWriter {
 };
 
 // G-code for GRBL: G21, G90, travel G0, drawing G1, the settings' pen-up and
-// pen-down lines, and at each pen change M0 with a comment naming the pen.
+// pen-down lines. The first pen is put in before the start; at each change
+// after it, an export holds with M0 and a comment naming the pen (for
+// senders that release it), while send holds in the sender (`kNoPauses`).
 class GcodeWriter : public PlotterWriter {
  public:
-  GcodeWriter(const PlotSettings& settings, const PenTable& pens)
-      : settings_(settings), pens_(pens) {}
+  enum Pauses { kPauseAtChanges, kNoPauses };
+  GcodeWriter(const PlotSettings& settings, const PenTable& pens, Pauses pauses = kPauseAtChanges)
+      : settings_(settings), pens_(pens), pauses_(pauses) {}
   void Begin(TextOut* out) override;
   void Command(const PlotCommand& c, TextOut* out) override;
   void End(TextOut* out) override;
@@ -73,6 +76,7 @@ class GcodeWriter : public PlotterWriter {
   void SelectPen(int32_t pen, TextOut* out);
   const PlotSettings& settings_;
   PenTable pens_;
+  Pauses pauses_;
   int32_t pen_ = -1;
   bool down_ = false;
   bool feed_set_ = false;
