@@ -1857,8 +1857,12 @@ TEST_F(ToRealGrbl, WaitPromptsOnceTheMachineIsStill) {
   EXPECT_EQ(child.Err().find("put in pen 1"), std::string::npos) << "pen 1 is in before the start";
   std::vector<grbl_host::Block> blocks = grbl.Blocks();
   ASSERT_FALSE(blocks.empty());
-  EXPECT_GT(blocks.back().z, 0.001) << "the pen up at the prompt";
-  EXPECT_EQ(BlocksDrawn(blocks).size(), 50u) << "pen 1's strokes, all";
+  grbl_host::Block at;
+  ASSERT_TRUE(grbl.Place(&at));
+  EXPECT_GT(at.z, 0.001) << "the pen up at the prompt, where the machine says it is";
+  if (grbl.ReportWhole()) {  // see ExpectDrawn
+    EXPECT_EQ(BlocksDrawn(blocks).size(), 50u) << "pen 1's strokes, all";
+  }
   std::string sent = grbl.Sent(), answers = grbl.Answers();
   std::size_t status = answers.rfind("<");
   bool still = (sent.size() >= 6 && sent.compare(sent.size() - 6, 6, "G4 P0\n") == 0) ||
@@ -1919,8 +1923,9 @@ TEST_F(ToRealGrbl, ARefusedLineStopsWithThePenRaised) {
   ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
   EXPECT_EQ(child.Wait(), 3) << child.Err();
   EXPECT_NE(child.Err().find("refused line"), std::string::npos) << child.Err();
-  std::vector<grbl_host::Block> blocks = grbl.Blocks();
-  EXPECT_TRUE(blocks.empty() || blocks.back().z > 0.001) << "the pen raised";
+  grbl_host::Block at;
+  ASSERT_TRUE(grbl.Place(&at));
+  EXPECT_GT(at.z, 0.001) << "the pen raised, where the machine says it is";
 }
 
 
