@@ -986,7 +986,9 @@ std::string Differences(const std::vector<Stroke>& drawn, const std::vector<Stro
 // overruns it.
 // A pause (the lid opened, a pen checked) comes once `pause_after` bytes
 // are in: it draws nothing for `pause_s`, held by XOFF (every byte that
-// comes meanwhile draws another) or, answering, telling 0 bytes free.
+// comes meanwhile draws another) or, answering, telling 0 bytes free; with
+// `start_paused` it is paused from the start. One that `dies` at the pause
+// says its XOFF and then nothing more, keeping what still comes in `late`.
 struct HpglPlotter {
   std::size_t size = 256;
   double draws = 5000;
@@ -996,7 +998,11 @@ struct HpglPlotter {
   bool answers = false;
   std::size_t pause_after = 0;  // 0: no pause
   double pause_s = 0;
-  std::size_t overrun = 0, xoffs = 0, questions = 0;
+  bool start_paused = false;
+  bool dies = false;
+  std::size_t overrun = 0, xoffs = 0, questions = 0, states = 0;
+  double first_byte_s = -1;  // s from the start, of the first byte kept
+  std::string late;  // what came after it died
   std::vector<double> question_times;  // s from the start, of each ESC . B
   std::string kept;  // what entered its buffer, in order
   std::string escapes;  // the device-control instructions, in order
@@ -1010,10 +1016,20 @@ struct HpglPlotter {
     auto last = start;
     auto paused_until = start;
     bool paused_once = false;
+    bool dead = false;
+    if (start_paused) {
+      paused_once = true;
+      paused_until = start + std::chrono::microseconds(static_cast<int64_t>(pause_s * 1e6));
+    }
     Timed timed;
     for (;;) {
       std::string got = pty.Take(2);
       auto now = std::chrono::steady_clock::now();
+      if (dead) {
+        late += got;
+        if (got.empty() && sender_done) return;
+        continue;
+      }
       bool paused = now < paused_until;
       double seconds = std::chrono::duration<double>(now - last).count();
       if (!paused) fill = std::max(0.0, fill - (mm_per_s > 0 ? timed.Drain(seconds) : seconds * draws));
@@ -1032,6 +1048,7 @@ struct HpglPlotter {
             fill = 0;
             timed.queue.clear();
           } else if (escape == "\x1b.O" && answers) {
+            ++states;
             // Extended status: 8 idle with the buffer empty, 16 paused (view).
             pty.Say(std::to_string(paused ? 16 : fill == 0 ? 8 : 0) + "\r");
           }
@@ -1044,6 +1061,7 @@ struct HpglPlotter {
           continue;
         }
         fill += 1;
+        if (kept.empty()) first_byte_s = std::chrono::duration<double>(now - start).count();
         kept += c;
         if (mm_per_s > 0) timed.Add(c, *this);
         if (pause_after > 0 && !paused_once && kept.size() >= pause_after) {
@@ -1053,6 +1071,10 @@ struct HpglPlotter {
             pty.Say("\x13");
             held = true;
             ++xoffs;
+          }
+          if (dies) {
+            dead = true;
+            break;
           }
         }
       }
@@ -1279,6 +1301,62 @@ TEST_F(Draws, HpglTellingNoRoomIsWaitedForAndAskedSeldom) {
   EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
   for (std::size_t i = 1; i < plotter.question_times.size(); ++i)
     ASSERT_GE(plotter.question_times[i] - plotter.question_times[i - 1], 0.045) << "question " << i;
+}
+
+// A paused plotter is asked its state now and then (every timeout here,
+// shorter than 5 s): one that answers (16: paused) is waited for; one that
+// says XOFF and then nothing is gone, and still gets the pen-up.
+TEST_F(Draws, HpglPausedIsAskedItsStateAndWaitedFor) {
+  struct Case {
+    const char* flow;
+    bool xon_xoff;
+  } cases[] = {{"xonxoff", true}, {"none", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flow);
+    HpglPlotter plotter;
+    plotter.xon_xoff = c.xon_xoff;
+    plotter.answers = true;
+    plotter.pause_after = 2000;
+    plotter.pause_s = 1.2;
+    int status = SendTo({"--flow", c.flow, "--baud", "115200", "--timeout", "0.3"},
+                        [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+    EXPECT_EQ(status, 0) << child.Err();
+    EXPECT_GE(plotter.states, 2u) << "asked its state in the pause";
+    EXPECT_EQ(plotter.overrun, 0u);
+    EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+  }
+}
+
+TEST_F(Draws, HpglHeldThatAnswersNothingMoreIsGone) {
+  HpglPlotter plotter;
+  plotter.answers = true;
+  plotter.pause_after = 2000;
+  plotter.dies = true;
+  int status = SendTo({"--flow", "xonxoff", "--baud", "115200", "--timeout", "0.3"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 3) << child.Err();
+  EXPECT_NE(child.Err().find("no answer"), std::string::npos) << child.Err();
+  EXPECT_NE(plotter.late.find("\x1b.O"), std::string::npos) << "asked its state";
+  EXPECT_NE(plotter.late.find("PU"), std::string::npos) << "the pen-up sent: " << child.Err();
+}
+
+// A plotter paused before the first byte (as one a stopped send left held)
+// gets none until it has room again.
+TEST_F(Draws, HpglPausedAtTheStartGetsNothingUntilItTakesBytes) {
+  for (bool xon_xoff : {true, false}) {
+    SCOPED_TRACE(xon_xoff);
+    HpglPlotter plotter;
+    plotter.xon_xoff = xon_xoff;
+    plotter.answers = true;
+    plotter.start_paused = true;
+    plotter.pause_s = 0.8;
+    int status = SendTo({"--flow", xon_xoff ? "xonxoff" : "none", "--baud", "115200", "--timeout", "0.3"},
+                        [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+    EXPECT_EQ(status, 0) << child.Err();
+    EXPECT_GE(plotter.first_byte_s, 0.8);
+    EXPECT_EQ(plotter.overrun, 0u);
+    EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+  }
 }
 
 // With --flow none and no answer to ESC . B, bytes are paced by the time
