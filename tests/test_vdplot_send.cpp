@@ -161,13 +161,15 @@ std::string WithoutProbe(const std::string& got) {
 // place of the last line taken, as if the machine drew each line at once;
 // "!" holds it until "~"; Ctrl+X resets it (the banner again, its input
 // buffer emptied, no alarm: it stands still).
+// "$$" gets its settings ($112, $122 among them), not counted as a line.
 // `answer(n)` for the n-th line (0 the wake-up): false stops answering;
 // `on_hold` runs when it holds.
 struct Grbl {
   std::string received;
   std::vector<std::string> faults;
   std::vector<std::string> lines;
-  int cycle_starts = 0, resets = 0, feed_holds = 0, status_asked = 0;
+  int cycle_starts = 0, resets = 0, feed_holds = 0, status_asked = 0, settings_asked = 0;
+  double z_rate = 0, z_accel = 0;  // $112 (here mm/s) and $122 told to $$; 0 none
   bool held = false;     // at an M0
   bool stopped = false;  // by a feed hold
   double x = 0, y = 0, z = 0;
@@ -229,6 +231,13 @@ struct Grbl {
         std::string line = pending.substr(0, nl);
         pending.erase(0, nl + 1);
         if (pending.size() + line.size() + 1 > 128) faults.push_back("its input buffer overrun at: " + line);
+        if (line == "$$") {  // its settings: kept out of the plot's bytes and lines
+          ++settings_asked;
+          received.erase(received.rfind("$$\n"), 3);
+          pty.Say("$110=" + std::to_string(z_rate * 60) + "\r\n$112=" + std::to_string(z_rate * 60) +
+                  "\r\n$122=" + std::to_string(z_accel) + "\r\nok\r\n");
+          continue;
+        }
         lines.push_back(line);
         if (lines.size() == 1) {
           termios t = pty.Settings();
@@ -432,6 +441,41 @@ TEST_F(Send, TheProgressStartsFromTheTimeStatsGives) {
     EXPECT_NE(whole.find(" min "), std::string::npos) << whole;
     EXPECT_EQ(first[1].str(), whole);
     EXPECT_NE(err.find("\r[" + std::string(30, '#') + "] 100%  0 s left"), std::string::npos) << err;
+  }
+}
+
+// A controller that tells its Z rate and acceleration ($112, $122) has the
+// pen's moves timed by them in the time shown at the start (pen_up G0 Z5
+// and pen_down G1 Z0 F1000 both at 10 mm/s here: 0.7 s each), unless
+// lift_time is set.
+TEST_F(Send, TheStartsTimeTakesTheControllersZ) {
+  WriteFile(dir / "p.plt", SamplePlot(40));
+  const std::vector<std::string> common = {"--language", "gcode", "--draw-speed", "20", "--travel-speed",
+                                           "50", "--pen-change", "continue"};
+  struct {
+    const char* lift_given;  // to send; "" none
+    const char* lift_for_stats;
+  } cases[] = {{"", "1.4"}, {"0.5", "0.5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lift_given);
+    Pty line;
+    std::vector<std::string> words = {"p.plt", line.device, "--progress", "--flow", "none"};
+    words.insert(words.end(), common.begin(), common.end());
+    if (*c.lift_given) words.insert(words.end(), {"--lift-time", c.lift_given});
+    ASSERT_EQ(child.Start(dir, words), 0);
+    Grbl grbl;
+    grbl.z_rate = 10;
+    grbl.z_accel = 50;
+    grbl.Run(line, [](std::size_t) { return true; });
+    ASSERT_EQ(child.Wait(), 0) << child.Err();
+    EXPECT_EQ(grbl.settings_asked, 1);
+    std::smatch first;
+    std::string err = child.Err();
+    ASSERT_TRUE(std::regex_search(err, first, std::regex("\r\\[-{30}\\]   0%  ([^\r\n]*?) left"))) << err;
+    std::vector<std::string> stats = common;
+    stats.insert(stats.end(), {"--lift-time", c.lift_for_stats});
+    EXPECT_EQ(first[1].str(), StatsTime(dir, stats));
+    EXPECT_NE(first[1].str(), StatsTime(dir, common)) << "the settings' own lift time";
   }
 }
 

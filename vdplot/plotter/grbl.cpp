@@ -35,6 +35,14 @@ bool Field(const std::string& status, const char* key, double* x, double* y) {
   return end != p;
 }
 
+// The value of a "$N=V" line: a positive number, else not taken.
+bool SettingValue(const std::string& line, double* value) {
+  const char* p = line.c_str() + line.find('=') + 1;
+  char* end = nullptr;
+  *value = std::strtod(p, &end);
+  return end != p && *value > 0 && *value < 1e7;
+}
+
 }  // namespace
 
 GrblDriver::GrblDriver(SerialPort* port) : AnsweredLines(port, kGrblBuffer) {}
@@ -47,8 +55,21 @@ PlotterDriver::Result GrblDriver::Wake() {
     std::string line;
     if (r == SerialPort::kOk) r = port_->Await(is_answer, deadline, SerialPort::kStoppable, &line);
     if (r != SerialPort::kOk) return r;
-    if (line == "ok") return r;
+    if (line == "ok") return AskSettings(deadline);
   }
+}
+
+PlotterDriver::Result GrblDriver::AskSettings(Deadline deadline) {
+  Result r = WriteAll("$$\n");
+  std::string line;
+  auto is_answer = [this](const std::string& l) {
+    double value = 0;
+    if (StartsWith(l, "$112=") && SettingValue(l, &value)) z_.rate = value / 60;  // mm/min
+    if (StartsWith(l, "$122=") && SettingValue(l, &value)) z_.accel = value;
+    return l == "ok" || StartsWith(l, "error:");
+  };
+  if (r == SerialPort::kOk) r = port_->Await(is_answer, deadline, SerialPort::kStoppable, &line);
+  return r;
 }
 
 PlotterDriver::Result GrblDriver::Finish(double timeout_s) {
