@@ -170,6 +170,7 @@ struct Grbl {
   std::vector<std::string> lines;
   int cycle_starts = 0, resets = 0, feed_holds = 0, status_asked = 0, settings_asked = 0;
   double z_rate = 0, z_accel = 0;  // $112 (here mm/s) and $122 told to $$; 0 none
+  bool tells_room = false;  // Bf: in its status: its planner empty, each line drawn at once
   bool held = false;     // at an M0
   bool stopped = false;  // by a feed hold
   double x = 0, y = 0, z = 0;
@@ -186,9 +187,11 @@ struct Grbl {
         held = stopped = false;
       } else if (c == '?') {
         ++status_asked;
-        char status[96];
-        std::snprintf(status, sizeof status, "<%s|MPos:%.3f,%.3f,%.3f|FS:0,0>\r\n",
-                      held || stopped ? "Hold:0" : "Idle", x, y, z);
+        char status[128];
+        char room[32] = "";
+        if (tells_room) std::snprintf(room, sizeof room, "|Bf:15,%d", 127 - static_cast<int>(pending.size()));
+        std::snprintf(status, sizeof status, "<%s|MPos:%.3f,%.3f,%.3f%s|FS:0,0>\r\n",
+                      held || stopped ? "Hold:0" : "Idle", x, y, z, room);
         pty.Say(status);
       } else if (c == '!') {
         ++feed_holds;
@@ -1607,6 +1610,24 @@ TEST_F(GoesOn, ResumeAfterASignalDrawsTheRest) {
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--resume", "--pen-change", "continue"}), 0);
   EXPECT_EQ(child.Wait(), 1);
   EXPECT_NE(child.Err().find("nothing to resume"), std::string::npos) << child.Err();
+}
+
+// The same stroke drawn again and again: the place a stop reports lies on
+// many recent moves. Where the controller tells its planner empty (Bf:),
+// the moves it took were all drawn, and --resume draws none of them again.
+TEST_F(GoesOn, ThePlannersRoomTellsWhichOfTheRetracedMovesWereDrawn) {
+  plot = "SC .03937,.03937\r\nSP 1\r\n";
+  for (int i = 0; i < 300; ++i) plot += "MA 0,0\r\nPA 20,0\r\n";
+  WriteFile(dir / "p.plt", plot);
+  Grbl first, second;
+  first.tells_room = true;
+  EXPECT_EQ(Send({"--pen-change", "continue"}, &first, [&](std::size_t n) {
+              if (n == 150) kill(child.pid, SIGINT);
+            }),
+            130);
+  EXPECT_EQ(Send({"--pen-change", "continue", "--resume"}, &second), 0) << child.Err();
+  EXPECT_EQ(GcodeDrawn(first.lines).size() + GcodeDrawn(second.lines).size(), 300u)
+      << "each stroke once";
 }
 
 // With the stop policy a pen change ends the send, the pen raised; --resume

@@ -7,8 +7,10 @@ namespace vdplot {
 
 namespace {
 
-// GRBL's input buffer holds 128 bytes.
+// GRBL's input buffer holds 128 bytes; its planner 15 moves, Bf: telling
+// the free ones.
 constexpr std::size_t kGrblBuffer = 127;
+constexpr int kPlannerBlocks = 15;
 // Real-time bytes: feed hold, status report, soft reset.
 constexpr char kFeedHold = '!';
 constexpr char kStatus = '?';
@@ -104,6 +106,12 @@ bool GrblDriver::StoppedAt(double* x_mm, double* y_mm) const {
   return stopped_at_known_;
 }
 
+bool GrblDriver::PlannedAtStop(uint64_t* lines) const {
+  if (planned_at_stop_ < 0) return false;
+  *lines = static_cast<uint64_t>(planned_at_stop_);
+  return true;
+}
+
 bool GrblDriver::HoldStill(Deadline deadline) {
   std::size_t written = 0;
   if (port_->WriteBy(&kFeedHold, 1, deadline, &written) != SerialPort::kOk) return false;
@@ -135,6 +143,9 @@ bool GrblDriver::HoldStill(Deadline deadline) {
     }
     stopped_x_ = x;
     stopped_y_ = y;
+    double free_blocks = 0, free_bytes = 0;
+    if (Field(line, "Bf:", &free_blocks, &free_bytes) && free_blocks >= 0 && free_blocks <= kPlannerBlocks)
+      planned_at_stop_ = kPlannerBlocks - static_cast<int>(free_blocks);
     return true;
   }
   return false;

@@ -21,6 +21,8 @@ class GrblDriver : public AnsweredLines {
   // an alarm locked it, pen up.
   std::string Stop(const PlotterWriter& writer) override;
   bool StoppedAt(double* x_mm, double* y_mm) const override;
+  // From the Bf: of its status after the hold ($10=3).
+  bool PlannedAtStop(uint64_t* lines) const override;
   // $112 and $122 as its $$ told them.
   ZLimits ControllerZ() const override { return z_; }
 
@@ -48,6 +50,7 @@ class GrblDriver : public AnsweredLines {
   std::string status_;  // the last status report
   double wco_x_ = 0, wco_y_ = 0;  // the work offset, where reported
   bool stopped_at_known_ = false;
+  int planned_at_stop_ = -1;  // blocks; -1 not told
   double stopped_x_ = 0, stopped_y_ = 0;
 };
 

@@ -291,12 +291,17 @@ void Stream::Record(const PlotCommand& c) {
 }
 
 // The first recent move on whose line the plotter stopped is where --resume
-// goes on: a stroke cut there from the place it reached.
+// goes on: a stroke cut there from the place it reached. Where the plotter
+// tells what was still planned, the moves before are passed over: drawn
+// whole, though the place may lie on them too.
 void Stream::JournalTheStop() {
   double x_mm = 0, y_mm = 0;
   if (!driver_->StoppedAt(&x_mm, &y_mm)) return;
   const double px = x_mm * 1000, py = y_mm * 1000;
+  uint64_t planned = 0, drawn = 0;
+  if (driver_->PlannedAtStop(&planned) && driver_->DoneLines() > planned) drawn = driver_->DoneLines() - planned;
   for (const SentCommand& s : recent_) {
+    if (s.lines <= drawn) continue;
     if (s.c.op != PlotOp::kMove && s.c.op != PlotOp::kDraw) continue;
     double ax = s.from_x, ay = s.from_y, dx = s.c.x - ax, dy = s.c.y - ay;
     double length2 = dx * dx + dy * dy;
