@@ -161,13 +161,16 @@ std::string WithoutProbe(const std::string& got) {
 // place of the last line taken, as if the machine drew each line at once;
 // "!" holds it until "~"; Ctrl+X resets it (the banner again, its input
 // buffer emptied, no alarm: it stands still).
+// "$$" gets its settings ($112, $122 among them), not counted as a line.
 // `answer(n)` for the n-th line (0 the wake-up): false stops answering;
 // `on_hold` runs when it holds.
 struct Grbl {
   std::string received;
   std::vector<std::string> faults;
   std::vector<std::string> lines;
-  int cycle_starts = 0, resets = 0, feed_holds = 0, status_asked = 0;
+  int cycle_starts = 0, resets = 0, feed_holds = 0, status_asked = 0, settings_asked = 0;
+  double z_rate = 0, z_accel = 0;  // $112 (here mm/s) and $122 told to $$; 0 none
+  bool tells_room = false;  // Bf: in its status: its planner empty, each line drawn at once
   bool held = false;     // at an M0
   bool stopped = false;  // by a feed hold
   double x = 0, y = 0, z = 0;
@@ -184,9 +187,11 @@ struct Grbl {
         held = stopped = false;
       } else if (c == '?') {
         ++status_asked;
-        char status[96];
-        std::snprintf(status, sizeof status, "<%s|MPos:%.3f,%.3f,%.3f|FS:0,0>\r\n",
-                      held || stopped ? "Hold:0" : "Idle", x, y, z);
+        char status[128];
+        char room[32] = "";
+        if (tells_room) std::snprintf(room, sizeof room, "|Bf:15,%d", 127 - static_cast<int>(pending.size()));
+        std::snprintf(status, sizeof status, "<%s|MPos:%.3f,%.3f,%.3f%s|FS:0,0>\r\n",
+                      held || stopped ? "Hold:0" : "Idle", x, y, z, room);
         pty.Say(status);
       } else if (c == '!') {
         ++feed_holds;
@@ -229,6 +234,13 @@ struct Grbl {
         std::string line = pending.substr(0, nl);
         pending.erase(0, nl + 1);
         if (pending.size() + line.size() + 1 > 128) faults.push_back("its input buffer overrun at: " + line);
+        if (line == "$$") {  // its settings: kept out of the plot's bytes and lines
+          ++settings_asked;
+          received.erase(received.rfind("$$\n"), 3);
+          pty.Say("$110=" + std::to_string(z_rate * 60) + "\r\n$112=" + std::to_string(z_rate * 60) +
+                  "\r\n$122=" + std::to_string(z_accel) + "\r\nok\r\n");
+          continue;
+        }
         lines.push_back(line);
         if (lines.size() == 1) {
           termios t = pty.Settings();
@@ -432,6 +444,41 @@ TEST_F(Send, TheProgressStartsFromTheTimeStatsGives) {
     EXPECT_NE(whole.find(" min "), std::string::npos) << whole;
     EXPECT_EQ(first[1].str(), whole);
     EXPECT_NE(err.find("\r[" + std::string(30, '#') + "] 100%  0 s left"), std::string::npos) << err;
+  }
+}
+
+// A controller that tells its Z rate and acceleration ($112, $122) has the
+// pen's moves timed by them in the time shown at the start (pen_up G0 Z5
+// and pen_down G1 Z0 F1000 both at 10 mm/s here: 0.7 s each), unless
+// lift_time is set.
+TEST_F(Send, TheStartsTimeTakesTheControllersZ) {
+  WriteFile(dir / "p.plt", SamplePlot(40));
+  const std::vector<std::string> common = {"--language", "gcode", "--draw-speed", "20", "--travel-speed",
+                                           "50", "--pen-change", "continue"};
+  struct {
+    const char* lift_given;  // to send; "" none
+    const char* lift_for_stats;
+  } cases[] = {{"", "1.4"}, {"0.5", "0.5"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lift_given);
+    Pty line;
+    std::vector<std::string> words = {"p.plt", line.device, "--progress", "--flow", "none"};
+    words.insert(words.end(), common.begin(), common.end());
+    if (*c.lift_given) words.insert(words.end(), {"--lift-time", c.lift_given});
+    ASSERT_EQ(child.Start(dir, words), 0);
+    Grbl grbl;
+    grbl.z_rate = 10;
+    grbl.z_accel = 50;
+    grbl.Run(line, [](std::size_t) { return true; });
+    ASSERT_EQ(child.Wait(), 0) << child.Err();
+    EXPECT_EQ(grbl.settings_asked, 1);
+    std::smatch first;
+    std::string err = child.Err();
+    ASSERT_TRUE(std::regex_search(err, first, std::regex("\r\\[-{30}\\]   0%  ([^\r\n]*?) left"))) << err;
+    std::vector<std::string> stats = common;
+    stats.insert(stats.end(), {"--lift-time", c.lift_for_stats});
+    EXPECT_EQ(first[1].str(), StatsTime(dir, stats));
+    EXPECT_NE(first[1].str(), StatsTime(dir, common)) << "the settings' own lift time";
   }
 }
 
@@ -986,7 +1033,9 @@ std::string Differences(const std::vector<Stroke>& drawn, const std::vector<Stro
 // overruns it.
 // A pause (the lid opened, a pen checked) comes once `pause_after` bytes
 // are in: it draws nothing for `pause_s`, held by XOFF (every byte that
-// comes meanwhile draws another) or, answering, telling 0 bytes free.
+// comes meanwhile draws another) or, answering, telling 0 bytes free; with
+// `start_paused` it is paused from the start. One that `dies` at the pause
+// says its XOFF and then nothing more, keeping what still comes in `late`.
 struct HpglPlotter {
   std::size_t size = 256;
   double draws = 5000;
@@ -996,7 +1045,11 @@ struct HpglPlotter {
   bool answers = false;
   std::size_t pause_after = 0;  // 0: no pause
   double pause_s = 0;
-  std::size_t overrun = 0, xoffs = 0, questions = 0;
+  bool start_paused = false;
+  bool dies = false;
+  std::size_t overrun = 0, xoffs = 0, questions = 0, states = 0;
+  double first_byte_s = -1;  // s from the start, of the first byte kept
+  std::string late;  // what came after it died
   std::vector<double> question_times;  // s from the start, of each ESC . B
   std::string kept;  // what entered its buffer, in order
   std::string escapes;  // the device-control instructions, in order
@@ -1010,10 +1063,20 @@ struct HpglPlotter {
     auto last = start;
     auto paused_until = start;
     bool paused_once = false;
+    bool dead = false;
+    if (start_paused) {
+      paused_once = true;
+      paused_until = start + std::chrono::microseconds(static_cast<int64_t>(pause_s * 1e6));
+    }
     Timed timed;
     for (;;) {
       std::string got = pty.Take(2);
       auto now = std::chrono::steady_clock::now();
+      if (dead) {
+        late += got;
+        if (got.empty() && sender_done) return;
+        continue;
+      }
       bool paused = now < paused_until;
       double seconds = std::chrono::duration<double>(now - last).count();
       if (!paused) fill = std::max(0.0, fill - (mm_per_s > 0 ? timed.Drain(seconds) : seconds * draws));
@@ -1032,6 +1095,7 @@ struct HpglPlotter {
             fill = 0;
             timed.queue.clear();
           } else if (escape == "\x1b.O" && answers) {
+            ++states;
             // Extended status: 8 idle with the buffer empty, 16 paused (view).
             pty.Say(std::to_string(paused ? 16 : fill == 0 ? 8 : 0) + "\r");
           }
@@ -1044,6 +1108,7 @@ struct HpglPlotter {
           continue;
         }
         fill += 1;
+        if (kept.empty()) first_byte_s = std::chrono::duration<double>(now - start).count();
         kept += c;
         if (mm_per_s > 0) timed.Add(c, *this);
         if (pause_after > 0 && !paused_once && kept.size() >= pause_after) {
@@ -1053,6 +1118,10 @@ struct HpglPlotter {
             pty.Say("\x13");
             held = true;
             ++xoffs;
+          }
+          if (dies) {
+            dead = true;
+            break;
           }
         }
       }
@@ -1281,6 +1350,62 @@ TEST_F(Draws, HpglTellingNoRoomIsWaitedForAndAskedSeldom) {
     ASSERT_GE(plotter.question_times[i] - plotter.question_times[i - 1], 0.045) << "question " << i;
 }
 
+// A paused plotter is asked its state now and then (every timeout here,
+// shorter than 5 s): one that answers (16: paused) is waited for; one that
+// says XOFF and then nothing is gone, and still gets the pen-up.
+TEST_F(Draws, HpglPausedIsAskedItsStateAndWaitedFor) {
+  struct Case {
+    const char* flow;
+    bool xon_xoff;
+  } cases[] = {{"xonxoff", true}, {"none", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flow);
+    HpglPlotter plotter;
+    plotter.xon_xoff = c.xon_xoff;
+    plotter.answers = true;
+    plotter.pause_after = 2000;
+    plotter.pause_s = 1.2;
+    int status = SendTo({"--flow", c.flow, "--baud", "115200", "--timeout", "0.3"},
+                        [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+    EXPECT_EQ(status, 0) << child.Err();
+    EXPECT_GE(plotter.states, 2u) << "asked its state in the pause";
+    EXPECT_EQ(plotter.overrun, 0u);
+    EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+  }
+}
+
+TEST_F(Draws, HpglHeldThatAnswersNothingMoreIsGone) {
+  HpglPlotter plotter;
+  plotter.answers = true;
+  plotter.pause_after = 2000;
+  plotter.dies = true;
+  int status = SendTo({"--flow", "xonxoff", "--baud", "115200", "--timeout", "0.3"},
+                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+  EXPECT_EQ(status, 3) << child.Err();
+  EXPECT_NE(child.Err().find("no answer"), std::string::npos) << child.Err();
+  EXPECT_NE(plotter.late.find("\x1b.O"), std::string::npos) << "asked its state";
+  EXPECT_NE(plotter.late.find("PU"), std::string::npos) << "the pen-up sent: " << child.Err();
+}
+
+// A plotter paused before the first byte (as one a stopped send left held)
+// gets none until it has room again.
+TEST_F(Draws, HpglPausedAtTheStartGetsNothingUntilItTakesBytes) {
+  for (bool xon_xoff : {true, false}) {
+    SCOPED_TRACE(xon_xoff);
+    HpglPlotter plotter;
+    plotter.xon_xoff = xon_xoff;
+    plotter.answers = true;
+    plotter.start_paused = true;
+    plotter.pause_s = 0.8;
+    int status = SendTo({"--flow", xon_xoff ? "xonxoff" : "none", "--baud", "115200", "--timeout", "0.3"},
+                        [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+    EXPECT_EQ(status, 0) << child.Err();
+    EXPECT_GE(plotter.first_byte_s, 0.8);
+    EXPECT_EQ(plotter.overrun, 0u);
+    EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+  }
+}
+
 // With --flow none and no answer to ESC . B, bytes are paced by the time
 // model (the plotter here draws as fast as the model says, no faster: no
 // acceleration to speak of), so that nothing overruns it; the closing line
@@ -1485,6 +1610,24 @@ TEST_F(GoesOn, ResumeAfterASignalDrawsTheRest) {
   ASSERT_EQ(child.Start(dir, {"p.plt", pty.device, "--language", "gcode", "--resume", "--pen-change", "continue"}), 0);
   EXPECT_EQ(child.Wait(), 1);
   EXPECT_NE(child.Err().find("nothing to resume"), std::string::npos) << child.Err();
+}
+
+// The same stroke drawn again and again: the place a stop reports lies on
+// many recent moves. Where the controller tells its planner empty (Bf:),
+// the moves it took were all drawn, and --resume draws none of them again.
+TEST_F(GoesOn, ThePlannersRoomTellsWhichOfTheRetracedMovesWereDrawn) {
+  plot = "SC .03937,.03937\r\nSP 1\r\n";
+  for (int i = 0; i < 300; ++i) plot += "MA 0,0\r\nPA 20,0\r\n";
+  WriteFile(dir / "p.plt", plot);
+  Grbl first, second;
+  first.tells_room = true;
+  EXPECT_EQ(Send({"--pen-change", "continue"}, &first, [&](std::size_t n) {
+              if (n == 150) kill(child.pid, SIGINT);
+            }),
+            130);
+  EXPECT_EQ(Send({"--pen-change", "continue", "--resume"}, &second), 0) << child.Err();
+  EXPECT_EQ(GcodeDrawn(first.lines).size() + GcodeDrawn(second.lines).size(), 300u)
+      << "each stroke once";
 }
 
 // With the stop policy a pen change ends the send, the pen raised; --resume

@@ -116,7 +116,7 @@ int OpenAndSend(const SendRequest& r, const InputSource& drawing, const Keys& ke
   // Readers one after the other: they share the file's place.
   {
     PlotReader timed;
-    if (drawing.OpenReader(&timed, &error)) EstimatePlot(&timed, r.settings, job->pens.pens, &job->total_s);
+    if (drawing.OpenReader(&timed, &error)) EstimatePlot(&timed, r.settings, job->pens.pens, &job->total_s, &job->pen_moves);
   }
   PlotReader reader;
   if (!drawing.OpenReader(&reader, &error)) return Refuse(error);

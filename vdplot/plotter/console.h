@@ -19,6 +19,7 @@ class ProgressBar {
   // `done_s`: the model's time of what is done. Time paused is not counted.
   void Show(double done_s, bool force = false);
   void Paused(double seconds) { paused_s_ += seconds; }
+  void SetTotal(double total_s) { total_s_ = total_s; }
   void End();
 
  private:

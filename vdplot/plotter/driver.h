@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "vdplot/plotter/motion.h"
 #include "vdplot/plotter/serial.h"
 #include "vdplot/write/exports.h"
 
@@ -41,6 +42,12 @@ class PlotterDriver {
   // Where the plotter reported it stood after a stop (in the plot's
   // millimetres), where it tells it: the motion done ends there.
   virtual bool StoppedAt(double* x_mm, double* y_mm) const;
+  // The confirmed lines still in the plotter's planner after a stop, where
+  // it tells them: those before were drawn whole.
+  virtual bool PlannedAtStop(uint64_t*) const { return false; }
+
+  // The controller's own Z rate and acceleration, where it told them.
+  virtual ZLimits ControllerZ() const { return {}; }
 
   // Whether the plotter tells how far it has got (answers, its free room, or
   // a handshake on the line); one that does not is paced by the time model.

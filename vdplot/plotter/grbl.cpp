@@ -7,8 +7,10 @@ namespace vdplot {
 
 namespace {
 
-// GRBL's input buffer holds 128 bytes.
+// GRBL's input buffer holds 128 bytes; its planner 15 moves, Bf: telling
+// the free ones.
 constexpr std::size_t kGrblBuffer = 127;
+constexpr int kPlannerBlocks = 15;
 // Real-time bytes: feed hold, status report, soft reset.
 constexpr char kFeedHold = '!';
 constexpr char kStatus = '?';
@@ -35,6 +37,14 @@ bool Field(const std::string& status, const char* key, double* x, double* y) {
   return end != p;
 }
 
+// The value of a "$N=V" line: a positive number, else not taken.
+bool SettingValue(const std::string& line, double* value) {
+  const char* p = line.c_str() + line.find('=') + 1;
+  char* end = nullptr;
+  *value = std::strtod(p, &end);
+  return end != p && *value > 0 && *value < 1e7;
+}
+
 }  // namespace
 
 GrblDriver::GrblDriver(SerialPort* port) : AnsweredLines(port, kGrblBuffer) {}
@@ -47,8 +57,21 @@ PlotterDriver::Result GrblDriver::Wake() {
     std::string line;
     if (r == SerialPort::kOk) r = port_->Await(is_answer, deadline, SerialPort::kStoppable, &line);
     if (r != SerialPort::kOk) return r;
-    if (line == "ok") return r;
+    if (line == "ok") return AskSettings(deadline);
   }
+}
+
+PlotterDriver::Result GrblDriver::AskSettings(Deadline deadline) {
+  Result r = WriteAll("$$\n");
+  std::string line;
+  auto is_answer = [this](const std::string& l) {
+    double value = 0;
+    if (StartsWith(l, "$112=") && SettingValue(l, &value)) z_.rate = value / 60;  // mm/min
+    if (StartsWith(l, "$122=") && SettingValue(l, &value)) z_.accel = value;
+    return l == "ok" || StartsWith(l, "error:");
+  };
+  if (r == SerialPort::kOk) r = port_->Await(is_answer, deadline, SerialPort::kStoppable, &line);
+  return r;
 }
 
 PlotterDriver::Result GrblDriver::Finish(double timeout_s) {
@@ -83,6 +106,12 @@ bool GrblDriver::StoppedAt(double* x_mm, double* y_mm) const {
   return stopped_at_known_;
 }
 
+bool GrblDriver::PlannedAtStop(uint64_t* lines) const {
+  if (planned_at_stop_ < 0) return false;
+  *lines = static_cast<uint64_t>(planned_at_stop_);
+  return true;
+}
+
 bool GrblDriver::HoldStill(Deadline deadline) {
   std::size_t written = 0;
   if (port_->WriteBy(&kFeedHold, 1, deadline, &written) != SerialPort::kOk) return false;
@@ -114,6 +143,9 @@ bool GrblDriver::HoldStill(Deadline deadline) {
     }
     stopped_x_ = x;
     stopped_y_ = y;
+    double free_blocks = 0, free_bytes = 0;
+    if (Field(line, "Bf:", &free_blocks, &free_bytes) && free_blocks >= 0 && free_blocks <= kPlannerBlocks)
+      planned_at_stop_ = kPlannerBlocks - static_cast<int>(free_blocks);
     return true;
   }
   return false;

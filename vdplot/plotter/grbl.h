@@ -21,6 +21,10 @@ class GrblDriver : public AnsweredLines {
   // an alarm locked it, pen up.
   std::string Stop(const PlotterWriter& writer) override;
   bool StoppedAt(double* x_mm, double* y_mm) const override;
+  // From the Bf: of its status after the hold ($10=3).
+  bool PlannedAtStop(uint64_t* lines) const override;
+  // $112 and $122 as its $$ told them.
+  ZLimits ControllerZ() const override { return z_; }
 
  protected:
   bool IsAnswer(const std::string& line) const override;
@@ -39,10 +43,14 @@ class GrblDriver : public AnsweredLines {
   // A line of the stop's own and its answer.
   enum Said { kNotSent, kUnanswered, kAnswered };
   Said Say(const std::string& text, Deadline deadline, std::string* answer);
+  // Its settings ($$): the Z rate and acceleration taken from them.
+  Result AskSettings(Deadline deadline);
+  ZLimits z_;
   bool statuses_ = false;  // the controller has reported its status
   std::string status_;  // the last status report
   double wco_x_ = 0, wco_y_ = 0;  // the work offset, where reported
   bool stopped_at_known_ = false;
+  int planned_at_stop_ = -1;  // blocks; -1 not told
   double stopped_x_ = 0, stopped_y_ = 0;
 };
 

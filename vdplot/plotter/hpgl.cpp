@@ -34,6 +34,7 @@ PlotterDriver::Result HpglDriver::Wake() {
   if (r == SerialPort::kOk) {
     handshake_ = true;
     free_ = free;
+    port_->OnHeld([this] { return AskState(); });
   }
   return r;
 }
@@ -74,17 +75,33 @@ PlotterDriver::Result HpglDriver::AskFree(Deadline deadline, std::size_t* free) 
   return r;
 }
 
+PlotterDriver::Result HpglDriver::AskState() {
+  const uint64_t xoffs = port_->Xoffs();
+  std::string answer;
+  Deadline deadline = Deadline::In(port_->Timeout());
+  Result r = port_->WriteNow("\x1b.O", 3, deadline);
+  if (r == SerialPort::kOk) r = port_->Await(IsNumber, deadline, SerialPort::kStoppable, &answer);
+  if (r == SerialPort::kTimeout && port_->Xoffs() != xoffs) return SerialPort::kOk;
+  if (r == SerialPort::kTimeout) port_->ForgetHold();
+  return r;
+}
+
 // Asked again only once the bytes sent since the last answer could have
 // filled the room it told; a plotter with no room is paused, and waited for.
 PlotterDriver::Result HpglDriver::SendCounted(std::string_view text) {
-  double full_since = -1;
+  double full_since = -1, checked_at = -1;
   while (!text.empty()) {
     if (free_ < kHpglPiece && free_ < text.size()) {
       Result r = AskFree(Deadline::In(port_->Timeout()), &free_);
       if (r != SerialPort::kOk) return r;
       if (free_ < kHpglPiece && free_ < text.size()) {
-        if (full_since < 0) full_since = NowSeconds();
+        if (full_since < 0) full_since = checked_at = NowSeconds();
         port_->Paused("no room", NowSeconds() - full_since);
+        if (NowSeconds() - checked_at >= port_->HeldCheckEvery()) {
+          r = AskState();
+          if (r != SerialPort::kOk) return r;
+          checked_at = NowSeconds();
+        }
         continue;
       }
     }

@@ -16,6 +16,7 @@ class HpglDriver : public PlotterDriver {
  public:
   // The port's writes are paced from here on.
   HpglDriver(SerialPort* port, Flow flow);
+  ~HpglDriver() override { port_->OnHeld(nullptr); }
   // Whether the plotter tells its free buffer.
   Result Wake() override;
   Result Send(std::string_view instruction) override;
@@ -31,6 +32,10 @@ class HpglDriver : public PlotterDriver {
 
  private:
   Result AskFree(Deadline deadline, std::size_t* free);
+  // A paused plotter asked its state (ESC . O): one that answers, or says
+  // XOFF again meanwhile, is there; one that does neither within the
+  // timeout is gone.
+  Result AskState();
   // No more than the plotter said it has room for, then asked again.
   Result SendCounted(std::string_view text);
   Flow flow_;

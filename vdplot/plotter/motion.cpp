@@ -71,14 +71,17 @@ bool ZMove(const std::string& line, double* z, double* feed) {
 
 }  // namespace
 
-PenMoves PenMoveSeconds(const PlotSettings& s) {
+PenMoves PenMoveSeconds(const PlotSettings& s, ZLimits z) {
   if (s.lift_time > 0) return PenMoves{s.lift_time / 2, s.lift_time / 2};
   double z_up = 0, z_down = 0, f_up = 0, f_down = 0;
   if (s.language != Language::kGcode || !ZMove(s.pen_up, &z_up, &f_up) || !ZMove(s.pen_down, &z_down, &f_down))
     return PenMoves{kDefaultLiftSeconds / 2, kDefaultLiftSeconds / 2};
   double dz = std::fabs(z_up - z_down);
   auto seconds = [&](double feed) {
-    return PlanMove(dz, feed > 0 ? feed : s.travel_speed, s.acceleration).Seconds();
+    // A G0 goes at the controller's Z rate where known; a feed no faster than it.
+    double speed = feed > 0 ? feed : z.rate > 0 ? z.rate : s.travel_speed;
+    if (z.rate > 0) speed = std::min(speed, z.rate);
+    return PlanMove(dz, speed, z.accel > 0 ? z.accel : s.acceleration).Seconds();
   };
   return PenMoves{seconds(f_up), seconds(f_down)};
 }
@@ -192,7 +195,10 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
     case PlotOp::kPen:
       if (c.pen != pen_) {
         Finish();
-        if (down_) seconds_ += pen_moves_.up_s;
+        if (down_) {
+          seconds_ += pen_moves_.up_s;
+          ++ups_;
+        }
         // The first pen goes in before the start; a change by hand with
         // `continue` changes nothing.
         bool by_hand = s_.language != Language::kHpgl || c.pen > s_.pen_count;
@@ -206,6 +212,7 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
       if (down_) {
         Finish();
         seconds_ += pen_moves_.up_s;
+        ++ups_;
       }
       down_ = false;
       Segment(OnGrid(c.x), OnGrid(c.y), false);
@@ -214,6 +221,7 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
       if (!down_) {
         Finish();
         seconds_ += pen_moves_.down_s;
+        ++downs_;
       }
       down_ = true;
       Segment(OnGrid(c.x), OnGrid(c.y), true);

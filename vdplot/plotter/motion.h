@@ -32,11 +32,18 @@ double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed,
 // each way); else, for G-code, the moves of the pen-up and pen-down lines
 // (their Z distance at their feed, or at the travel speed for G0, and the
 // acceleration); else kDefaultLiftSeconds.
+// A controller's own Z rate and acceleration (where it tells them: GRBL's
+// $112 and $122) bound those moves. 0: not known.
 constexpr double kDefaultLiftSeconds = 0.15;
 struct PenMoves {
   double up_s, down_s;
 };
-PenMoves PenMoveSeconds(const PlotSettings& settings);
+struct ZLimits {
+  double rate = 0;   // mm/s
+  double accel = 0;  // mm/s^2
+  bool Known() const { return rate > 0 || accel > 0; }
+};
+PenMoves PenMoveSeconds(const PlotSettings& settings, ZLimits z = {});
 
 // Seconds for a pen change: the plotter's own, and one by hand.
 constexpr double kCarouselChangeSeconds = 3;
@@ -52,6 +59,10 @@ class PlotTimer {
   void Add(const PlotCommand& c, std::size_t bytes);
   // The time so far, the moves still planned counted as if the plot ended there.
   double Seconds() const;
+  // The pen's moves timed from here on within the controller's Z limits.
+  void UseZ(ZLimits z) { pen_moves_ = PenMoveSeconds(s_, z); }
+  uint64_t Ups() const { return ups_; }
+  uint64_t Downs() const { return downs_; }
 
  private:
   // A move in the planner, with the fastest its corner with the one before allows.
@@ -76,6 +87,7 @@ class PlotTimer {
   bool down_ = false;
   bool corners_;  // G-code: GRBL plans corner speeds
   PenMoves pen_moves_;
+  uint64_t ups_ = 0, downs_ = 0;
   std::deque<Planned> planned_;  // moves not yet done, the first entered at entry_
   double entry_ = 0;
   // Each planned move's seconds as Seconds() last planned them, kept until

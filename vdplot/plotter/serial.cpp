@@ -187,6 +187,7 @@ SerialPort::Result SerialPort::Take(int wait_ms) {
     for (ssize_t i = 0; i < n; ++i) {
       if (watch_xoff_ && (buf[i] == '\x13' || buf[i] == '\x11')) {
         held_ = buf[i] == '\x13';
+        if (held_) ++xoffs_;
         continue;
       }
       incoming_ += buf[i];
@@ -208,7 +209,7 @@ SerialPort::Result SerialPort::WriteBy(const char* data, std::size_t n, Deadline
 // A plotter held by XOFF is paused, not gone: a stoppable wait waits for it
 // as long as it takes, telling the pause; the last words of a stop do not.
 SerialPort::Result SerialPort::AwaitLine(Deadline* deadline, Stop stop) {
-  int64_t held_since = -1;
+  int64_t held_since = -1, checked_at = -1;
   for (;;) {
     if (stop == kStoppable && StopSignals::Requested()) return Stopped();
     if (Take(0) == kGone) return kGone;
@@ -218,8 +219,14 @@ SerialPort::Result SerialPort::AwaitLine(Deadline* deadline, Stop stop) {
       return kOk;
     }
     if (held_ && stop == kStoppable) {
-      if (held_since < 0) held_since = NowMs();
+      if (held_since < 0) held_since = checked_at = NowMs();
       if (on_pause_) on_pause_("XOFF", static_cast<double>(NowMs() - held_since) / 1000);
+      if (on_held_ && NowMs() - checked_at >= static_cast<int64_t>(HeldCheckEvery() * 1000)) {
+        Result r = on_held_();
+        if (r != kOk) return r;
+        checked_at = NowMs();
+        continue;  // what the answer brought (an XON) is looked at first
+      }
       *deadline = Deadline::In(Timeout());
     }
     int left = deadline->LeftMs();
@@ -270,6 +277,29 @@ SerialPort::Result SerialPort::WriteUntil(const char* data, std::size_t n, Deadl
     n -= static_cast<std::size_t>(w);
     *written += static_cast<std::size_t>(w);
     if (renew) deadline = Deadline::In(Timeout());
+  }
+  return kOk;
+}
+
+SerialPort::Result SerialPort::WriteNow(const char* data, std::size_t n, Deadline deadline) {
+  while (n > 0) {
+    int left = deadline.LeftMs();
+    if (left == 0) {
+      error_ = device_ + ": the plotter takes nothing more (timeout)";
+      return kTimeout;
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    int r = ::poll(&p, 1, std::min(left, kSliceMs));
+    if (r < 0 && errno != EINTR) return Gone(std::strerror(errno));
+    if (r <= 0) continue;
+    if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return Gone("hang-up");
+    ssize_t w = ::write(fd_, data, n);
+    if (w < 0) {
+      if (errno == EAGAIN || errno == EINTR) continue;
+      return Gone(std::strerror(errno));
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
   }
   return kOk;
 }

@@ -4,6 +4,7 @@
 // stop signal.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -35,6 +36,10 @@ class StopSignals {
   static bool Requested();
   static const char* Name();  // "SIGINT" and so on; "" when none came
 };
+
+// How often a paused plotter is asked whether it is still there (or every
+// timeout, where that is shorter).
+constexpr double kHeldCheckEvery = 5;
 
 class SerialPort {
  public:
@@ -79,9 +84,23 @@ class SerialPort {
   void Paused(const char* why, double seconds) const {
     if (on_pause_) on_pause_(why, seconds);
   }
+  // Asked every HeldCheckEvery() seconds while XOFF holds the line in a
+  // stoppable wait, to tell a paused plotter from one that is gone: kOk
+  // goes on waiting, anything else ends the wait with it.
+  using HeldCheck = std::function<Result()>;
+  void OnHeld(HeldCheck check) { on_held_ = std::move(check); }
+  // Writes a device-control instruction past any XOFF and the pacing: the
+  // plotter answers these at once, its buffer full or not.
+  Result WriteNow(const char* data, std::size_t n, Deadline deadline);
+  // The XOFF bytes heard so far.
+  uint64_t Xoffs() const { return xoffs_; }
+  // A plotter taken for gone holds the line no more: the last words of a
+  // stop go out to it all the same.
+  void ForgetHold() { held_ = false; }
 
   const std::string& Error() const { return error_; }
   double Timeout() const { return timeout_ms_ / 1000.0; }
+  double HeldCheckEvery() const { return std::min(kHeldCheckEvery, Timeout()); }
   // The last write ended while the device would take nothing.
   bool Blocked() const { return blocked_; }
 
@@ -96,6 +115,8 @@ class SerialPort {
   Result Stopped();
 
   PauseReport on_pause_;
+  HeldCheck on_held_;
+  uint64_t xoffs_ = 0;
   std::string device_;  // as errors show it
   PortLock lock_;
   std::string error_;

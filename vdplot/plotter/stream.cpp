@@ -90,6 +90,7 @@ class Stream {
   uint64_t index_ = 0;  // commands sent, or passed over to the start
   int32_t held_pen_ = -1;  // the plotter pen in, by this send
   bool first_selection_ = true;
+  double total_s_ = job_.total_s;  // the plot's time, as shown
 };
 
 SendEnd Stream::Run(PlotReader* reader) {
@@ -98,7 +99,6 @@ SendEnd Stream::Run(PlotReader* reader) {
   int32_t first = start.pen >= 0 ? job_.pens.pens[static_cast<std::size_t>(start.pen)] : job_.pens.first;
   if (job_.pens.by_hand && first >= 0) Say("pen " + std::to_string(first) + " goes in before the start");
   port_->OnPause([this](const char* why, double seconds) { pause_.Show(why, seconds); });
-  bar_.Show(0, true);
   Result result = Begin(reader);
   PlotCommand c;
   int read = 1;
@@ -127,6 +127,13 @@ SendEnd Stream::Run(PlotReader* reader) {
 Result Stream::Begin(PlotReader* reader) {
   const SendStart& start = job_.start;
   Result r = driver_->Wake();
+  ZLimits z = driver_->ControllerZ();
+  if (r == kOk && z.Known()) {  // the pen's moves as the controller makes them
+    clock_.UseZ(z);
+    total_s_ = WithControllerZ(job_.total_s, job_.pen_moves, s_, z);
+    bar_.SetTotal(total_s_);
+  }
+  bar_.Show(0, true);
   if (r == kOk && !driver_->Confirms())
     Say("the plotter answers no ESC . B and --flow none has no handshake: sent at the pace of the "
         "time model, slower by a tenth; give --flow xonxoff or rtscts if it has one");
@@ -202,7 +209,7 @@ Result Stream::Finish() {
   clock_.Writer().End(&text_);
   Result r = Flush();
   if (r == kOk) r = driver_->Finish(s_.timeout);
-  if (r == kOk) bar_.Show(job_.total_s, true);
+  if (r == kOk) bar_.Show(total_s_, true);
   return r;
 }
 
@@ -284,12 +291,17 @@ void Stream::Record(const PlotCommand& c) {
 }
 
 // The first recent move on whose line the plotter stopped is where --resume
-// goes on: a stroke cut there from the place it reached.
+// goes on: a stroke cut there from the place it reached. Where the plotter
+// tells what was still planned, the moves before are passed over: drawn
+// whole, though the place may lie on them too.
 void Stream::JournalTheStop() {
   double x_mm = 0, y_mm = 0;
   if (!driver_->StoppedAt(&x_mm, &y_mm)) return;
   const double px = x_mm * 1000, py = y_mm * 1000;
+  uint64_t planned = 0, drawn = 0;
+  if (driver_->PlannedAtStop(&planned) && driver_->DoneLines() > planned) drawn = driver_->DoneLines() - planned;
   for (const SentCommand& s : recent_) {
+    if (s.lines <= drawn) continue;
     if (s.c.op != PlotOp::kMove && s.c.op != PlotOp::kDraw) continue;
     double ax = s.from_x, ay = s.from_y, dx = s.c.x - ax, dy = s.c.y - ay;
     double length2 = dx * dx + dy * dy;

@@ -11,6 +11,7 @@
 #include "vdplot/plotter/console.h"
 #include "vdplot/plotter/plan.h"
 #include "vdplot/plotter/serial.h"
+#include "vdplot/plotter/time.h"
 
 namespace vdplot {
 
@@ -23,6 +24,7 @@ struct SendJob {
   std::string file;    // the plot file, as it was named
   std::string device;  // as the closing line names it
   double total_s = 0;  // the whole plot's time
+  PenMoveCount pen_moves;  // its pen's moves, in that time
   bool progress = false;
 };
 

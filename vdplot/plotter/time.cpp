@@ -31,14 +31,22 @@ void PlotClock::Add(const PlotCommand& c) {
 }
 
 bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
-                  double* seconds) {
+                  double* seconds, PenMoveCount* moves) {
   PlotClock clock(settings, pens);
   clock.Begin();
   PlotCommand c;
   int r;
   while ((r = reader->Next(&c)) == 1) clock.Add(c);
   *seconds = clock.Seconds();
+  if (moves) *moves = PenMoveCount{clock.Ups(), clock.Downs()};
   return r == 0;
+}
+
+double WithControllerZ(double seconds, const PenMoveCount& moves, const PlotSettings& settings,
+                       ZLimits z) {
+  PenMoves assumed = PenMoveSeconds(settings), told = PenMoveSeconds(settings, z);
+  return seconds + static_cast<double>(moves.ups) * (told.up_s - assumed.up_s) +
+         static_cast<double>(moves.downs) * (told.down_s - assumed.down_s);
 }
 
 MeasureClock::MeasureClock(const PlotSettings& settings, const PenTable& pens, Figures* f)

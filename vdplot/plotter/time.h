@@ -31,6 +31,9 @@ class PlotClock {
   double Seconds() const { return timer_.Seconds(); }
   // The writer, for what is sent untimed (a pause's lift, the end).
   PlotterWriter& Writer() { return *writer_; }
+  void UseZ(ZLimits z) { timer_.UseZ(z); }
+  uint64_t Ups() const { return timer_.Ups(); }
+  uint64_t Downs() const { return timer_.Downs(); }
 
  private:
   std::unique_ptr<PlotterWriter> writer_;
@@ -55,9 +58,18 @@ class MeasureClock {
   Figures* f_;
 };
 
-// The whole plot's time. False with the reader's error.
+// How often a plot raises and lowers the pen.
+struct PenMoveCount {
+  uint64_t ups = 0, downs = 0;
+};
+
+// The whole plot's time (and, where asked, its pen moves). False with the
+// reader's error.
 bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
-                  double* seconds);
+                  double* seconds, PenMoveCount* moves = nullptr);
+// That time again with the pen's moves within the controller's Z limits.
+double WithControllerZ(double seconds, const PenMoveCount& moves, const PlotSettings& settings,
+                       ZLimits z);
 // Its figures and its time in one reading. False with the reader's error.
 bool MeasureAndEstimate(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
                         Figures* f, double* seconds);
