@@ -96,9 +96,10 @@ struct Child {
   pid_t pid = -1;
   std::string err_file;
   int input = -1;  // the standard input given, else /dev/null
+  std::string command = "send";
   int Start(const ScratchDir& dir, const std::vector<std::string>& words) {
     err_file = dir / "send.err";
-    std::vector<std::string> argv = {kVdplot, "send"};
+    std::vector<std::string> argv = {kVdplot, command};
     argv.insert(argv.end(), words.begin(), words.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
@@ -364,6 +365,43 @@ TEST_F(Send, GrblStreamsWithinItsBuffer) {
       << "the wake-up line lost, again, then the G-code, then the wait until the machine is still";
   EXPECT_EQ(grbl.cycle_starts, 0) << "continue: nothing held";
   EXPECT_EQ(child.Err().find("put in pen 2"), std::string::npos) << child.Err();
+}
+
+// The plotter's own commands go through the language's writer and wait for
+// the plotter's answers as send does.
+TEST_F(Send, PenHomeAndMoveOnGrbl) {
+  const struct {
+    std::vector<std::string> words;
+    const char* lines;
+    double x, y;
+  } cases[] = {
+      {{"pen", "up"}, "\nM3 S0\nG4 P0\n", 0, 0},
+      {{"pen", "down"}, "\nM3 S90\nG4 P0\n", 0, 0},
+      {{"move", "12.5,-3"}, "\n(vdplot: G-code for a pen plotter)\nG21\nG90\nM3 S0\nG0 X12.5 Y-3\nG4 P0\n", 12.5, -3},
+      {{"home"}, "\n(vdplot: G-code for a pen plotter)\nG21\nG90\nM3 S0\nG0 X0 Y0\nG4 P0\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    Pty plotter;
+    Child run;
+    run.command = c.words[0];
+    std::vector<std::string> words(c.words.begin() + 1, c.words.end());
+    for (const char* w : {"--language", "gcode", "--baud", "115200", "--flow", "none", "--pen-up",
+                          "M3 S0", "--pen-down", "M3 S90"})
+      words.push_back(w);
+    words.push_back(plotter.device);
+    ASSERT_EQ(run.Start(dir, words), 0);
+    Grbl grbl;
+    grbl.x = grbl.y = 7;
+    grbl.Run(plotter, [](std::size_t) { return true; }, 500);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
+    EXPECT_EQ(grbl.received, std::string("\n") + c.lines);
+    if (c.words[0] != "pen") {
+      EXPECT_DOUBLE_EQ(grbl.x, c.x);
+      EXPECT_DOUBLE_EQ(grbl.y, c.y);
+    }
+  }
 }
 
 // --dry-run: everything but the device. The instructions are what send

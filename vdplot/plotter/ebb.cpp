@@ -89,6 +89,11 @@ void EbbWriter::Command(const PlotCommand& c, TextOut* out) {
 
 void EbbWriter::Lift(TextOut* out) { PenUp(out); }
 
+void EbbWriter::Pen(bool down, TextOut* out) {
+  PutCommand(out, "SP", {down ? 0 : 1, DelayMs()});
+  down_ = down;
+}
+
 void EbbWriter::End(TextOut* out) {
   PenUp(out);
   MoveTo(0, 0, s_.travel_speed, out);

@@ -26,6 +26,7 @@ class EbbWriter : public PlotterWriter {
   // step count (HM).
   std::string StopText(bool inside_instruction) const override;
   void Lift(TextOut* out) override;
+  void Pen(bool down, TextOut* out) override;
 
  private:
   void PenUp(TextOut* out);
