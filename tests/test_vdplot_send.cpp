@@ -1354,6 +1354,59 @@ TEST_F(Draws, EbbBoardDrawsThePlotAndComesHome) {
   EXPECT_FALSE(board.enabled) << "the motors off";
 }
 
+// The plotter's own commands on HP-GL (one that tells its buffer) and EBB
+// stand-ins: each sent whole and answered before the command ends.
+TEST_F(Draws, OwnCommandsOnHpglAndEbb) {
+  auto run = [&](std::vector<std::string> words, const std::function<void(const std::atomic<bool>&)>& stand_in) {
+    child.command = words[0];
+    words.erase(words.begin());
+    words.push_back(pty.device);
+    for (const char* w : {"--baud", "115200", "--flow", "none"}) words.push_back(w);
+    EXPECT_EQ(child.Start(dir, words), 0);
+    std::atomic<bool> done{false};
+    std::thread plotter([&] { stand_in(done); });
+    int status = child.Wait();
+    done = true;
+    plotter.join();
+    return status;
+  };
+  const struct {
+    std::vector<std::string> words;
+    const char* kept;
+  } hpgl[] = {
+      {{"pen", "down", "--language", "hpgl"}, "PD;\n"},
+      {{"move", "10,5", "--language", "hpgl"}, "IN;\nPU400,200;\n"},
+      {{"home", "--language", "hpgl"}, "IN;\nPU0,0;\n"},
+  };
+  for (const auto& c : hpgl) {
+    SCOPED_TRACE(c.words[0]);
+    HpglPlotter plotter;
+    plotter.xon_xoff = false;
+    plotter.answers = true;
+    EXPECT_EQ(run(c.words, [&](const std::atomic<bool>& done) { plotter.Run(pty, done); }), 0) << child.Err();
+    EXPECT_EQ(plotter.kept, c.kept);
+  }
+  const struct {
+    std::vector<std::string> words;
+    double x, y;
+    bool down;
+  } ebb[] = {
+      {{"move", "10,5", "--language", "ebb"}, 10, 5, false},
+      {{"pen", "down", "--language", "ebb"}, 10, 5, true},
+      {{"home", "--language", "ebb"}, 0, 0, false},
+  };
+  EbbBoard board;  // one board: each command goes on from the last
+  board.motor1 = 800;  // somewhere after a stop
+  for (const auto& c : ebb) {
+    SCOPED_TRACE(c.words[0]);
+    EXPECT_EQ(run(c.words, [&](const std::atomic<bool>& done) { board.Run(pty, done); }), 0) << child.Err();
+    EXPECT_TRUE(board.faults.empty()) << board.faults.front();
+    EXPECT_NEAR(board.At().x, c.x, kTolerance);
+    EXPECT_NEAR(board.At().y, c.y, kTolerance);
+    EXPECT_EQ(board.paper.down, c.down);
+  }
+}
+
 // Ctrl+C on an EBB board: the queued moves stopped (ES), then the pen up and
 // home; on an HP-GL plotter that tells its buffer, the buffer cleared
 // (ESC . K) before the pen goes up.

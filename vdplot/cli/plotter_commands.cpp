@@ -58,17 +58,20 @@ int Settle(const char* command, const CommandLine& line, std::size_t words, Plot
   return 0;
 }
 
-// The writer's instructions for a move with the pen up to (x, y) mm.
-std::string MoveText(const PlotSettings& settings, double x_mm, double y_mm) {
+// The writer's instructions that take the pen up to (x, y) mm, or home.
+// An EBB board does not tell where it stands: it goes home first.
+std::string PlaceText(const PlotSettings& settings, double x_mm, double y_mm, bool home) {
   PenTable pens;
   std::string error;
   PlotterPenTable(settings, &pens, &error);
   std::unique_ptr<PlotterWriter> writer = MakeWriter(settings, pens);
   TextOut out;
   writer->Begin(&out);  // the pen raised
-  writer->Command(PlotCommand{PlotOp::kMove, 0, static_cast<int32_t>(std::lround(x_mm * 1000)),
-                              static_cast<int32_t>(std::lround(y_mm * 1000))},
-                  &out);
+  if (home || settings.language == Language::kEbb) writer->Home(&out);
+  if (!home)
+    writer->Command(PlotCommand{PlotOp::kMove, 0, static_cast<int32_t>(std::lround(x_mm * 1000)),
+                                static_cast<int32_t>(std::lround(y_mm * 1000))},
+                    &out);
   return std::string(out.View());
 }
 
@@ -87,19 +90,11 @@ int RunPen(const CommandLine& line) {
   return SendInstructions("pen", settings, device, std::string(out.View()));
 }
 
-// Whether the language can take the carriage somewhere: 0, else the status.
-int CheckMoves(const char* command, const PlotSettings& settings) {
-  if (settings.language == Language::kEbb)
-    return Fail(command, "an EBB board does not tell where it stands: not for EBB yet", 1);
-  return 0;
-}
-
 int RunHome(const CommandLine& line) {
   PlotSettings settings;
   std::string device;
   if (int status = Settle("home", line, 0, &settings, &device); status != 0) return status;
-  if (int status = CheckMoves("home", settings); status != 0) return status;
-  return SendInstructions("home", settings, device, MoveText(settings, 0, 0));
+  return SendInstructions("home", settings, device, PlaceText(settings, 0, 0, true));
 }
 
 // "X,Y" in millimetres.
@@ -121,8 +116,7 @@ int RunMove(const CommandLine& line) {
   PlotSettings settings;
   std::string device;
   if (int status = Settle("move", line, 1, &settings, &device); status != 0) return status;
-  if (int status = CheckMoves("move", settings); status != 0) return status;
-  return SendInstructions("move", settings, device, MoveText(settings, x, y));
+  return SendInstructions("move", settings, device, PlaceText(settings, x, y, false));
 }
 
 // The settings a plotter's own command reads.
@@ -150,7 +144,7 @@ const CommandSpec kHomeCommand = {
     .arguments = "[DEVICE]",
     .summary = "the pen up and back to the origin",
     .text = "Raises the pen and takes it back to the origin (after a stop, say), and\n"
-            "waits until the plotter is there. HP-GL and G-code plotters.\n",
+            "waits until the plotter is there. HP-GL PU0,0, G-code G0 X0 Y0, EBB HM.\n",
     .reads_drawing = false,
     .settings = PlotterSettingKeys(),
     .run = RunHome,
@@ -161,7 +155,8 @@ const CommandSpec kMoveCommand = {
     .arguments = "X,Y [DEVICE]",
     .summary = "the pen up to a place, in mm",
     .text = "Raises the pen and takes it to X,Y millimetres from the origin, and waits\n"
-            "until the plotter is there. HP-GL and G-code plotters.\n",
+            "until the plotter is there. An EBB board, which does not tell where it\n"
+            "stands, goes there by way of the origin (HM).\n",
     .reads_drawing = false,
     .settings = PlotterSettingKeys(),
     .run = RunMove,

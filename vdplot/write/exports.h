@@ -30,6 +30,11 @@ class PlotterWriter {
   virtual void Lift(TextOut* out) = 0;
   // The pen raised or lowered where it stands, whatever the writer knows of it.
   virtual void Pen(bool down, TextOut* out) = 0;
+  // The pen raised and back at the origin.
+  virtual void Home(TextOut* out) {
+    Lift(out);
+    Command(PlotCommand{PlotOp::kMove, 0, 0, 0}, out);
+  }
 };
 
 // HP-GL in plotter units of 0.025 mm: IN; SPn; PUx,y; PDx,y,...; SP0;
