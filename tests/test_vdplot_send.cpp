@@ -1918,6 +1918,35 @@ TEST_F(ToRealGrbl, OnePenPlotWithoutATerminalIsSent) {
   EXPECT_EQ(Differences(BlocksDrawn(grbl.Blocks()), PlotStrokes(plot), kStepTolerance, false), "");
 }
 
+// The plotter's own commands: each ends once GRBL has done it, the machine
+// where it was sent.
+TEST_F(ToRealGrbl, PenMoveAndHomeEndWhereTheyWereSent) {
+  const struct {
+    std::vector<std::string> words;
+    double x, y, z;
+  } steps[] = {
+      {{"move", "20,10"}, 20, 10, 1},  // the pen up at Z1 (QuickPen)
+      {{"pen", "down"}, 20, 10, 0},
+      {{"pen", "up"}, 20, 10, 1},
+      {{"home"}, 0, 0, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.words[0]);
+    child.command = step.words[0];
+    std::vector<std::string> words(step.words.begin() + 1, step.words.end());
+    for (const std::string& w : Words({})) words.push_back(w);
+    words.erase(std::find(words.begin(), words.end(), "p.plt"));
+    ASSERT_EQ(child.Start(dir, words), 0);
+    EXPECT_EQ(child.Wait(), 0) << child.Err();
+    grbl_host::Block at;
+    ASSERT_TRUE(grbl.Place(&at));
+    EXPECT_NEAR(at.x, step.x, kStepTolerance);
+    EXPECT_NEAR(at.y, step.y, kStepTolerance);
+    EXPECT_NEAR(at.z, step.z, kStepTolerance);
+  }
+  ExpectTheRules();
+}
+
 // Needs: M0 never sent (continue: no pause at all) nor waited for.
 TEST_F(ToRealGrbl, ManyPensWithContinueAreSent) {
   ASSERT_EQ(child.Start(dir, Words({"--pen-change", "continue"})), 0);
