@@ -642,6 +642,14 @@ TEST_F(Send, ASecondSendIsToldWhoHoldsThePort) {
     EXPECT_EQ(ReadFile(file), hdb);
   }
   EXPECT_EQ(pty.Take(200), "") << "nothing sent by the second";
+  // Nor by the plotter's own commands.
+  Child home;
+  home.command = "home";
+  ASSERT_EQ(home.Start(other, {pty.device, "--flow", "none"}), 0);
+  EXPECT_EQ(home.Wait(), 3);
+  EXPECT_EQ(home.Err().rfind("vdplot home: " + pty.device + " is busy: process " + std::to_string(child.pid), 0), 0u)
+      << home.Err();
+  EXPECT_EQ(pty.Take(200), "") << "nothing sent by home";
   kill(child.pid, SIGINT);
   pty.Say("\x11");
   for (std::string more; !(more = pty.Take(300)).empty();) {
