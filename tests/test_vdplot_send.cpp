@@ -1394,6 +1394,12 @@ TEST_F(Draws, OwnCommandsOnHpglAndEbb) {
     EXPECT_EQ(run(c.words, [&](const std::atomic<bool>& done) { plotter.Run(pty, done); }), 0) << child.Err();
     EXPECT_EQ(plotter.kept, c.kept);
   }
+  // One that tells nothing back is written to, and the command says so.
+  HpglPlotter mute;
+  mute.xon_xoff = false;
+  EXPECT_EQ(run({"pen", "up", "--language", "hpgl"}, [&](const std::atomic<bool>& done) { mute.Run(pty, done); }), 0);
+  EXPECT_EQ(mute.kept, "PU;\n");
+  EXPECT_NE(child.Err().find("none confirmed"), std::string::npos) << child.Err();
   const struct {
     std::vector<std::string> words;
     double x, y;

@@ -42,7 +42,12 @@ int SendInstructions(const char* command, const PlotSettings& settings, const st
                         : r == SerialPort::kStopped ? std::string("stopped (") + StopSignals::Name() + ")"
                                                     : port.Error();
   port.Close();
-  if (r == SerialPort::kOk && driver->Refusal().empty()) return 0;
+  if (r == SerialPort::kOk && driver->Refusal().empty()) {
+    if (!driver->Confirms())
+      Fail(command, "written to " + Visible(device) + ", none confirmed: the plotter tells nothing back "
+                    "(--flow none, no answer to ESC . B)", 0);
+    return 0;
+  }
   return Fail(command, failure, r == SerialPort::kStopped ? 130 : 3);
 }
 
