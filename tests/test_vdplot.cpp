@@ -1036,22 +1036,22 @@ std::string SettingsKept(const ScratchDir& dir) {
 TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   ScratchDir dir;
   // Device, language, baud (wrong, then right), flow (wrong, then right),
-  // pens, drawing speed kept, travel speed, the G-code lines, feed, the
-  // pens' colours and widths and the travel, the pen-change policy and the
-  // acceleration kept.
-  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\nM3 S0\n\n2000\n\n\n\n\n\n");
+  // pens, drawing speed kept, travel speed, the lift time kept, the
+  // timeout, the G-code lines, feed, the pens' colours and widths and the
+  // travel, the pen-change policy and the acceleration kept.
+  auto r = RunSetupWith(dir, "/dev/ttyUSB7\ngcode\n1234\n115200\nfast\nrtscts\n0:1 3:2\n\n40\n\n12\nM3 S0\n\n2000\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("baud: one of 1200"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("flow: none, xonxoff or rtscts"), std::string::npos);
   const std::string want =
       "device = /dev/ttyUSB7\nlanguage = gcode\nbaud = 115200\nflow = rtscts\npens = 0:1 3:2\n"
-      "draw_speed = 25\ntravel_speed = 40\nlift_time = 0\ntimeout = 30\npen_up = M3 S0\n"
+      "draw_speed = 25\ntravel_speed = 40\nlift_time = 0\ntimeout = 12\npen_up = M3 S0\n"
       "pen_down = G1 Z0 F1000\nfeed = 2000\npen_width = 0.3\npen_colours = \npen_widths = \n"
       "palette = paper\ntravel = \npen_count = 8\npen_change = wait\nacceleration = 1000\n"
       "steps_per_mm = 80\nx_sign = 1\ny_sign = 1\npen_up_height = 16000\npen_down_height = 12000\nsimplify = 0\n";
   EXPECT_EQ(SettingsKept(dir), want);
   // Enter keeps each value read back from the file.
-  r = RunSetupWith(dir, std::string(15, '\n'));
+  r = RunSetupWith(dir, std::string(17, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("[/dev/ttyUSB7]"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
@@ -1061,13 +1061,13 @@ TEST(VdplotSetup, AnswersAreKeptAndWrongOnesAskedAgain) {
   EXPECT_NE(r.err.find("nothing saved"), std::string::npos);
   EXPECT_EQ(SettingsKept(dir), want);
   // "-" empties the device; HP-GL asks nothing about G-code.
-  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "-\nhpgl\n\n\n-\n\n\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.find("G-code that raises"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("device = \nlanguage = hpgl\n"), std::string::npos);
   EXPECT_NE(SettingsKept(dir).find("pens = \n"), std::string::npos);
   // A "#" would turn the rest of the line into a comment: refused.
-  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n\n\n");
+  r = RunSetupWith(dir, "/dev/tty#1\n/dev/ttyS1\n\n\n\n\n\n\n\n\n\n\n\n\n\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(SettingsKept(dir).find("device = /dev/ttyS1\n"), std::string::npos);
 }
@@ -1100,6 +1100,142 @@ TEST(VdplotSetup, KeepsTheUsersFileItsCommentsAndItsLink) {
   r = RunSetupWith(dir, std::string(40, '\n'));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(ReadFile(dir / "dotfiles/plot.conf"), kept);
+}
+
+// The settings before any section are the defaults; a [NAME] section is a
+// plotter's profile, read over them only when named.
+TEST(VdplotProfiles, AProfileGoesOverTheDefaults) {
+  ScratchDir dir;
+  WriteFile(dir / "plot.conf",
+            "baud = 19200\nlanguage = hpgl\n\n[a3-grbl]  # the big one\nlanguage = gcode\n"
+            "baud = 115200\npen_up = M3 S0\n[7475a]\npen_count = 6\n");
+  const struct {
+    const char* profile;
+    const char* language;
+    int baud, pen_count;
+    const char* pen_up;
+  } cases[] = {
+      {"", "hpgl", 19200, 8, "G0 Z5"},
+      {"a3-grbl", "gcode", 115200, 8, "M3 S0"},
+      {"7475a", "hpgl", 19200, 6, "G0 Z5"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.profile);
+    PlotSettings settings;
+    std::string error;
+    ASSERT_TRUE(LoadSettings(dir / "plot.conf", &settings, &error, c.profile)) << error;
+    EXPECT_STREQ(LanguageName(settings.language), c.language);
+    EXPECT_EQ(settings.baud, c.baud);
+    EXPECT_EQ(settings.pen_count, c.pen_count);
+    EXPECT_EQ(settings.pen_up, c.pen_up);
+  }
+}
+
+TEST(VdplotProfiles, MissingProfilesAndBadSectionsAreErrors) {
+  ScratchDir dir;
+  const std::string path = dir / "plot.conf";
+  const struct {
+    const char* text;
+    const char* profile;
+    std::string error;
+  } cases[] = {
+      {"baud = 9600\n[a3]\nbaud = 19200\n", "a4", path + ": no plotter profile [a4]"},
+      {"baud = 9600\n", "a3", path + ": no plotter profile [a3]"},
+      {"[a3\nbaud = 9600\n", "", path + ":1: expected [NAME], a profile's name of letters, digits, "
+                                       "'-', '_' and '.'"},
+      {"[]\n", "", path + ":1: expected [NAME], a profile's name of letters, digits, '-', '_' and '.'"},
+      {"[my plotter]\n", "", path + ":1: expected [NAME], a profile's name of letters, digits, '-', "
+                                    "'_' and '.'"},
+      // A fault in a profile not chosen is found all the same.
+      {"baud = 9600\n[a3]\nbaud = fast\n[b]\n", "b", path + ":3: baud: a baud rate such as 9600 or 115200"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    WriteFile(path, c.text);
+    PlotSettings settings;
+    std::string error;
+    EXPECT_FALSE(LoadSettings(path, &settings, &error, c.profile));
+    EXPECT_EQ(error, c.error);
+  }
+  PlotSettings settings;
+  std::string error;
+  EXPECT_FALSE(LoadSettings(dir / "missing.conf", &settings, &error, "a3")) << "no file, no profile";
+  EXPECT_NE(error.find("no plotter profile [a3]"), std::string::npos) << error;
+  EXPECT_FALSE(LoadSettings(path, &settings, &error, "../x"));
+}
+
+// Saving a profile rewrites only its section (made at the end where it is
+// new); the defaults and the other profiles stay byte for byte.
+TEST(VdplotProfiles, SavingAProfileLeavesTheRestOfTheFile) {
+  ScratchDir dir;
+  const std::string path = dir / "plot.conf";
+  const std::string defaults = "# mine\nbaud = 9600\n\n", other = "[7475a]\nbaud = 2400  # slow\n";
+  WriteFile(path, defaults + other);
+  PlotSettings grbl;
+  grbl.language = Language::kGcode;
+  grbl.baud = 115200;
+  std::string error;
+  ASSERT_TRUE(SaveSettings(path, grbl, &error, "a3-grbl")) << error;
+  std::string text = ReadFile(path);
+  EXPECT_EQ(text.compare(0, defaults.size() + other.size(), defaults + other), 0) << text;
+  EXPECT_NE(text.find("\n\n[a3-grbl]\n"), std::string::npos) << text;
+  PlotSettings read;
+  ASSERT_TRUE(LoadSettings(path, &read, &error, "a3-grbl")) << error;
+  EXPECT_EQ(read.language, Language::kGcode);
+  EXPECT_EQ(read.baud, 115200);
+  // The profile in the middle saved: its own lines change, its new
+  // settings go before the next section, the rest stays.
+  PlotSettings slow;
+  ASSERT_TRUE(LoadSettings(path, &slow, &error, "7475a")) << error;
+  EXPECT_EQ(slow.baud, 2400);
+  slow.baud = 4800;
+  ASSERT_TRUE(SaveSettings(path, slow, &error, "7475a")) << error;
+  text = ReadFile(path);
+  EXPECT_EQ(text.compare(0, defaults.size(), defaults), 0) << text;
+  EXPECT_NE(text.find("[7475a]\nbaud = 4800  # slow\n"), std::string::npos) << text;
+  EXPECT_LT(text.find("\ndevice = "), text.find("[a3-grbl]")) << text;
+  PlotSettings top, again;
+  ASSERT_TRUE(LoadSettings(path, &top, &error)) << error;
+  EXPECT_EQ(top.baud, 9600);
+  EXPECT_EQ(top.language, Language::kHpgl);
+  ASSERT_TRUE(LoadSettings(path, &again, &error, "a3-grbl")) << error;
+  EXPECT_EQ(again.baud, 115200);
+  ASSERT_TRUE(LoadSettings(path, &again, &error, "7475a")) << error;
+  EXPECT_EQ(again.baud, 4800);
+  // Saved again unchanged, it stays byte for byte.
+  ASSERT_TRUE(SaveSettings(path, again, &error, "7475a")) << error;
+  EXPECT_EQ(ReadFile(path), text);
+}
+
+// --plotter is taken by every command that reads settings and by setup.
+TEST(VdplotProfiles, PlotterChoosesTheProfileOnTheCommandLine) {
+  ScratchDir dir;
+  ASSERT_EQ(mkdir((dir / "vd-tools").c_str(), 0755), 0);
+  WriteFile(dir / "vd-tools/plot.conf", "pen_up = G0 Z5\n[a3-grbl]\npen_up = M3 S7\n");
+  WriteFile(dir / "h.plt", "SP 1\r\nMA 0,0\r\nPA 10,10\r\n");
+  auto r = Vdplot({"gcode", "h.plt", "-", "--plotter", "a3-grbl"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("M3 S7\n"), std::string::npos) << r.out;
+  r = Vdplot({"gcode", "h.plt", "-"}, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.find("M3 S7"), std::string::npos) << "no profile named, the defaults";
+  r = Vdplot({"stats", "h.plt", "--plotter=a4"}, dir);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "vdplot: " + dir / "vd-tools/plot.conf" + ": no plotter profile [a4]\n");
+  // setup --plotter writes that profile and nothing else.
+  WriteFile(dir / "answers", "/dev/ttyUSB5\n" + std::string(40, '\n'));
+  r = testing_support::Run({"/bin/sh", "-c", "exec \"$0\" setup --plotter 7475a < answers", kVdplot}, dir.path(),
+                            {"XDG_CONFIG_HOME=" + dir.path()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text = ReadFile(dir / "vd-tools/plot.conf");
+  EXPECT_EQ(text.rfind("pen_up = G0 Z5\n[a3-grbl]\npen_up = M3 S7\n\n[7475a]\n", 0), 0u) << text;
+  PlotSettings settings;
+  std::string error;
+  ASSERT_TRUE(LoadSettings(dir / "vd-tools/plot.conf", &settings, &error, "7475a")) << error;
+  EXPECT_EQ(settings.device, "/dev/ttyUSB5");
+  PlotSettings defaults;
+  ASSERT_TRUE(LoadSettings(dir / "vd-tools/plot.conf", &defaults, &error)) << error;
+  EXPECT_EQ(defaults.device, "");
 }
 
 }  // namespace

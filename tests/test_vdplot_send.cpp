@@ -96,9 +96,10 @@ struct Child {
   pid_t pid = -1;
   std::string err_file;
   int input = -1;  // the standard input given, else /dev/null
+  std::string command = "send";
   int Start(const ScratchDir& dir, const std::vector<std::string>& words) {
     err_file = dir / "send.err";
-    std::vector<std::string> argv = {kVdplot, "send"};
+    std::vector<std::string> argv = {kVdplot, command};
     argv.insert(argv.end(), words.begin(), words.end());
     std::vector<char*> cargv;
     for (auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
@@ -378,6 +379,43 @@ TEST_F(Send, GrblStreamsWithinItsBuffer) {
   EXPECT_EQ(child.Err().find("put in pen 2"), std::string::npos) << child.Err();
 }
 
+// The plotter's own commands go through the language's writer and wait for
+// the plotter's answers as send does.
+TEST_F(Send, PenHomeAndMoveOnGrbl) {
+  const struct {
+    std::vector<std::string> words;
+    const char* lines;
+    double x, y;
+  } cases[] = {
+      {{"pen", "up"}, "\nM3 S0\nG4 P0\n", 0, 0},
+      {{"pen", "down"}, "\nM3 S90\nG4 P0\n", 0, 0},
+      {{"move", "12.5,-3"}, "\n(vdplot: G-code for a pen plotter)\nG21\nG90\nM3 S0\nG0 X12.5 Y-3\nG4 P0\n", 12.5, -3},
+      {{"home"}, "\n(vdplot: G-code for a pen plotter)\nG21\nG90\nM3 S0\nG0 X0 Y0\nG4 P0\n", 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    Pty plotter;
+    Child run;
+    run.command = c.words[0];
+    std::vector<std::string> words(c.words.begin() + 1, c.words.end());
+    for (const char* w : {"--language", "gcode", "--baud", "115200", "--flow", "none", "--pen-up",
+                          "M3 S0", "--pen-down", "M3 S90"})
+      words.push_back(w);
+    words.push_back(plotter.device);
+    ASSERT_EQ(run.Start(dir, words), 0);
+    Grbl grbl;
+    grbl.x = grbl.y = 7;
+    grbl.Run(plotter, [](std::size_t) { return true; }, 500);
+    EXPECT_EQ(run.Wait(), 0) << run.Err();
+    EXPECT_TRUE(grbl.faults.empty()) << grbl.faults.front();
+    EXPECT_EQ(grbl.received, std::string("\n") + c.lines);
+    if (c.words[0] != "pen") {
+      EXPECT_DOUBLE_EQ(grbl.x, c.x);
+      EXPECT_DOUBLE_EQ(grbl.y, c.y);
+    }
+  }
+}
+
 // --dry-run: everything but the device. The instructions are what send
 // would write (G-code: the export without its pauses), the changes by hand
 // and the time are said, and no device is opened (none is there).
@@ -651,6 +689,14 @@ TEST_F(Send, ASecondSendIsToldWhoHoldsThePort) {
     EXPECT_EQ(ReadFile(file), hdb);
   }
   EXPECT_EQ(pty.Take(200), "") << "nothing sent by the second";
+  // Nor by the plotter's own commands.
+  Child home;
+  home.command = "home";
+  ASSERT_EQ(home.Start(other, {pty.device, "--flow", "none"}), 0);
+  EXPECT_EQ(home.Wait(), 3);
+  EXPECT_EQ(home.Err().rfind("vdplot home: " + pty.device + " is busy: process " + std::to_string(child.pid), 0), 0u)
+      << home.Err();
+  EXPECT_EQ(pty.Take(200), "") << "nothing sent by home";
   kill(child.pid, SIGINT);
   pty.Say("\x11");
   for (std::string more; !(more = pty.Take(300)).empty();) {
@@ -1441,6 +1487,65 @@ TEST_F(Draws, EbbBoardDrawsThePlotAndComesHome) {
   EXPECT_FALSE(board.enabled) << "the motors off";
 }
 
+// The plotter's own commands on HP-GL (one that tells its buffer) and EBB
+// stand-ins: each sent whole and answered before the command ends.
+TEST_F(Draws, OwnCommandsOnHpglAndEbb) {
+  auto run = [&](std::vector<std::string> words, const std::function<void(const std::atomic<bool>&)>& stand_in) {
+    child.command = words[0];
+    words.erase(words.begin());
+    words.push_back(pty.device);
+    for (const char* w : {"--baud", "115200", "--flow", "none"}) words.push_back(w);
+    EXPECT_EQ(child.Start(dir, words), 0);
+    std::atomic<bool> done{false};
+    std::thread plotter([&] { stand_in(done); });
+    int status = child.Wait();
+    done = true;
+    plotter.join();
+    return status;
+  };
+  const struct {
+    std::vector<std::string> words;
+    const char* kept;
+  } hpgl[] = {
+      {{"pen", "down", "--language", "hpgl"}, "PD;\n"},
+      {{"move", "10,5", "--language", "hpgl"}, "IN;\nPU400,200;\n"},
+      {{"home", "--language", "hpgl"}, "IN;\nPU0,0;\n"},
+  };
+  for (const auto& c : hpgl) {
+    SCOPED_TRACE(c.words[0]);
+    HpglPlotter plotter;
+    plotter.xon_xoff = false;
+    plotter.answers = true;
+    EXPECT_EQ(run(c.words, [&](const std::atomic<bool>& done) { plotter.Run(pty, done); }), 0) << child.Err();
+    EXPECT_EQ(plotter.kept, c.kept);
+  }
+  // One that tells nothing back is written to, and the command says so.
+  HpglPlotter mute;
+  mute.xon_xoff = false;
+  EXPECT_EQ(run({"pen", "up", "--language", "hpgl"}, [&](const std::atomic<bool>& done) { mute.Run(pty, done); }), 0);
+  EXPECT_EQ(mute.kept, "PU;\n");
+  EXPECT_NE(child.Err().find("none confirmed"), std::string::npos) << child.Err();
+  const struct {
+    std::vector<std::string> words;
+    double x, y;
+    bool down;
+  } ebb[] = {
+      {{"move", "10,5", "--language", "ebb"}, 10, 5, false},
+      {{"pen", "down", "--language", "ebb"}, 10, 5, true},
+      {{"home", "--language", "ebb"}, 0, 0, false},
+  };
+  EbbBoard board;  // one board: each command goes on from the last
+  board.motor1 = 800;  // somewhere after a stop
+  for (const auto& c : ebb) {
+    SCOPED_TRACE(c.words[0]);
+    EXPECT_EQ(run(c.words, [&](const std::atomic<bool>& done) { board.Run(pty, done); }), 0) << child.Err();
+    EXPECT_TRUE(board.faults.empty()) << board.faults.front();
+    EXPECT_NEAR(board.At().x, c.x, kTolerance);
+    EXPECT_NEAR(board.At().y, c.y, kTolerance);
+    EXPECT_EQ(board.paper.down, c.down);
+  }
+}
+
 // Ctrl+C on an EBB board: the queued moves stopped (ES), then the pen up and
 // home; on an HP-GL plotter that tells its buffer, the buffer cleared
 // (ESC . K) before the pen goes up.
@@ -1978,6 +2083,35 @@ TEST_F(ToRealGrbl, OnePenPlotWithoutATerminalIsSent) {
   EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos) << "the first pen needs no pause";
   ExpectTheRules();
   ExpectDrawn();
+}
+
+// The plotter's own commands: each ends once GRBL has done it, the machine
+// where it was sent.
+TEST_F(ToRealGrbl, PenMoveAndHomeEndWhereTheyWereSent) {
+  const struct {
+    std::vector<std::string> words;
+    double x, y, z;
+  } steps[] = {
+      {{"move", "20,10"}, 20, 10, 1},  // the pen up at Z1 (QuickPen)
+      {{"pen", "down"}, 20, 10, 0},
+      {{"pen", "up"}, 20, 10, 1},
+      {{"home"}, 0, 0, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.words[0]);
+    child.command = step.words[0];
+    std::vector<std::string> words(step.words.begin() + 1, step.words.end());
+    for (const std::string& w : Words({})) words.push_back(w);
+    words.erase(std::find(words.begin(), words.end(), "p.plt"));
+    ASSERT_EQ(child.Start(dir, words), 0);
+    EXPECT_EQ(child.Wait(), 0) << child.Err();
+    grbl_host::Block at;
+    ASSERT_TRUE(grbl.Place(&at));
+    EXPECT_NEAR(at.x, step.x, kStepTolerance);
+    EXPECT_NEAR(at.y, step.y, kStepTolerance);
+    EXPECT_NEAR(at.z, step.z, kStepTolerance);
+  }
+  ExpectTheRules();
 }
 
 // Needs: M0 never sent (continue: no pause at all) nor waited for.

@@ -37,6 +37,7 @@ std::vector<TakenOption> OptionsOf(const CommandSpec& command) {
   for (const OptionSpec& o : command.options) taken.push_back(TakenFrom(OptionGroup::kOwn, o));
   if (command.reads_drawing)
     for (const OptionSpec& o : InputOptionSpecs()) taken.push_back(TakenFrom(OptionGroup::kInput, o));
+  if (!command.settings.empty()) taken.push_back(TakenFrom(OptionGroup::kSetting, kPlotterOption));
   for (const Setting& setting : AllSettings())
     for (const char* key : command.settings)
       if (std::string(key) == setting.key) taken.push_back(Taken(setting));
@@ -112,7 +113,12 @@ bool ParseCommandLine(const CommandSpec& command, const Args& args, CommandLine*
 
 bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings) {
   std::string error;
-  if (!LoadSettings(SettingsPath(), settings, &error)) {
+  const std::string* profile = Option(line, kPlotterOption.name);
+  if (profile != nullptr && !IsProfileName(*profile)) {
+    std::fprintf(stderr, "vdplot: --plotter: a profile's name of letters, digits, '-', '_' and '.'\n");
+    return false;
+  }
+  if (!LoadSettings(SettingsPath(), settings, &error, profile != nullptr ? *profile : "")) {
     std::fprintf(stderr, "vdplot: %s\n", error.c_str());
     return false;
   }

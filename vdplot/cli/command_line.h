@@ -52,6 +52,12 @@ struct CommandSpec {
   int (*run)(const CommandLine& line) = nullptr;
 };
 
+// --plotter NAME: the settings file's [NAME] profile over its defaults.
+// Every command that reads settings takes it, and setup.
+inline constexpr OptionSpec kPlotterOption = {
+    .name = "--plotter", .kind = OptionKind::kText, .value = "NAME",
+    .help = "the settings of the file's [NAME] profile over those before any profile"};
+
 // Where an option a command takes comes from.
 enum class OptionGroup { kOwn, kInput, kSetting };
 
@@ -73,8 +79,8 @@ TakenOption TakenFrom(OptionGroup group, const OptionSpec& spec);
 const std::vector<OptionSpec>& InputOptionSpecs();
 const char* InputHelp();
 
-// Every option `command` takes: its own, the input's, then its settings' in
-// the order of the settings table.
+// Every option `command` takes: its own, the input's, then, where it reads
+// settings, --plotter and its settings' in the order of the settings table.
 std::vector<TakenOption> OptionsOf(const CommandSpec& command);
 
 // Reads `args` as `command` declares them. False with a message printed.
@@ -88,8 +94,9 @@ int Refuse(const std::string& error, int status = 2);
 const std::string* Option(const CommandLine& line, const std::string& name);
 bool HasOption(const CommandLine& line, const std::string& name);
 
-// The settings file read, then the options of `line` that name settings
-// (--baud 19200 sets baud). False with a message printed.
+// The settings file read (with the profile --plotter names), then the
+// options of `line` that name settings (--baud 19200 sets baud). False with
+// a message printed.
 bool LoadSettingsFor(const CommandLine& line, PlotSettings* settings);
 
 }  // namespace vdplot

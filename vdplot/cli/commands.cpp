@@ -5,7 +5,7 @@ namespace vdplot {
 const std::vector<const CommandSpec*>& AllCommands() {
   static const std::vector<const CommandSpec*> kCommands = {
       &kViewCommand, &kStatsCommand, &kSvgCommand,      &kHpglCommand, &kGcodeCommand, &kPdfCommand,
-      &kPngCommand,  &kVdCommand,    &kOptimiseCommand, &kSendCommand, &kSetupCommand,
+      &kPngCommand,  &kVdCommand,    &kOptimiseCommand, &kSendCommand, &kPenCommand, &kHomeCommand, &kMoveCommand, &kSetupCommand,
   };
   return kCommands;
 }

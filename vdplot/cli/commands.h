@@ -23,6 +23,9 @@ extern const CommandSpec kVdCommand;
 extern const CommandSpec kOptimiseCommand;
 extern const CommandSpec kSendCommand;
 extern const CommandSpec kSetupCommand;
+extern const CommandSpec kPenCommand;
+extern const CommandSpec kHomeCommand;
+extern const CommandSpec kMoveCommand;
 
 // Every command, in the order vdplot --help lists them.
 const std::vector<const CommandSpec*>& AllCommands();

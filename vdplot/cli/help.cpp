@@ -20,7 +20,7 @@ const char kHeader[] =
     "Commands:\n";
 
 const char kFooter[] =
-    "Every command but setup takes any drawing and the sheet options\n"
+    "Every command that reads a drawing takes any drawing and the sheet options\n"
     "(vdplot stats --help lists them).\n"
     "\n"
     "vdplot COMMAND --help tells more; the manual page is vdplot(1).\n"

@@ -61,14 +61,24 @@ int RunSetup(const CommandLine& line) {
     std::fprintf(stderr, "vdplot setup: takes no file\n(vdplot setup --help tells more)\n");
     return 1;
   }
+  const std::string* given = Option(line, kPlotterOption.name);
+  const std::string profile = given != nullptr ? *given : "";
+  if (given != nullptr && !IsProfileName(profile))
+    return Usage("setup", "--plotter takes a profile's name of letters, digits, '-', '_' and '.'");
   PlotSettings settings;
   std::string path = SettingsPath(), error;
-  if (!LoadSettings(path, &settings, &error)) {
+  // A profile starts from the defaults, and from its own lines once it has some.
+  if (!LoadSettings(path, &settings, &error) ||
+      (SettingsHaveProfile(path, profile) && !LoadSettings(path, &settings, &error, profile))) {
     std::fprintf(stderr, "vdplot: %s\n", error.c_str());
     return 1;
   }
-  std::printf("vdplot setup: the plotter's settings, kept in %s.\nEnter keeps the value in brackets.\n",
-              path.c_str());
+  if (profile.empty())
+    std::printf("vdplot setup: the plotter's settings, kept in %s.\n", path.c_str());
+  else
+    std::printf("vdplot setup: the settings of the plotter %s, kept in [%s] in %s.\n",
+                profile.c_str(), profile.c_str(), path.c_str());
+  std::printf("Enter keeps the value in brackets.\n");
   std::string devices = SerialDevices();
   std::printf("Serial devices here: %s\n\n", devices.empty() ? "none found" : devices.c_str());
   for (const Setting& q : AllSettings()) {
@@ -81,7 +91,7 @@ int RunSetup(const CommandLine& line) {
       return 1;
     }
   }
-  if (!SaveSettings(path, settings, &error)) {
+  if (!SaveSettings(path, settings, &error, profile)) {
     std::fprintf(stderr, "vdplot setup: %s\n", error.c_str());
     return 2;
   }
@@ -97,8 +107,11 @@ const CommandSpec kSetupCommand = {
     .text = "Asks in the terminal for the device, the language, the speed and flow\n"
             "control, the pen table and the plotting speeds, and keeps them in\n"
             "$XDG_CONFIG_HOME/vd-tools/plot.conf (~/.config/vd-tools/plot.conf).\n"
-            "Enter keeps the value shown in brackets.\n",
+            "Enter keeps the value shown in brackets. With --plotter NAME the answers\n"
+            "go in the file's [NAME] profile (made at its end where it is new), its\n"
+            "values first those before any profile; the rest of the file stays.\n",
     .reads_drawing = false,
+    .options = {kPlotterOption},
     .run = RunSetup,
 };
 

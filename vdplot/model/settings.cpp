@@ -7,9 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <type_traits>
 
 #include "vdplot/model/figures.h"
@@ -18,14 +16,14 @@
 
 namespace vdplot {
 
-namespace {
-
 std::string Trim(const std::string& s) {
   std::size_t b = s.find_first_not_of(" \t\r");
   if (b == std::string::npos) return "";
   std::size_t e = s.find_last_not_of(" \t\r");
   return s.substr(b, e - b + 1);
 }
+
+namespace {
 
 bool ParseNumber(const std::string& text, double low, double high, double* out) {
   if (text.empty()) return false;
@@ -124,10 +122,12 @@ constexpr Setting kSettings[] = {
     {.key = "lift_time", .field = &PlotSettings::lift_time, .rule = Range(0, 60, "seconds, 0 to 60"),
      .fallback = "0", .value_name = "S",
      .help = "Seconds to lift and lower the pen once; 0: from the plotter's own pen moves (G-code: the "
-             "Z distance and feeds of pen_up and pen_down at the acceleration), else 0.15."},
+             "Z distance and feeds of pen_up and pen_down at the acceleration), else 0.15.",
+     .question = "Seconds to lift and lower the pen once (0: from its own moves)"},
     {.key = "timeout", .field = &PlotSettings::timeout, .rule = Range(0.1, 3600, "seconds, 0.1 to 3600"),
      .fallback = "30", .value_name = "S",
-     .help = "Seconds without an answer from the plotter before send gives up."},
+     .help = "Seconds without an answer from the plotter before send gives up.",
+     .question = "Seconds without an answer before send gives up"},
     {.key = "pen_up", .field = &PlotSettings::pen_up, .rule = Text(IsGcodeLine), .fallback = "G0 Z5",
      .value_name = "GCODE", .help = "G-code that raises the pen.",
      .question = "G-code that raises the pen", .languages = "gcode"},
@@ -173,10 +173,10 @@ constexpr Setting kSettings[] = {
      .question = "Motor steps a millimetre", .languages = "ebb"},
     {.key = "x_sign", .field = &PlotSettings::x_sign, .rule = {"1 or -1", -1, 1, kSigns},
      .fallback = "1", .value_name = "1|-1", .help = "EBB: 1, or -1 to turn the x axis round.",
-     .languages = "ebb"},
+     .question = "Direction of the x axis, 1 or -1", .languages = "ebb"},
     {.key = "y_sign", .field = &PlotSettings::y_sign, .rule = {"1 or -1", -1, 1, kSigns},
      .fallback = "1", .value_name = "1|-1", .help = "EBB: 1, or -1 to turn the y axis round.",
-     .languages = "ebb"},
+     .question = "Direction of the y axis, 1 or -1", .languages = "ebb"},
     {.key = "pen_up_height", .field = &PlotSettings::pen_up_height,
      .rule = Range(1, 65535, "a servo position, 1 to 65535"), .fallback = "16000", .value_name = "N",
      .help = "EBB: the servo's pen-up position.", .question = "Servo position, pen up",
@@ -310,133 +310,6 @@ bool SetSettingValue(PlotSettings* settings, const Setting& setting, const std::
         return true;
       },
       setting.field);
-}
-
-std::string SettingsPath() {
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  std::string base;
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::string(home != nullptr ? home : ".") + "/.config";
-  }
-  return base + "/vd-tools/plot.conf";
-}
-
-bool SetSetting(PlotSettings* settings, const std::string& key, const std::string& value,
-                std::string* error) {
-  const Setting* setting = FindSetting(key);
-  if (setting == nullptr) {
-    *error = "unknown setting \"" + Visible(key) + "\"";
-    return false;
-  }
-  std::string want;
-  if (SetSettingValue(settings, *setting, value, &want)) return true;
-  *error = key + ": " + want;
-  return false;
-}
-
-constexpr std::size_t kMaxSettingsFile = 1 << 20;
-
-bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* error) {
-  std::string text;
-  switch (ReadOwnFile(path, kMaxSettingsFile, &text, error)) {
-    case OwnFile::kMissing: return true;
-    case OwnFile::kRefused: return false;
-    case OwnFile::kRead: break;
-  }
-  std::istringstream in(text);
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    std::size_t hash = line.find('#');
-    if (hash != std::string::npos) line.resize(hash);
-    line = Trim(line);
-    if (line.empty()) continue;
-    std::size_t eq = line.find('=');
-    std::string why;
-    if (eq == std::string::npos) {
-      why = "expected key = value";
-    } else if (SetSetting(settings, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1)), &why)) {
-      continue;
-    }
-    *error = Visible(path) + ":" + std::to_string(number) + ": " + why;
-    return false;
-  }
-  return true;
-}
-
-namespace {
-
-// A line of the settings file with the setting it holds given its value
-// now; comments, blank lines and what else it holds stay as they are.
-std::string WithNewValue(const std::string& line, const PlotSettings& settings,
-                         std::vector<bool>* written) {
-  std::size_t hash = line.find('#');
-  std::size_t eq = line.find('=');
-  if (eq == std::string::npos || eq > hash) return line;
-  const Setting* setting = FindSetting(Trim(line.substr(0, eq)));
-  if (setting == nullptr) return line;
-  (*written)[static_cast<std::size_t>(setting - kSettings)] = true;
-  std::string kept = line.substr(0, eq + 1) + " " + SettingText(settings, *setting);
-  if (hash != std::string::npos) {
-    std::size_t before = line.find_last_not_of(" \t", hash - 1);
-    kept += line.substr(before == std::string::npos || before < eq ? hash : before + 1);
-  } else if (!line.empty() && line.back() == '\r') {
-    kept += '\r';
-  }
-  return kept;
-}
-
-}  // namespace
-
-bool SaveSettings(const std::string& path, const PlotSettings& settings, std::string* error) {
-  std::size_t slash = path.rfind('/');
-  if (slash != std::string::npos) {
-    // Make the folders on the way, as mkdir -p would.
-    for (std::size_t at = 1; at != std::string::npos && at <= slash;) {
-      at = path.find('/', at);
-      if (at == std::string::npos || at > slash) break;
-      ::mkdir(path.substr(0, at).c_str(), 0755);
-      ++at;
-    }
-  }
-  TextOut t;
-  std::vector<bool> written(std::size(kSettings), false);
-  std::ifstream in(path);
-  if (in) {
-    // The user's file as it stands, each setting's value replaced in its line.
-    std::string line;
-    while (std::getline(in, line)) {
-      t.Put(WithNewValue(line, settings, &written));
-      t.PutChar('\n');
-    }
-    if (in.bad()) {
-      *error = Visible(path) + ": cannot read: " + std::strerror(errno);
-      return false;
-    }
-  } else {
-    t.Put("# vdplot's settings (vdplot setup writes this file; see vdplot(1)).\n\n");
-  }
-  // The settings the file did not hold yet, each with its comment.
-  for (const Setting& setting : kSettings) {
-    if (written[static_cast<std::size_t>(&setting - kSettings)]) continue;
-    std::string_view so_far = t.View();
-    if (so_far.size() >= 2 && so_far.substr(so_far.size() - 2) != "\n\n") t.PutChar('\n');
-    t.Put("# ");
-    t.Put(setting.help);
-    t.Put("\n");
-    t.Put(setting.key);
-    t.Put(" = ");
-    t.Put(SettingText(settings, setting));
-    t.Put("\n\n");
-  }
-  OutputFile out;
-  if (!out.Open(path) || !out.Drain(&t) || !out.Commit()) {
-    *error = out.Error();
-    return false;
-  }
-  return true;
 }
 
 bool ParsePenTable(const std::string& text, PenTable* table, std::string* error) {

@@ -99,6 +99,9 @@ bool HasWord(const char* words, const std::string& word);
 // G-code's drawing feed F in mm/min: the feed set, or the drawing speed.
 int GcodeFeed(const PlotSettings& settings);
 
+// `s` without the blanks (spaces, tabs, CR) at its ends.
+std::string Trim(const std::string& s);
+
 // A setting's value as the file holds it.
 std::string SettingText(const PlotSettings& settings, const Setting& setting);
 // Sets one setting from its text; false with *want saying what a good value is.
@@ -106,11 +109,23 @@ bool SetSettingValue(PlotSettings* settings, const Setting& setting, const std::
                      std::string* want);
 
 std::string SettingsPath();
-// Reads `path` over the values in *settings. A missing file is no error.
-// False with *error "PATH:LINE: what is wrong".
-bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* error);
-// Writes the whole file, commented, through a temporary file.
-bool SaveSettings(const std::string& path, const PlotSettings& settings, std::string* error);
+// A plotter profile's name: letters, digits, '-', '_' and '.'.
+bool IsProfileName(const std::string& name);
+// Reads `path` over the values in *settings: the lines before any "[NAME]"
+// section, then those of the `profile` section where one is named (the
+// other sections' lines are checked, not used). A missing file is no error
+// unless a profile is named; a profile not in the file is one.
+// False with *error "PATH:LINE: what is wrong" or "PATH: no plotter profile [NAME]".
+bool LoadSettings(const std::string& path, PlotSettings* settings, std::string* error,
+                  const std::string& profile = "");
+// Whether the file at `path` has a [profile] section.
+bool SettingsHaveProfile(const std::string& path, const std::string& profile);
+// Writes the settings of the defaults (profile empty) or of the `profile`
+// section through a temporary file: the lines of that section given their
+// values, the settings it lacks added at its end with their comments (a new
+// section at the end of the file); everything else stays as it was.
+bool SaveSettings(const std::string& path, const PlotSettings& settings, std::string* error,
+                  const std::string& profile = "");
 // Sets one setting from its text; false with *error "KEY: what is wrong".
 bool SetSetting(PlotSettings* settings, const std::string& key, const std::string& value,
                 std::string* error);

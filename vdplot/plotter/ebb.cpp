@@ -89,10 +89,27 @@ void EbbWriter::Command(const PlotCommand& c, TextOut* out) {
 
 void EbbWriter::Lift(TextOut* out) { PenUp(out); }
 
+void EbbWriter::Pen(bool down, TextOut* out) {
+  PutCommand(out, "SP", {down ? 0 : 1, DelayMs()});
+  down_ = down;
+}
+
 void EbbWriter::End(TextOut* out) {
   PenUp(out);
   MoveTo(0, 0, s_.travel_speed, out);
   PutCommand(out, "EM", {0, 0});
+}
+
+// Home at a step rate of the travel speed's.
+void EbbWriter::PutHome(TextOut* out) const {
+  int64_t rate = std::clamp<int64_t>(std::llround(s_.travel_speed * s_.steps_per_mm), 2, 25000);
+  PutCommand(out, "HM", {rate});
+}
+
+void EbbWriter::Home(TextOut* out) {
+  Pen(false, out);
+  PutHome(out);
+  x_ = y_ = 0;
 }
 
 std::string EbbWriter::StopText(bool inside_instruction) const {
@@ -100,9 +117,7 @@ std::string EbbWriter::StopText(bool inside_instruction) const {
   if (inside_instruction) t.PutChar('\r');
   t.Put("ES\r");  // the moves queued dropped: the board stops where it is
   PutCommand(&t, "SP", {1, DelayMs()});
-  // Home at a step rate of the travel speed's.
-  int64_t rate = std::clamp<int64_t>(std::llround(s_.travel_speed * s_.steps_per_mm), 2, 25000);
-  PutCommand(&t, "HM", {rate});
+  PutHome(&t);
   return std::string(t.View());
 }
 

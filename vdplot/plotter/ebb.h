@@ -26,9 +26,14 @@ class EbbWriter : public PlotterWriter {
   // step count (HM).
   std::string StopText(bool inside_instruction) const override;
   void Lift(TextOut* out) override;
+  void Pen(bool down, TextOut* out) override;
+  // The pen up and home by the board's own step count (HM): it need not
+  // be where the writer thinks.
+  void Home(TextOut* out) override;
 
  private:
   void PenUp(TextOut* out);
+  void PutHome(TextOut* out) const;
   void MoveTo(int64_t sx, int64_t sy, double speed, TextOut* out);
   int64_t Steps(int32_t micrometres, int sign) const;
   int DelayMs() const;

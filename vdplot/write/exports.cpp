@@ -119,6 +119,12 @@ void HpglWriter::Lift(TextOut* out) {
   down_ = false;
 }
 
+void HpglWriter::Pen(bool down, TextOut* out) {
+  ClosePd(out);
+  out->Put(down ? "PD;\n" : "PU;\n");
+  down_ = down;
+}
+
 void HpglWriter::End(TextOut* out) {
   ClosePd(out);
   out->Put("PU;\nSP0;\n");
@@ -188,6 +194,12 @@ void GcodeWriter::Command(const PlotCommand& c, TextOut* out) {
   placed_ = true;
   x_ = c.x;
   y_ = c.y;
+}
+
+void GcodeWriter::Pen(bool down, TextOut* out) {
+  out->Put(down ? settings_.pen_down : settings_.pen_up);
+  out->PutChar('\n');
+  down_ = down;
 }
 
 void GcodeWriter::End(TextOut* out) {

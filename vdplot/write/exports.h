@@ -28,6 +28,13 @@ class PlotterWriter {
   // Ends the stroke and raises the pen, for a pause: the next command goes
   // on from there.
   virtual void Lift(TextOut* out) = 0;
+  // The pen raised or lowered where it stands, whatever the writer knows of it.
+  virtual void Pen(bool down, TextOut* out) = 0;
+  // The pen raised and back at the origin.
+  virtual void Home(TextOut* out) {
+    Lift(out);
+    Command(PlotCommand{PlotOp::kMove, 0, 0, 0}, out);
+  }
 };
 
 // HP-GL in plotter units of 0.025 mm: IN; SPn; PUx,y; PDx,y,...; SP0;
@@ -41,6 +48,7 @@ class HpglWriter : public PlotterWriter {
     return inside_instruction ? ";\nPU;\nSP0;\n" : "PU;\nSP0;\n";
   }
   void Lift(TextOut* out) override;
+  void Pen(bool down, TextOut* out) override;
 
  private:
   void ClosePd(TextOut* out);
@@ -70,6 +78,7 @@ class GcodeWriter : public PlotterWriter {
     return (inside_instruction ? "\n" : "") + settings_.pen_up + "\n";
   }
   void Lift(TextOut* out) override { Raise(out); }
+  void Pen(bool down, TextOut* out) override;
 
  private:
   void Raise(TextOut* out);
