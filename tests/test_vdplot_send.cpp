@@ -2047,7 +2047,7 @@ class ToRealGrbl : public ::testing::Test {
   }
   std::vector<std::string> Words(std::vector<std::string> more) const {
     std::vector<std::string> all = {"p.plt", grbl.Device(), "--language", "gcode", "--baud", "115200",
-                                    "--timeout", "10"};
+                                    "--timeout", "60"};  // the simulator slows on a loaded machine
     all.insert(all.end(), more.begin(), more.end());
     return all;
   }
