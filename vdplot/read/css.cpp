@@ -3,18 +3,11 @@
 #include <cctype>
 #include <cstring>
 
+#include "vdplot/read/spaces.h"
+
 namespace vdplot {
 
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsSpace(s[b])) ++b;
-  while (e > b && IsSpace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 // The text with comments and the CDATA and HTML comment markers blanked out.
 std::string WithoutComments(const std::string& text) {
@@ -48,16 +41,16 @@ std::string Name(const std::string& s, std::size_t* at) {
 
 bool AttributeTest(const std::string& s, std::size_t* at, CssAttributeTest* t) {
   ++*at;  // '['
-  while (*at < s.size() && IsSpace(s[*at])) ++*at;
+  while (*at < s.size() && IsSvgSpace(s[*at])) ++*at;
   t->name = Name(s, at);
-  while (*at < s.size() && IsSpace(s[*at])) ++*at;
+  while (*at < s.size() && IsSvgSpace(s[*at])) ++*at;
   if (t->name.empty() || *at >= s.size()) return false;
   if (s[*at] == ']') return ++*at, true;
   if (std::strchr("~|^$*", s[*at]) != nullptr) t->op = s[(*at)++];
   if (*at >= s.size() || s[*at] != '=') return false;
   if (t->op == 0) t->op = '=';
   ++*at;
-  while (*at < s.size() && IsSpace(s[*at])) ++*at;
+  while (*at < s.size() && IsSvgSpace(s[*at])) ++*at;
   if (*at < s.size() && (s[*at] == '"' || s[*at] == '\'')) {
     std::size_t e = s.find(s[*at], *at + 1);
     if (e == std::string::npos) return false;
@@ -66,7 +59,7 @@ bool AttributeTest(const std::string& s, std::size_t* at, CssAttributeTest* t) {
   } else {
     t->value = Name(s, at);
   }
-  while (*at < s.size() && IsSpace(s[*at])) ++*at;
+  while (*at < s.size() && IsSvgSpace(s[*at])) ++*at;
   return *at < s.size() && s[(*at)++] == ']';
 }
 
@@ -106,7 +99,7 @@ bool Compound(const std::string& s, std::size_t* at, CssCompound* c, int* specif
 }
 
 bool Selector(const std::string& text, CssRule* rule) {
-  std::string s = Trim(text);
+  std::string s = TrimSvgSpace(text);
   std::size_t at = 0;
   char combinator = 0;
   while (at < s.size()) {
@@ -115,10 +108,10 @@ bool Selector(const std::string& text, CssRule* rule) {
     if (!Compound(s, &at, &c, &rule->specificity)) return false;
     rule->selector.push_back(c);
     combinator = 0;
-    while (at < s.size() && IsSpace(s[at])) ++at, combinator = ' ';
+    while (at < s.size() && IsSvgSpace(s[at])) ++at, combinator = ' ';
     if (at < s.size() && (s[at] == '>' || s[at] == '+')) {
       combinator = s[at++];
-      while (at < s.size() && IsSpace(s[at])) ++at;
+      while (at < s.size() && IsSvgSpace(s[at])) ++at;
     }
     if (combinator == 0 && at < s.size()) return false;
   }
@@ -137,9 +130,9 @@ void SkipBlock(const std::string& s, std::size_t* at) {
 
 bool HasWord(const std::string& list, const std::string& word) {
   for (std::size_t at = 0; at < list.size();) {
-    while (at < list.size() && IsSpace(list[at])) ++at;
+    while (at < list.size() && IsSvgSpace(list[at])) ++at;
     std::size_t e = at;
-    while (e < list.size() && !IsSpace(list[e])) ++e;
+    while (e < list.size() && !IsSvgSpace(list[e])) ++e;
     if (e > at && list.compare(at, e - at, word) == 0 && e - at == word.size()) return true;
     at = e;
   }
@@ -231,12 +224,12 @@ std::vector<CssDeclaration> ParseCssDeclarations(const std::string& text) {
     std::size_t colon = item.find(':');
     if (colon == std::string::npos) continue;
     CssDeclaration d;
-    d.name = Trim(item.substr(0, colon));
-    d.value = Trim(item.substr(colon + 1));
+    d.name = TrimSvgSpace(item.substr(0, colon));
+    d.value = TrimSvgSpace(item.substr(colon + 1));
     std::size_t bang = d.value.rfind('!');
-    if (bang != std::string::npos && Trim(d.value.substr(bang + 1)) == "important") {
+    if (bang != std::string::npos && TrimSvgSpace(d.value.substr(bang + 1)) == "important") {
       d.important = true;
-      d.value = Trim(d.value.substr(0, bang));
+      d.value = TrimSvgSpace(d.value.substr(0, bang));
     }
     for (char& c : d.name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (!d.name.empty() && !d.value.empty()) out.push_back(d);
@@ -248,7 +241,7 @@ int ParseCssSheet(const std::string& text, std::vector<CssRule>* rules) {
   std::string s = WithoutComments(text);
   int dropped = 0;
   for (std::size_t at = 0; at < s.size();) {
-    while (at < s.size() && IsSpace(s[at])) ++at;
+    while (at < s.size() && IsSvgSpace(s[at])) ++at;
     if (at >= s.size()) break;
     if (s[at] == '@') {
       SkipBlock(s, &at);

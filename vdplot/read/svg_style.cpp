@@ -4,6 +4,8 @@
 #include <cstring>
 #include <tuple>
 
+#include "vdplot/read/spaces.h"
+
 namespace vdplot {
 
 namespace {
@@ -38,11 +40,6 @@ void Declare(DeclaredStyle* out, std::map<std::string, Winner>* best, const CssD
     (*best)[n] = w;
     (*out)[n] = d.value;
   }
-}
-
-std::string Trim(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-  return b == std::string::npos ? "" : s.substr(b, e - b + 1);
 }
 
 // "url(#id)" or "none": the id, empty for none; false otherwise.
@@ -173,7 +170,7 @@ DeclaredStyle CascadeStyle(const XmlTree& tree, const std::vector<CssRule>& rule
   DeclaredStyle out;
   std::map<std::string, Winner> best;
   for (const auto& [key, value] : e.attributes)
-    if (IsProperty(key)) Declare(&out, &best, {key, Trim(value), false}, {0, 0, 0});
+    if (IsProperty(key)) Declare(&out, &best, {key, TrimSvgSpace(value), false}, {0, 0, 0});
   int order = 0;
   for (const CssRule& r : rules) {
     ++order;

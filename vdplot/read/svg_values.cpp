@@ -6,19 +6,11 @@
 #include <cstring>
 
 #include "vdplot/read/colours.h"
+#include "vdplot/read/spaces.h"
 
 namespace vdplot {
 
 namespace {
-
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsSpace(s[b])) ++b;
-  while (e > b && IsSpace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -73,12 +65,12 @@ bool HexColour(const std::string& s, long* rgb) {
 bool FunctionColour(const std::string& s, long* rgb) {
   std::size_t open = s.find('(');
   if (open == std::string::npos || s.back() != ')') return false;
-  std::string f = Lower(Trim(s.substr(0, open)));
+  std::string f = Lower(TrimSvgSpace(s.substr(0, open)));
   if (f != "rgb" && f != "rgba") return false;
   const char* p = s.c_str() + open + 1;
   long c[3];
   for (long& part : c) {
-    while (IsSpace(*p) || *p == ',') ++p;
+    while (IsSvgSpace(*p) || *p == ',') ++p;
     double v;
     if (!ScanNumber(&p, &v)) return false;
     if (*p == '%') ++p, v = v * 255 / 100;
@@ -103,9 +95,9 @@ bool AlignOf(const std::string& word, AspectRatio* r) {
 }  // namespace
 
 void NumberScanner::SkipSeparators() {
-  while (IsSpace(*p)) ++p;
+  while (IsSvgSpace(*p)) ++p;
   if (*p == ',') ++p;
-  while (IsSpace(*p)) ++p;
+  while (IsSvgSpace(*p)) ++p;
 }
 
 bool NumberScanner::Next(double* v) {
@@ -121,18 +113,18 @@ bool NumberScanner::Flag(bool* v) {
 }
 
 bool NumberScanner::AtEnd() {
-  while (IsSpace(*p)) ++p;
+  while (IsSvgSpace(*p)) ++p;
   return *p == 0;
 }
 
 bool ParseNumber(const std::string& text, double* v) {
-  std::string t = Trim(text);
+  std::string t = TrimSvgSpace(text);
   const char* p = t.c_str();
   return ScanNumber(&p, v) && *p == 0;
 }
 
 bool ParseLength(const std::string& text, Length* out) {
-  std::string t = Trim(text);
+  std::string t = TrimSvgSpace(text);
   const char* p = t.c_str();
   if (!ScanNumber(&p, &out->value)) return false;
   static const struct {
@@ -172,7 +164,7 @@ bool ParseNumberList(const std::string& text, std::vector<double>* out) {
 }
 
 bool ParseColour(const std::string& text, long* rgb) {
-  std::string s = Trim(text);
+  std::string s = TrimSvgSpace(text);
   if (s.empty()) return false;
   if (s[0] == '#') return HexColour(s, rgb);
   if (s.find('(') != std::string::npos) return FunctionColour(s, rgb);
@@ -180,7 +172,7 @@ bool ParseColour(const std::string& text, long* rgb) {
 }
 
 bool ParsePaint(const std::string& text, Paint* out) {
-  std::string s = Trim(text);
+  std::string s = TrimSvgSpace(text);
   Paint p;
   if (s.compare(0, 4, "url(") == 0) {
     std::size_t close = s.find(')');
@@ -188,7 +180,7 @@ bool ParsePaint(const std::string& text, Paint* out) {
     p.kind = Paint::kServer;
     p.id = UrlId(s.substr(0, close + 1));
     Paint fallback;
-    std::string rest = Trim(s.substr(close + 1));
+    std::string rest = TrimSvgSpace(s.substr(close + 1));
     if (!rest.empty() && ParsePaint(rest, &fallback) && fallback.kind != Paint::kServer) {
       p.fallback = fallback.kind;
       p.rgb = fallback.rgb;
@@ -207,9 +199,9 @@ bool ParsePaint(const std::string& text, Paint* out) {
 }
 
 std::string UrlId(const std::string& text) {
-  std::string s = Trim(text);
+  std::string s = TrimSvgSpace(text);
   if (s.compare(0, 4, "url(") != 0 || s.back() != ')') return "";
-  s = Trim(s.substr(4, s.size() - 5));
+  s = TrimSvgSpace(s.substr(4, s.size() - 5));
   if (s.size() >= 2 && (s[0] == '"' || s[0] == '\'') && s.back() == s[0]) s = s.substr(1, s.size() - 2);
   std::size_t hash = s.find('#');
   return hash == std::string::npos ? "" : s.substr(hash + 1);
@@ -236,19 +228,19 @@ bool ParseTransform(const std::string& text, Matrix* out) {
   Matrix m;
   const char* p = text.c_str();
   for (;;) {
-    while (IsSpace(*p) || *p == ',') ++p;
+    while (IsSvgSpace(*p) || *p == ',') ++p;
     if (*p == 0) break;
     const char* name = p;
     while (std::isalpha(static_cast<unsigned char>(*p))) ++p;
     std::string fn(name, p);
-    while (IsSpace(*p)) ++p;
+    while (IsSvgSpace(*p)) ++p;
     if (*p++ != '(') return false;
     NumberScanner list{p};
     double v[6];
     int n = 0;
     while (n < 6 && list.Next(&v[n])) ++n;
     p = list.p;
-    while (IsSpace(*p)) ++p;
+    while (IsSvgSpace(*p)) ++p;
     if (*p++ != ')') return false;
     Matrix t;
     if (!TransformFunction(fn, v, n, &t)) return false;
@@ -291,10 +283,10 @@ bool ParseViewBox(const std::string& text, ViewBox* out) {
 }
 
 bool ParseAspectRatio(const std::string& text, AspectRatio* out) {
-  std::string t = Trim(text);
-  if (t.compare(0, 5, "defer") == 0) t = Trim(t.substr(5));
+  std::string t = TrimSvgSpace(text);
+  if (t.compare(0, 5, "defer") == 0) t = TrimSvgSpace(t.substr(5));
   std::size_t space = t.find_first_of(" \t\r\n");
-  std::string align = t.substr(0, space), rest = space == std::string::npos ? "" : Trim(t.substr(space));
+  std::string align = t.substr(0, space), rest = space == std::string::npos ? "" : TrimSvgSpace(t.substr(space));
   AspectRatio r;
   if (!AlignOf(align, &r)) return false;
   if (rest == "slice") r.slice = true;
