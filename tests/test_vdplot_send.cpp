@@ -2134,9 +2134,11 @@ TEST_F(ToRealGrbl, WaitPromptsOnceTheMachineIsStill) {
   EXPECT_EQ(child.Err().find("put in pen 1"), std::string::npos) << "pen 1 is in before the start";
   std::vector<grbl_host::Block> blocks = grbl.Blocks();
   ASSERT_FALSE(blocks.empty());
+  // Asked again a few times: an answer to vdplot's own status request can
+  // reach the harness first and tell an earlier place.
   grbl_host::Block at;
-  ASSERT_TRUE(grbl.Place(&at));
-  EXPECT_GT(at.z, 0.001) << "the pen up at the prompt, where the machine says it is";
+  EXPECT_TRUE(WaitUntil([&] { return grbl.Place(&at) && at.z > 0.001; }, 5000))
+      << "the pen up at the prompt, where the machine says it is: z " << at.z;
   if (grbl.ReportWhole()) {  // see ExpectDrawn
     EXPECT_EQ(BlocksDrawn(blocks).size(), 50u) << "pen 1's strokes, all";
   }
@@ -2201,8 +2203,8 @@ TEST_F(ToRealGrbl, ARefusedLineStopsWithThePenRaised) {
   EXPECT_EQ(child.Wait(), 3) << child.Err();
   EXPECT_NE(child.Err().find("refused line"), std::string::npos) << child.Err();
   grbl_host::Block at;
-  ASSERT_TRUE(grbl.Place(&at));
-  EXPECT_GT(at.z, 0.001) << "the pen raised, where the machine says it is";
+  EXPECT_TRUE(WaitUntil([&] { return grbl.Place(&at) && at.z > 0.001; }, 5000))
+      << "the pen raised, where the machine says it is: z " << at.z;
 }
 
 
