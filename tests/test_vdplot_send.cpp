@@ -2106,11 +2106,14 @@ TEST_F(ToRealGrbl, PenMoveAndHomeEndWhereTheyWereSent) {
     words.erase(std::find(words.begin(), words.end(), "p.plt"));
     ASSERT_EQ(child.Start(dir, words), 0);
     EXPECT_EQ(child.Wait(), 0) << child.Err();
+    // Asked until the answer is the present one (see WaitPromptsOnceTheMachineIsStill).
     grbl_host::Block at;
-    ASSERT_TRUE(grbl.Place(&at));
-    EXPECT_NEAR(at.x, step.x, kStepTolerance);
-    EXPECT_NEAR(at.y, step.y, kStepTolerance);
-    EXPECT_NEAR(at.z, step.z, kStepTolerance);
+    auto there = [&] {
+      return std::abs(at.x - step.x) <= kStepTolerance && std::abs(at.y - step.y) <= kStepTolerance &&
+             std::abs(at.z - step.z) <= kStepTolerance;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return grbl.Place(&at) && there(); }, 5000))
+        << "the machine at " << at.x << "," << at.y << "," << at.z;
   }
   ExpectTheRules();
 }
