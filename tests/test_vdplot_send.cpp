@@ -2136,21 +2136,18 @@ TEST_F(ToRealGrbl, WaitPromptsOnceTheMachineIsStill) {
   ASSERT_TRUE(WaitUntil([&] { return child.Err().find("put in pen 2") != std::string::npos; }, 60000))
       << child.Err();
   EXPECT_EQ(child.Err().find("put in pen 1"), std::string::npos) << "pen 1 is in before the start";
-  std::vector<grbl_host::Block> blocks = grbl.Blocks();
-  ASSERT_FALSE(blocks.empty());
-  // Asked again a few times: an answer to vdplot's own status request can
-  // reach the harness first and tell an earlier place.
-  grbl_host::Block at;
-  EXPECT_TRUE(WaitUntil([&] { return grbl.Place(&at) && at.z > 0.001; }, 5000))
-      << "the pen up at the prompt, where the machine says it is: z " << at.z;
-  if (grbl.ReportWhole()) {  // see ExpectDrawn
-    EXPECT_EQ(BlocksDrawn(blocks).size(), 50u) << "pen 1's strokes, all";
-  }
+  // Nothing is asked of the machine while vdplot talks to it (the harness's
+  // own status request would take vdplot's answers): the pen's last move sent
+  // before the prompt is the pen-up line; the drawing is compared at the end.
   std::string sent = grbl.Sent(), answers = grbl.Answers();
   std::size_t status = answers.rfind("<");
   bool still = (sent.size() >= 6 && sent.compare(sent.size() - 6, 6, "G4 P0\n") == 0) ||
                (status != std::string::npos && answers.compare(status, 5, "<Idle") == 0);
   EXPECT_TRUE(still) << "the prompt once the machine is still";
+  std::size_t last_z = sent.rfind(" Z");
+  ASSERT_NE(last_z, std::string::npos);
+  std::size_t line = sent.rfind('\n', last_z);
+  EXPECT_EQ(sent.substr(line + 1, sent.find('\n', last_z) - line - 1), "G0 Z1") << "the pen up at the prompt";
   terminal.Say("\r");
   EXPECT_EQ(child.Wait(), 0) << child.Err();
   EXPECT_EQ(grbl.Sent().find("M0"), std::string::npos);
