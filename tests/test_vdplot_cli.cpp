@@ -45,7 +45,7 @@ std::set<std::string> OptionsNamed(const std::string& text) {
 // A command's declarations name settings that exist, and no option twice.
 TEST(VdplotDeclarations, NameRealSettingsAndEachOptionOnce) {
   std::set<std::string> names;
-  for (const CommandSpec* c : AllCommands()) {
+  for (const CommandEntry* c : AllCommands()) {
     EXPECT_TRUE(names.insert(c->name).second) << c->name;
     if (c->alias != nullptr) {
       EXPECT_TRUE(names.insert(c->alias).second) << c->alias;
@@ -71,7 +71,7 @@ TEST(VdplotDeclarations, NameRealSettingsAndEachOptionOnce) {
 // --help names every option the command takes and no other, and vdplot's
 // own names every command.
 TEST(VdplotDeclarations, HelpNamesEveryOptionTakenAndNoOther) {
-  for (const CommandSpec* c : AllCommands()) {
+  for (const CommandEntry* c : AllCommands()) {
     std::set<std::string> taken;
     for (const TakenOption& o : OptionsOf(*c)) taken.insert(o.name);
     const std::string help = HelpText(c);
@@ -85,7 +85,7 @@ TEST(VdplotDeclarations, HelpNamesEveryOptionTakenAndNoOther) {
       EXPECT_LE(line.size(), 80u) << c->name << ": " << line;
   }
   const std::string top = HelpText(nullptr);
-  for (const CommandSpec* c : AllCommands())
+  for (const CommandEntry* c : AllCommands())
     EXPECT_NE(top.find(std::string("\n  ") + c->name + " "), std::string::npos) << c->name;
   // The program prints what the declarations make.
   ScratchDir dir;
@@ -185,7 +185,7 @@ TEST(VdplotDeclarations, EverySettingAnExportReadsChangesWhatItWrites) {
   ScratchDir dir;
   // Two pens: G-code names a pen only where it changes.
   WriteFile(dir / "a.plt", "SC .03937,.03937\r\nSP 1\r\nMA 10,10\r\nPA 20,10\r\n" + std::string(kPlot).substr(18));
-  for (const CommandSpec* c : {&kSvgCommand, &kHpglCommand, &kGcodeCommand, &kPdfCommand, &kPngCommand,
+  for (const CommandEntry* c : {&kSvgCommand, &kHpglCommand, &kGcodeCommand, &kPdfCommand, &kPngCommand,
                                &kVdCommand}) {
     const std::string plain = Written(Vdplot({c->name, "a.plt", "-"}, dir));
     ASSERT_EQ(plain.compare(0, 2, "0\n"), 0) << c->name;

@@ -22,7 +22,7 @@ int Run(int argc, char** argv) {
   // The commands answer their own options; these are vdplot's.
   const int answered = pc::AnswerStandardOptions({name}, "vdplot", PrintHelp);
   if (answered >= 0) return answered;
-  if (const vdplot::CommandSpec* command = vdplot::FindCommand(name))
+  if (const vdplot::CommandEntry* command = vdplot::FindCommand(name))
     return vdplot::RunCommand(*command, std::vector<std::string>(argv + 2, argv + argc));
   std::fprintf(stderr, "vdplot: unknown command \"%s\" (vdplot --help lists them)\n",
                vdplot::Visible(name).c_str());

@@ -6,9 +6,9 @@
 
 namespace vdplot {
 
-TakenOption TakenFrom(OptionGroup group, const OptionSpec& spec) {
-  return TakenOption{group, spec.name, spec.alias != nullptr ? spec.alias : "", spec.kind,
-                     spec.value != nullptr ? spec.value : "", spec.help, spec.or_previous};
+TakenOption TakenFrom(OptionGroup group, const OptionEntry& entry) {
+  return TakenOption{group, entry.name, entry.alias != nullptr ? entry.alias : "", entry.kind,
+                     entry.value != nullptr ? entry.value : "", entry.help, entry.or_previous};
 }
 
 namespace {
@@ -32,11 +32,11 @@ TakenOption Taken(const Setting& setting) {
 
 }  // namespace
 
-std::vector<TakenOption> OptionsOf(const CommandSpec& command) {
+std::vector<TakenOption> OptionsOf(const CommandEntry& command) {
   std::vector<TakenOption> taken;
-  for (const OptionSpec& o : command.options) taken.push_back(TakenFrom(OptionGroup::kOwn, o));
+  for (const OptionEntry& o : command.options) taken.push_back(TakenFrom(OptionGroup::kOwn, o));
   if (command.reads_drawing)
-    for (const OptionSpec& o : InputOptionSpecs()) taken.push_back(TakenFrom(OptionGroup::kInput, o));
+    for (const OptionEntry& o : InputOptionEntries()) taken.push_back(TakenFrom(OptionGroup::kInput, o));
   if (!command.settings.empty()) taken.push_back(TakenFrom(OptionGroup::kSetting, kPlotterOption));
   for (const Setting& setting : AllSettings())
     for (const char* key : command.settings)
@@ -64,7 +64,7 @@ bool HasOption(const CommandLine& line, const std::string& name) {
   return Option(line, name) != nullptr;
 }
 
-bool ParseCommandLine(const CommandSpec& command, const Args& args, CommandLine* line) {
+bool ParseCommandLine(const CommandEntry& command, const Args& args, CommandLine* line) {
   const std::vector<TakenOption> taken = OptionsOf(command);
   bool only_files = false;
   for (std::size_t i = 0; i < args.size(); ++i) {

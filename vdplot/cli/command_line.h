@@ -1,4 +1,4 @@
-// vdplot's command line. Each command is declared once, in a CommandSpec: its
+// vdplot's command line. Each command is declared once, in a CommandEntry: its
 // name, its arguments, its own options (typed, with their value names and
 // help), whether it reads a drawing (then it takes the input options too), the
 // settings it reads (their options too) and the function that runs it. The
@@ -28,7 +28,7 @@ struct CommandLine {
 // names its value lists ("90|180|270").
 enum class OptionKind { kFlag, kNumber, kText, kChoice };
 
-struct OptionSpec {
+struct OptionEntry {
   const char* name;                  // "--dpi"
   OptionKind kind = OptionKind::kFlag;
   const char* value = nullptr;       // its name in help: "N", "90|180|270"
@@ -39,14 +39,14 @@ struct OptionSpec {
   bool or_previous = false;          // the usage shows "[--resume | --from N]"
 };
 
-struct CommandSpec {
+struct CommandEntry {
   const char* name;
   const char* alias = nullptr;       // another name taken ("optimize")
   const char* arguments = "";        // "FILE [OUT.svg]"
   const char* summary = "";          // its line in vdplot --help
   const char* text = "";             // what --help tells of it
   bool reads_drawing = true;         // takes the input and sheet options
-  std::vector<OptionSpec> options = {};   // its own
+  std::vector<OptionEntry> options = {};   // its own
   std::vector<const char*> settings = {};  // the keys of the settings it reads
   // Runs it on a line parsed from its declaration, --help answered.
   int (*run)(const CommandLine& line) = nullptr;
@@ -54,7 +54,7 @@ struct CommandSpec {
 
 // --plotter NAME: the settings file's [NAME] profile over its defaults.
 // Every command that reads settings takes it, and setup.
-inline constexpr OptionSpec kPlotterOption = {
+inline constexpr OptionEntry kPlotterOption = {
     .name = "--plotter", .kind = OptionKind::kText, .value = "NAME",
     .help = "the settings of the file's [NAME] profile over those before any profile"};
 
@@ -72,19 +72,19 @@ struct TakenOption {
 };
 
 // An own or input option as taken.
-TakenOption TakenFrom(OptionGroup group, const OptionSpec& spec);
+TakenOption TakenFrom(OptionGroup group, const OptionEntry& entry);
 
 // The options of the input and the sheet, taken by every command that reads
 // a drawing, and the text that tells of them.
-const std::vector<OptionSpec>& InputOptionSpecs();
+const std::vector<OptionEntry>& InputOptionEntries();
 const char* InputHelp();
 
 // Every option `command` takes: its own, the input's, then, where it reads
 // settings, --plotter and its settings' in the order of the settings table.
-std::vector<TakenOption> OptionsOf(const CommandSpec& command);
+std::vector<TakenOption> OptionsOf(const CommandEntry& command);
 
 // Reads `args` as `command` declares them. False with a message printed.
-bool ParseCommandLine(const CommandSpec& command, const Args& args, CommandLine* line);
+bool ParseCommandLine(const CommandEntry& command, const Args& args, CommandLine* line);
 
 // "vdplot COMMAND: WHAT (vdplot COMMAND --help tells more)"; gives the status 1.
 int Usage(const char* command, const std::string& what);

@@ -2,21 +2,21 @@
 
 namespace vdplot {
 
-const std::vector<const CommandSpec*>& AllCommands() {
-  static const std::vector<const CommandSpec*> kCommands = {
+const std::vector<const CommandEntry*>& AllCommands() {
+  static const std::vector<const CommandEntry*> kCommands = {
       &kViewCommand, &kStatsCommand, &kSvgCommand,      &kHpglCommand, &kGcodeCommand, &kPdfCommand,
       &kPngCommand,  &kVdCommand,    &kOptimiseCommand, &kSendCommand, &kPenCommand, &kHomeCommand, &kMoveCommand, &kSetupCommand,
   };
   return kCommands;
 }
 
-const CommandSpec* FindCommand(const std::string& name) {
-  for (const CommandSpec* c : AllCommands())
+const CommandEntry* FindCommand(const std::string& name) {
+  for (const CommandEntry* c : AllCommands())
     if (name == c->name || (c->alias != nullptr && name == c->alias)) return c;
   return nullptr;
 }
 
-int RunCommand(const CommandSpec& command, const Args& args) {
+int RunCommand(const CommandEntry& command, const Args& args) {
   CommandLine line;
   if (!ParseCommandLine(command, args, &line)) return 1;
   if (line.help) {

@@ -12,32 +12,32 @@
 
 namespace vdplot {
 
-extern const CommandSpec kViewCommand;
-extern const CommandSpec kStatsCommand;
-extern const CommandSpec kSvgCommand;
-extern const CommandSpec kHpglCommand;
-extern const CommandSpec kGcodeCommand;
-extern const CommandSpec kPdfCommand;
-extern const CommandSpec kPngCommand;
-extern const CommandSpec kVdCommand;
-extern const CommandSpec kOptimiseCommand;
-extern const CommandSpec kSendCommand;
-extern const CommandSpec kSetupCommand;
-extern const CommandSpec kPenCommand;
-extern const CommandSpec kHomeCommand;
-extern const CommandSpec kMoveCommand;
+extern const CommandEntry kViewCommand;
+extern const CommandEntry kStatsCommand;
+extern const CommandEntry kSvgCommand;
+extern const CommandEntry kHpglCommand;
+extern const CommandEntry kGcodeCommand;
+extern const CommandEntry kPdfCommand;
+extern const CommandEntry kPngCommand;
+extern const CommandEntry kVdCommand;
+extern const CommandEntry kOptimiseCommand;
+extern const CommandEntry kSendCommand;
+extern const CommandEntry kSetupCommand;
+extern const CommandEntry kPenCommand;
+extern const CommandEntry kHomeCommand;
+extern const CommandEntry kMoveCommand;
 
 // Every command, in the order vdplot --help lists them.
-const std::vector<const CommandSpec*>& AllCommands();
+const std::vector<const CommandEntry*>& AllCommands();
 // A command by its name or alias, or nullptr.
-const CommandSpec* FindCommand(const std::string& name);
+const CommandEntry* FindCommand(const std::string& name);
 // Parses `args` for `command`, answers --help, else runs it; the exit status.
-int RunCommand(const CommandSpec& command, const Args& args);
+int RunCommand(const CommandEntry& command, const Args& args);
 
 int RunSend(const CommandLine& line);
 
 // A command's --help, or vdplot's own (nullptr), made from the declarations.
-std::string HelpText(const CommandSpec* command);
-void PrintHelp(const CommandSpec* command, std::FILE* out);
+std::string HelpText(const CommandEntry* command);
+void PrintHelp(const CommandEntry* command, std::FILE* out);
 
 }  // namespace vdplot

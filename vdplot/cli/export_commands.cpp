@@ -151,7 +151,7 @@ constexpr OptionKind kText = OptionKind::kText;
 
 }  // namespace
 
-const CommandSpec kSvgCommand = {
+const CommandEntry kSvgCommand = {
     .name = "svg",
     .arguments = "FILE [OUT.svg]",
     .summary = "SVG in millimetres, one layer per pen",
@@ -163,7 +163,7 @@ const CommandSpec kSvgCommand = {
     .run = RunSvg,
 };
 
-const CommandSpec kHpglCommand = {
+const CommandEntry kHpglCommand = {
     .name = "hpgl",
     .arguments = "FILE [OUT.hpgl]",
     .summary = "HP-GL for HP and other plotters",
@@ -175,7 +175,7 @@ const CommandSpec kHpglCommand = {
     .run = RunHpgl,
 };
 
-const CommandSpec kGcodeCommand = {
+const CommandEntry kGcodeCommand = {
     .name = "gcode",
     .arguments = "FILE [OUT.gcode]",
     .summary = "G-code for GRBL pen plotters",
@@ -188,7 +188,7 @@ const CommandSpec kGcodeCommand = {
     .run = RunGcode,
 };
 
-const CommandSpec kPdfCommand = {
+const CommandEntry kPdfCommand = {
     .name = "pdf",
     .arguments = "FILE [OUT.pdf]",
     .summary = "a vector PDF of the sheet",
@@ -197,7 +197,7 @@ const CommandSpec kPdfCommand = {
     .run = RunPdf,
 };
 
-const CommandSpec kPngCommand = {
+const CommandEntry kPngCommand = {
     .name = "png",
     .arguments = "FILE [OUT.png]",
     .summary = "a picture of the sheet (150 dpi by default)",
@@ -208,7 +208,7 @@ const CommandSpec kPngCommand = {
     .run = RunPng,
 };
 
-const CommandSpec kVdCommand = {
+const CommandEntry kVdCommand = {
     .name = "vd",
     .arguments = "FILE [OUT.vd]",
     .summary = "a VD drawing for vdshow, vdshower and vdpen",

@@ -68,7 +68,7 @@ std::string WithValue(const TakenOption& o) { return o.value.empty() ? o.name : 
 
 // The usage line's words: the arguments, then every option but the input's,
 // "[--resume | --from N]" where one excludes the one before.
-std::vector<std::string> UsageWords(const CommandSpec& command,
+std::vector<std::string> UsageWords(const CommandEntry& command,
                                     const std::vector<TakenOption>& taken) {
   std::vector<std::string> words = Words(command.arguments);
   for (const TakenOption& o : taken) {
@@ -113,7 +113,7 @@ std::string OptionList(const std::vector<TakenOption>& taken, OptionGroup group,
   return out;
 }
 
-std::string CommandHelp(const CommandSpec& command) {
+std::string CommandHelp(const CommandEntry& command) {
   const std::vector<TakenOption> taken = OptionsOf(command);
   std::string usage = std::string("Usage: vdplot ") + command.name;
   std::vector<std::string> words = UsageWords(command, taken);
@@ -137,7 +137,7 @@ std::string CommandHelp(const CommandSpec& command) {
 
 std::string VdplotHelp() {
   std::string out = kHeader;
-  for (const CommandSpec* c : AllCommands()) {
+  for (const CommandEntry* c : AllCommands()) {
     std::string synopsis = c->name;
     if (*c->arguments != '\0') synopsis += std::string(" ") + c->arguments;
     char line[160];
@@ -149,11 +149,11 @@ std::string VdplotHelp() {
 
 }  // namespace
 
-std::string HelpText(const CommandSpec* command) {
+std::string HelpText(const CommandEntry* command) {
   return command == nullptr ? VdplotHelp() : CommandHelp(*command);
 }
 
-void PrintHelp(const CommandSpec* command, std::FILE* out) {
+void PrintHelp(const CommandEntry* command, std::FILE* out) {
   std::string text = HelpText(command);
   std::fwrite(text.data(), 1, text.size(), out);
 }

@@ -122,9 +122,9 @@ const char kInputHelp[] =
 
 const char* InputHelp() { return kInputHelp; }
 
-const std::vector<OptionSpec>& InputOptionSpecs() {
+const std::vector<OptionEntry>& InputOptionEntries() {
   // Each option one entry: its name, value, help and what it sets.
-  static const std::vector<OptionSpec> kOptions = {
+  static const std::vector<OptionEntry> kOptions = {
       {.name = "--width", .kind = kNumber, .value = "MM", .help = "a VD drawing's width, mm (160)",
        .set = SetWidth},
       {.name = "--curve-tolerance", .kind = kNumber, .value = "MM",
@@ -178,10 +178,10 @@ bool InputOptionsFrom(const char* command, const CommandLine& line, const PlotSe
   if (!settings.travel.empty() && ParseSheet(settings.travel, &p.travel)) p.has_travel = true;
   o->simplify_mm = settings.simplify;
   for (const auto& [name, value] : line.options)
-    for (const OptionSpec& spec : InputOptionSpecs()) {
-      if (name != spec.name && (spec.alias == nullptr || name != spec.alias)) continue;
+    for (const OptionEntry& entry : InputOptionEntries()) {
+      if (name != entry.name && (entry.alias == nullptr || name != entry.alias)) continue;
       std::string why;
-      if (!spec.set(value, o, &why)) {
+      if (!entry.set(value, o, &why)) {
         Usage(command, why);
         return false;
       }

@@ -97,7 +97,7 @@ void SynopsisArguments(const std::string& arguments, std::vector<std::string>* l
 
 std::string Synopsis() {
   std::vector<std::string> lines;
-  for (const CommandSpec* c : AllCommands()) {
+  for (const CommandEntry* c : AllCommands()) {
     if (!lines.empty()) lines.push_back(".br");
     lines.push_back(std::string(".B vdplot ") + c->name);
     SynopsisArguments(c->arguments, &lines);
@@ -111,8 +111,8 @@ std::string Synopsis() {
 
 std::string InputList() {
   std::vector<std::string> lines;
-  for (const OptionSpec& spec : InputOptionSpecs())
-    SynopsisOption(TakenFrom(OptionGroup::kInput, spec), &lines);
+  for (const OptionEntry& entry : InputOptionEntries())
+    SynopsisOption(TakenFrom(OptionGroup::kInput, entry), &lines);
   std::string out;
   for (const std::string& line : lines) out += line + "\n";
   return out;
@@ -126,7 +126,7 @@ std::string SettingsList() {
     out += ".TP\n.B " + Roff(setting.key) + "\n" + Roff(setting.help);
     if (*setting.fallback != '\0') out += std::string(" Default: ") + Roff(setting.fallback) + ".";
     std::string takers;
-    for (const CommandSpec* c : AllCommands())
+    for (const CommandEntry* c : AllCommands())
       for (const char* key : c->settings)
         if (std::string(key) == setting.key) takers += std::string(takers.empty() ? "" : ", ") + c->name;
     if (!takers.empty()) out += "\n\\fB" + OptionName(SettingOption(setting)) + "\\fR: " + takers + ".";
@@ -180,7 +180,7 @@ bool WithManualLists(const std::string& page, std::string* out, std::string* err
 
 std::string CompletionTable() {
   std::string out;
-  for (const CommandSpec* c : AllCommands()) {
+  for (const CommandEntry* c : AllCommands()) {
     out += std::string(c->name) + "\n";
     for (const TakenOption& o : OptionsOf(*c)) {
       out += std::string(c->name) + " " + o.name + " " + KindName(o.kind);

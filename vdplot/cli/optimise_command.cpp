@@ -114,7 +114,7 @@ constexpr OptionKind kNumber = OptionKind::kNumber;
 
 }  // namespace
 
-const CommandSpec kOptimiseCommand = {
+const CommandEntry kOptimiseCommand = {
     .name = "optimise",
     .alias = "optimize",
     .arguments = "FILE OUT.plt",

@@ -132,7 +132,7 @@ std::vector<const char*> PlotterSettingKeys() {
 
 }  // namespace
 
-const CommandSpec kPenCommand = {
+const CommandEntry kPenCommand = {
     .name = "pen",
     .arguments = "up|down [DEVICE]",
     .summary = "raise or lower the plotter's pen",
@@ -144,7 +144,7 @@ const CommandSpec kPenCommand = {
     .run = RunPen,
 };
 
-const CommandSpec kHomeCommand = {
+const CommandEntry kHomeCommand = {
     .name = "home",
     .arguments = "[DEVICE]",
     .summary = "the pen up and back to the origin",
@@ -155,7 +155,7 @@ const CommandSpec kHomeCommand = {
     .run = RunHome,
 };
 
-const CommandSpec kMoveCommand = {
+const CommandEntry kMoveCommand = {
     .name = "move",
     .arguments = "X,Y [DEVICE]",
     .summary = "the pen up to a place, in mm",

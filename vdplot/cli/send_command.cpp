@@ -3,7 +3,7 @@
 
 namespace vdplot {
 
-const CommandSpec kSendCommand = {
+const CommandEntry kSendCommand = {
     .name = "send",
     .arguments = "FILE [DEVICE]",
     .summary = "plot on a plotter on a serial port",

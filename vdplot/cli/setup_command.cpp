@@ -101,7 +101,7 @@ int RunSetup(const CommandLine& line) {
 
 }  // namespace
 
-const CommandSpec kSetupCommand = {
+const CommandEntry kSetupCommand = {
     .name = "setup",
     .summary = "ask for the plotter's settings and keep them",
     .text = "Asks in the terminal for the device, the language, the speed and flow\n"

@@ -65,7 +65,7 @@ int RunStats(const CommandLine& line) {
 
 }  // namespace
 
-const CommandSpec kStatsCommand = {
+const CommandEntry kStatsCommand = {
     .name = "stats",
     .arguments = "FILE",
     .summary = "counts, lengths, extent, estimated time",

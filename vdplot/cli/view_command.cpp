@@ -266,7 +266,7 @@ int RunView(const CommandLine& line) {
 
 }  // namespace
 
-const CommandSpec kViewCommand = {
+const CommandEntry kViewCommand = {
     .name = "view",
     .arguments = "FILE",
     .summary = "show the plot as the plotter will draw it",
