@@ -86,6 +86,12 @@ bool ReadPng(const std::string& path, Picture* picture) {
 
 std::string BuiltProgram(const std::string& relative) { return std::string(VD_BINARY_DIR) + "/" + relative; }
 
+RunResult RunVdplot(const std::vector<std::string>& words, const ScratchDir& dir) {
+  std::vector<std::string> argv = {BuiltProgram("vdplot/vdplot")};
+  argv.insert(argv.end(), words.begin(), words.end());
+  return Run(argv, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+}
+
 int ForkInTerminal(int columns, int rows, int* master) {
   winsize size = {};
   size.ws_col = static_cast<unsigned short>(columns);

@@ -53,4 +53,7 @@ bool ReadPng(const std::string& path, Picture* picture);
 // Path of a program built by this project, e.g. "converter/vdpen".
 std::string BuiltProgram(const std::string& relative);
 
+// The built vdplot run in `dir` with `words`, its settings looked for there too.
+RunResult RunVdplot(const std::vector<std::string>& words, const ScratchDir& dir);
+
 }  // namespace testing_support

@@ -36,11 +36,8 @@ using namespace vdplot;
 
 const std::string kVdplot = testing_support::BuiltProgram("vdplot/vdplot");
 
-// vdplot run in `dir`, with its settings looked for there too.
 testing_support::RunResult Vdplot(const std::vector<std::string>& words, const ScratchDir& dir) {
-  std::vector<std::string> argv = {kVdplot};
-  argv.insert(argv.end(), words.begin(), words.end());
-  return Run(argv, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+  return testing_support::RunVdplot(words, dir);
 }
 
 // The plot's time by `vdplot stats FILE --json WORDS...`.

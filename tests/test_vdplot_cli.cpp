@@ -22,12 +22,9 @@ using testing_support::ScratchDir;
 using testing_support::WriteFile;
 using namespace vdplot;
 
-const std::string kVdplot = testing_support::BuiltProgram("vdplot/vdplot");
 
 testing_support::RunResult Vdplot(const std::vector<std::string>& words, const ScratchDir& dir) {
-  std::vector<std::string> argv = {kVdplot};
-  argv.insert(argv.end(), words.begin(), words.end());
-  return Run(argv, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+  return testing_support::RunVdplot(words, dir);
 }
 
 // Pen 2, a stroke with a point almost on the line of its neighbours.

@@ -26,9 +26,7 @@ const std::string kVdpen = testing_support::BuiltProgram("converter/vdpen");
 const std::string kHouse = std::string(VD_SOURCE_DIR) + "/samples/house.vd";
 
 testing_support::RunResult Vdplot(const std::vector<std::string>& words, const ScratchDir& dir) {
-  std::vector<std::string> argv = {kVdplot};
-  argv.insert(argv.end(), words.begin(), words.end());
-  return testing_support::Run(argv, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+  return testing_support::RunVdplot(words, dir);
 }
 
 struct Segment {

@@ -292,10 +292,9 @@ TEST(OptimiseOrder, ToleranceJoinsNearEndsAndDrawsOnlyGapsWithinIt) {
 
 // ---- The command.
 
-testing_support::RunResult Vdplot(const std::vector<std::string>& words, const ScratchDir& dir) {
-  std::vector<std::string> argv = {kVdplot, "optimise"};
-  argv.insert(argv.end(), words.begin(), words.end());
-  return Run(argv, dir.path(), {"XDG_CONFIG_HOME=" + dir.path()});
+testing_support::RunResult Vdplot(std::vector<std::string> words, const ScratchDir& dir) {
+  words.insert(words.begin(), "optimise");
+  return testing_support::RunVdplot(words, dir);
 }
 
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
