@@ -22,7 +22,6 @@ using testing_support::ScratchDir;
 using testing_support::WriteFile;
 using namespace vdplot;
 
-
 testing_support::RunResult Vdplot(const std::vector<std::string>& words, const ScratchDir& dir) {
   return testing_support::RunVdplot(words, dir);
 }
