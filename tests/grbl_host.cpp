@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -65,6 +66,39 @@ std::string Number(double v) {
   return buf;
 }
 
+// The simulator runs GRBL's main program and its interrupts as two threads
+// that share its flags unguarded, as a board's interrupts would; on two
+// processors at once an update of one overwrites the other's (a feed hold
+// that never completes, a block planned unseen). On one processor they take
+// turns, as on the board. The one is chosen by the process id, so that
+// tests side by side spread out.
+class OneProcessor {
+ public:
+  explicit OneProcessor(bool wanted) {
+    if (!wanted || ::sched_getaffinity(0, sizeof before_, &before_) != 0) return;
+    int count = CPU_COUNT(&before_);
+    if (count <= 1) return;
+    int pick = static_cast<int>(::getpid()) % count;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &before_) && pick-- == 0) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    set_ = ::sched_setaffinity(0, sizeof one, &one) == 0;
+  }
+  ~OneProcessor() {
+    if (set_) ::sched_setaffinity(0, sizeof before_, &before_);
+  }
+  OneProcessor(const OneProcessor&) = delete;
+  OneProcessor& operator=(const OneProcessor&) = delete;
+
+ private:
+  cpu_set_t before_{};
+  bool set_ = false;
+};
+
 }  // namespace
 
 bool Grbl::Build(std::string* program) {
@@ -101,7 +135,7 @@ bool Grbl::Build(std::string* program) {
   return true;
 }
 
-bool Grbl::Launch(const std::string& program, const std::string& dir, double clock) {
+bool Grbl::Launch(const std::string& program, const std::string& dir, const Machine& machine) {
   master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
     error_ = std::string("no pseudo-terminal: ") + std::strerror(errno);
@@ -126,8 +160,13 @@ bool Grbl::Launch(const std::string& program, const std::string& dir, double clo
     return false;
   }
   blocks_file_ = dir + "/blocks.out";
-  std::vector<std::string> argv = {"stdbuf", "-i0", "-o0", program, "-n", "-t", Number(clock),
-                                   "-b", blocks_file_, "-s", "/dev/null"};
+  std::vector<std::string> argv = {"stdbuf", "-i0", "-o0", program, "-n", "-t", Number(machine.clock),
+                                   "-b", blocks_file_};
+  if (machine.steps_file.empty()) {
+    argv.insert(argv.end(), {"-s", "/dev/null"});
+  } else {
+    argv.insert(argv.end(), {"-s", machine.steps_file, "-r", Number(machine.report_seconds)});
+  }
   std::vector<char*> cargv;
   for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
   cargv.push_back(nullptr);
@@ -137,7 +176,11 @@ bool Grbl::Launch(const std::string& program, const std::string& dir, double clo
   posix_spawn_file_actions_adddup2(&fa, out[1], 1);
   posix_spawn_file_actions_addopen(&fa, 2, (dir + "/grbl.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
-  int r = posix_spawnp(&pid_, cargv[0], &fa, nullptr, cargv.data(), environ);
+  int r = 0;
+  {
+    OneProcessor one(machine.one_processor);  // the child's threads inherit it
+    r = posix_spawnp(&pid_, cargv[0], &fa, nullptr, cargv.data(), environ);
+  }
   posix_spawn_file_actions_destroy(&fa);
   ::close(in[0]);
   ::close(out[1]);
@@ -156,7 +199,7 @@ bool Grbl::Launch(const std::string& program, const std::string& dir, double clo
 bool Grbl::Start(const std::string& dir, const Machine& machine) {
   steps_per_mm_ = machine.steps_per_mm;
   std::string program;
-  if (!Build(&program) || !Launch(program, dir, machine.clock) || !Configure(machine)) {
+  if (!Build(&program) || !Launch(program, dir, machine) || !Configure(machine)) {
     Stop();
     return false;
   }

@@ -29,6 +29,15 @@ struct Machine {
   // The simulator's clock against the real one (its -t); it runs at about
   // twice real time at most, as fast as it can beyond.
   double clock = 2;
+  // Its step report (-s, -r): the machine's place at each block's end and
+  // every `report_seconds` of its own clock, each line headed by that time.
+  // Empty: none.
+  std::string steps_file;
+  double report_seconds = 0;
+  // Its two threads on one processor (see OneProcessor in grbl_host.cpp):
+  // holds, resets and the block report as on the board. Off, it runs about
+  // twice as fast, for a plain stream.
+  bool one_processor = true;
 };
 
 // One block GRBL planned: the target in mm.
@@ -77,7 +86,7 @@ class Grbl {
 
  private:
   bool Build(std::string* program);
-  bool Launch(const std::string& program, const std::string& dir, double clock);
+  bool Launch(const std::string& program, const std::string& dir, const Machine& machine);
   bool Configure(const Machine& machine);
   void Relay();
   void FromSender(const char* data, std::size_t n);

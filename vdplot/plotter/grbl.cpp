@@ -20,6 +20,9 @@ constexpr char kReset = '\x18';
 constexpr double kHoldGrace = 5;
 // A controller that reports no status at all is not waited for so long.
 constexpr double kFirstStatusGrace = 0.3;
+// While it slows down its status is asked this often, no faster: a
+// controller answers each at once, and a flood of them keeps it busy.
+constexpr double kHoldStatusInterval = 0.05;
 // Its banner comes at once after a reset, and what it says of a lock.
 constexpr double kResetGrace = 0.5;
 constexpr double kLockWordsGrace = 0.3;
@@ -117,22 +120,27 @@ bool GrblDriver::HoldStill(Deadline deadline) {
   if (port_->WriteBy(&kFeedHold, 1, deadline, &written) != SerialPort::kOk) return false;
   Deadline first = Deadline::In(kFirstStatusGrace);
   bool heard = false;
+  // The answers that come meanwhile still count: lines it has taken.
+  auto take = [this](const std::string& l) {
+    if (AnswersDue() && !Alarmed() && IsAnswer(l)) Answered(l);
+    return !l.empty() && l[0] == '<';
+  };
   while (deadline.LeftMs() > 0 && (heard || first.LeftMs() > 0)) {
+    Deadline next_question = Deadline::In(kHoldStatusInterval);
     if (port_->WriteBy(&kStatus, 1, deadline, &written) != SerialPort::kOk) return false;
     std::string line;
-    Deadline slice = Deadline::In(0.25);
-    // The answers that come meanwhile still count: lines it has taken.
-    Result r = port_->Await(
-        [this](const std::string& l) {
-          if (AnswersDue() && !Alarmed() && IsAnswer(l)) Answered(l);
-          return !l.empty() && l[0] == '<';
-        },
-        slice, SerialPort::kUnstoppable, &line);
+    Result r = port_->Await(take, Deadline::In(0.25), SerialPort::kUnstoppable, &line);
     if (r == SerialPort::kGone) return false;
     if (r != SerialPort::kOk) continue;
     SignOfLife(line);
     heard = true;
-    if (!StartsWith(line, "<Hold:0") && !StartsWith(line, "<Idle")) continue;
+    if (!StartsWith(line, "<Hold:0") && !StartsWith(line, "<Idle")) {
+      std::string more;
+      if (port_->Await([&](const std::string& l) { take(l); return false; }, next_question,
+                       SerialPort::kUnstoppable, &more) == SerialPort::kGone)
+        return false;
+      continue;
+    }
     double x = 0, y = 0;
     if (Field(line, "WPos:", &x, &y)) {
       stopped_at_known_ = true;
