@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "vdplot/cli/commands.h"
 #include "vdplot/model/output.h"
+#include "vdplot/model/figures.h"
 #include "vdplot/plotter/drivers.h"
 #include "vdplot/plotter/serial.h"
 
@@ -23,9 +25,22 @@ int Fail(const char* command, const std::string& message, int status) {
   return status;
 }
 
-// Sends `text` (whole instructions) and waits until the plotter has done it.
+// What a command sends: the writer's instructions appended to *out.
+using Instructions = std::function<void(PlotterWriter* writer, TextOut* out)>;
+
+// Sends the instructions `make` writes (whole ones) and waits until the
+// plotter has done them. A stop, a refusal or a failure on the way ends as
+// a send's does: the motion stopped and the pen raised, or the message says
+// it could not be.
 int SendInstructions(const char* command, const PlotSettings& settings, const std::string& device,
-                     const std::string& text) {
+                     const Instructions& make) {
+  PenTable pens;
+  std::string error;
+  if (!PlotterPenTable(settings, &pens, &error)) return Fail(command, error, 1);
+  std::unique_ptr<PlotterWriter> writer = MakeWriter(settings, pens);
+  TextOut out;
+  make(writer.get(), &out);
+  const std::string text(out.View());
   StopSignals signals;
   SerialPort port;
   if (!port.Open(device, settings.baud, settings.flow, settings.timeout)) return Fail(command, port.Error(), 3);
@@ -38,17 +53,19 @@ int SendInstructions(const char* command, const PlotSettings& settings, const st
     at = end;
   }
   if (r == SerialPort::kOk) r = driver->Finish(settings.timeout);
-  std::string failure = !driver->Refusal().empty() ? "the plotter refused it (" + driver->Refusal() + ")"
-                        : r == SerialPort::kStopped ? std::string("stopped (") + StopSignals::Name() + ")"
-                                                    : port.Error();
-  port.Close();
   if (r == SerialPort::kOk && driver->Refusal().empty()) {
+    port.Close();
     if (!driver->Confirms())
       Fail(command, "written to " + Visible(device) + ", none confirmed: the plotter tells nothing back "
                     "(--flow none, no answer to ESC . B)", 0);
     return 0;
   }
-  return Fail(command, failure, r == SerialPort::kStopped ? 130 : 3);
+  std::string failure = !driver->Refusal().empty() ? "the plotter refused it (" + driver->Refusal() + ")"
+                        : r == SerialPort::kStopped ? std::string("stopped (") + StopSignals::Name() + ")"
+                                                    : port.Error();
+  std::string pen = driver->Stop(*writer);
+  port.Close();
+  return Fail(command, failure + "; " + pen, r == SerialPort::kStopped ? 130 : 3);
 }
 
 // The settings and the device of a command that takes [DEVICE] after
@@ -63,21 +80,18 @@ int Settle(const char* command, const CommandLine& line, std::size_t words, Plot
   return 0;
 }
 
-// The writer's instructions that take the pen up to (x, y) mm, or home.
-// An EBB board does not tell where it stands: it goes home first.
-std::string PlaceText(const PlotSettings& settings, double x_mm, double y_mm, bool home) {
-  PenTable pens;
-  std::string error;
-  PlotterPenTable(settings, &pens, &error);
-  std::unique_ptr<PlotterWriter> writer = MakeWriter(settings, pens);
-  TextOut out;
-  writer->Begin(&out);  // the pen raised
-  if (home || settings.language == Language::kEbb) writer->Home(&out);
-  if (!home)
-    writer->Command(PlotCommand{PlotOp::kMove, 0, static_cast<int32_t>(std::lround(x_mm * 1000)),
-                                static_cast<int32_t>(std::lround(y_mm * 1000))},
-                    &out);
-  return std::string(out.View());
+// The instructions that take the pen up to (x, y) mm, or home. An EBB
+// board does not tell where it stands: it goes home first.
+Instructions Place(const PlotSettings& settings, double x_mm, double y_mm, bool home) {
+  const bool by_home = home || settings.language == Language::kEbb;
+  return [=](PlotterWriter* writer, TextOut* out) {
+    writer->Begin(out);  // the pen raised
+    if (by_home) writer->Home(out);
+    if (!home)
+      writer->Command(PlotCommand{PlotOp::kMove, 0, static_cast<int32_t>(std::lround(x_mm * 1000)),
+                                  static_cast<int32_t>(std::lround(y_mm * 1000))},
+                      out);
+  };
 }
 
 int RunPen(const CommandLine& line) {
@@ -86,20 +100,16 @@ int RunPen(const CommandLine& line) {
   PlotSettings settings;
   std::string device;
   if (int status = Settle("pen", line, 1, &settings, &device); status != 0) return status;
-  PenTable pens;
-  std::string error;
-  if (!PlotterPenTable(settings, &pens, &error)) return Fail("pen", error, 1);
-  std::unique_ptr<PlotterWriter> writer = MakeWriter(settings, pens);
-  TextOut out;
-  writer->Pen(line.files[0] == "down", &out);
-  return SendInstructions("pen", settings, device, std::string(out.View()));
+  const bool down = line.files[0] == "down";
+  return SendInstructions("pen", settings, device,
+                          [down](PlotterWriter* writer, TextOut* out) { writer->Pen(down, out); });
 }
 
 int RunHome(const CommandLine& line) {
   PlotSettings settings;
   std::string device;
   if (int status = Settle("home", line, 0, &settings, &device); status != 0) return status;
-  return SendInstructions("home", settings, device, PlaceText(settings, 0, 0, true));
+  return SendInstructions("home", settings, device, Place(settings, 0, 0, true));
 }
 
 // "X,Y" in millimetres.
@@ -121,13 +131,20 @@ int RunMove(const CommandLine& line) {
   PlotSettings settings;
   std::string device;
   if (int status = Settle("move", line, 1, &settings, &device); status != 0) return status;
-  return SendInstructions("move", settings, device, PlaceText(settings, x, y, false));
+  Sheet travel;  // micrometres
+  if (!settings.travel.empty() && ParseSheet(settings.travel, &travel) &&
+      (x < 0 || y < 0 || x * 1000 > travel.width || y * 1000 > travel.height))
+    return Fail("move", "the place " + line.files[0] + " is beyond the plotter's travel (" + settings.travel +
+                            " mm from the origin, setting travel)",
+                1);
+  return SendInstructions("move", settings, device, Place(settings, x, y, false));
 }
 
 // The settings a plotter's own command reads.
 std::vector<const char*> PlotterSettingKeys() {
   return {"language",     "baud",   "flow",   "timeout",       "pen_up",         "pen_down",
-          "travel_speed", "steps_per_mm", "x_sign", "y_sign", "pen_up_height", "pen_down_height"};
+          "travel_speed", "steps_per_mm", "x_sign", "y_sign", "pen_up_height", "pen_down_height",
+          "travel"};
 }
 
 }  // namespace
