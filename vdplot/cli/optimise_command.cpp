@@ -99,6 +99,8 @@ int RunOptimise(const CommandLine& line) {
   Figures after = OrderFigures(set, order);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (report) ForEachPlotCommand(set, order, [&after_clock](const PlotCommand& c) { after_clock.Add(c); });
+  before_clock.End();
+  after_clock.End();
   if (!WritePlotFile(line.files[1], set, order, &error)) {
     std::fprintf(stderr, "vdplot optimise: %s\n", error.c_str());
     return 2;

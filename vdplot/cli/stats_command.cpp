@@ -44,6 +44,7 @@ int RunStats(const CommandLine& line) {
     MeasureClock measure(settings, pens, &figures);
     MeasureSink sink(&measure);
     if (!StreamVd(line.files[0], input, &sink, &streamed, &error)) return Refuse(error);
+    measure.End();
     seconds = measure.Seconds();
   }
   if (!streamed) {

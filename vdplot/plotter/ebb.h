@@ -22,6 +22,7 @@ class EbbWriter : public PlotterWriter {
   void Command(const PlotCommand& c, TextOut* out) override;
   // The pen up, back to where it started, the motors off.
   void End(TextOut* out) override;
+  bool EndsAtOrigin() const override { return true; }
   // The queued moves stopped (ES), the pen up and home by the board's own
   // step count (HM).
   std::string StopText(bool inside_instruction) const override;

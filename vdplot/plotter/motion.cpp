@@ -133,6 +133,18 @@ double PlotTimer::Seconds() const {
   return t;
 }
 
+void PlotTimer::End(bool home, std::size_t bytes) {
+  if (home) {
+    Add(PlotCommand{PlotOp::kMove, 0, 0, 0}, bytes);
+  } else if (down_) {
+    Finish();
+    seconds_ += pen_moves_.up_s;
+    ++ups_;
+    down_ = false;
+  }
+  Finish();
+}
+
 void PlotTimer::Finish() {
   seconds_ = Seconds();
   planned_.clear();

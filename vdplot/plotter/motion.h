@@ -57,6 +57,9 @@ class PlotTimer {
  public:
   explicit PlotTimer(const PlotSettings& settings);
   void Add(const PlotCommand& c, std::size_t bytes);
+  // The plot's end, of `bytes`: the pen raised and, with `home`, the move
+  // back to the origin.
+  void End(bool home, std::size_t bytes);
   // The time so far, the moves still planned counted as if the plot ended there.
   double Seconds() const;
   // The pen's moves timed from here on within the controller's Z limits.

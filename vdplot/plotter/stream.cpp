@@ -206,7 +206,7 @@ Result Stream::SendCommand(const PlotCommand& c) {
 // The plot's end; done only once the device has sent it all and every
 // answer came.
 Result Stream::Finish() {
-  clock_.Writer().End(&text_);
+  clock_.End(&text_);
   Result r = Flush();
   if (r == kOk) r = driver_->Finish(s_.timeout);
   if (r == kOk) bar_.Show(total_s_, true);
@@ -389,7 +389,7 @@ SendEnd DryRun(PlotReader* reader, const SendJob& job) {
     std::fprintf(stderr, "%s\n", reader->Error().c_str());
     return SendEnd::kBadInput;
   }
-  clock.Writer().End(&text);
+  clock.End(&text);
   std::fwrite(text.View().data(), 1, text.Size(), stdout);
   std::fflush(stdout);
   std::fprintf(stderr, "vdplot send: --dry-run: %llu pen changes by hand, %s; nothing sent to %s\n",

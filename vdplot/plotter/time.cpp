@@ -30,6 +30,18 @@ void PlotClock::Add(const PlotCommand& c) {
   Add(c, &scratch_);
 }
 
+void PlotClock::End(TextOut* out) {
+  std::size_t before = out->Size();
+  writer_->End(out);
+  timer_.End(writer_->EndsAtOrigin(), out->Size() - before + begin_bytes_);
+  begin_bytes_ = 0;
+}
+
+void PlotClock::End() {
+  scratch_.Clear();
+  End(&scratch_);
+}
+
 bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
                   double* seconds, PenMoveCount* moves) {
   PlotClock clock(settings, pens);
@@ -37,6 +49,7 @@ bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTab
   PlotCommand c;
   int r;
   while ((r = reader->Next(&c)) == 1) clock.Add(c);
+  clock.End();
   *seconds = clock.Seconds();
   if (moves) *moves = PenMoveCount{clock.Ups(), clock.Downs()};
   return r == 0;
@@ -60,6 +73,7 @@ bool MeasureAndEstimate(PlotReader* reader, const PlotSettings& settings, const 
   PlotCommand c;
   int r;
   while ((r = reader->Next(&c)) == 1) measure.Add(c);
+  measure.End();
   *seconds = measure.Seconds();
   return r == 0;
 }

@@ -27,9 +27,13 @@ class PlotClock {
   void Add(const PlotCommand& c, TextOut* out);
   // The same, only timed.
   void Add(const PlotCommand& c);
+  // The writer's end appended to *out, timed: the pen raised and, where the
+  // writer goes there, the way back to the origin.
+  void End(TextOut* out);
+  void End();  // the same, only timed
   // The time of what was added, in seconds.
   double Seconds() const { return timer_.Seconds(); }
-  // The writer, for what is sent untimed (a pause's lift, the end).
+  // The writer, for what is sent untimed (a pause's lift, a stop).
   PlotterWriter& Writer() { return *writer_; }
   void UseZ(ZLimits z) { timer_.UseZ(z); }
   uint64_t Ups() const { return timer_.Ups(); }
@@ -50,6 +54,8 @@ class MeasureClock {
     Measure(c, &state_, f_);
     clock_.Add(c);
   }
+  // The plot's end timed; Seconds() is the whole plot's after it.
+  void End() { clock_.End(); }
   double Seconds() const { return clock_.Seconds(); }
 
  private:

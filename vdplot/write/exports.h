@@ -21,6 +21,8 @@ class PlotterWriter {
   virtual void Command(const PlotCommand& c, TextOut* out) = 0;
   // Ends what is open and parks the pen raised.
   virtual void End(TextOut* out) = 0;
+  // End goes back to the origin too.
+  virtual bool EndsAtOrigin() const { return false; }
   // What a stop sends: the instruction being sent ended (when the plotter
   // has taken only part of it, `inside_instruction`), the pen raised and,
   // where the language has it, put away.
@@ -74,6 +76,7 @@ class GcodeWriter : public PlotterWriter {
   void Begin(TextOut* out) override;
   void Command(const PlotCommand& c, TextOut* out) override;
   void End(TextOut* out) override;
+  bool EndsAtOrigin() const override { return true; }
   std::string StopText(bool inside_instruction) const override {
     return (inside_instruction ? "\n" : "") + settings_.pen_up + "\n";
   }
