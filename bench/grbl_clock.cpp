@@ -37,7 +37,8 @@ const char* const kSettings =
     "draw_speed = 50\n"
     "acceleration = 1000\n"
     "pen_up = G0 Z2\n"
-    "pen_down = G1 Z0 F3000\n";
+    "pen_down = G1 Z0 F3000\n"
+    "pen_change = continue\n";
 
 grbl_host::Machine TheMachine(const std::string& steps_file) {
   grbl_host::Machine m;
@@ -110,7 +111,7 @@ bool Measure(const std::string& name, const std::string& plot) {
   }
   auto began = std::chrono::steady_clock::now();
   auto r = Run({testing_support::BuiltProgram("vdplot/vdplot"), "send", plot, grbl.Device(), "--language",
-                "gcode", "--baud", "115200", "--timeout", "60", "--pen-change", "continue"},
+                "gcode", "--baud", "115200", "--timeout", "60"},
                dir.path(), {"XDG_CONFIG_HOME=" + dir.path(), "XDG_STATE_HOME=" + dir.path()});
   double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (r.status != 0) {

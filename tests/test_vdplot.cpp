@@ -1355,3 +1355,46 @@ TEST(VdplotCommands, RefusalsSpeakInOneVoiceOnOneLine) {
 }
 
 }  // namespace
+
+// G-code is timed as GRBL plans: G1 at the feed, G0 at the axes' rate, each
+// axis within its rate and acceleration (a diagonal goes up to 1.41 times
+// as fast), and the plot's end includes the way home.
+TEST(VdplotStats, GcodeMovesKeepEachAxisWithinItsLimits) {
+  const double r2 = std::sqrt(2.0);
+  struct {
+    const char* name;
+    PlotOp op;
+    int32_t x, y;  // micrometres, from the origin
+    int feed;      // mm/min; 0: none set
+    double seconds;
+  } cases[] = {
+      {"travel along x", PlotOp::kMove, 100000, 0, 0, PlanMove(100, 100, 1000).Seconds()},
+      {"travel on the diagonal", PlotOp::kMove, 100000, 100000, 0, PlanMove(100 * r2, 100 * r2, 1000 * r2).Seconds()},
+      {"drawing at the feed", PlotOp::kDraw, 100000, 0, 4800, PlanMove(100, 80, 1000).Seconds()},
+      {"drawing at the draw speed", PlotOp::kDraw, 100000, 0, 0, PlanMove(100, 25, 1000).Seconds()},
+      {"a feed beyond the axes' rate", PlotOp::kDraw, 0, 100000, 12000, PlanMove(100, 100, 1000).Seconds()},
+      {"drawing on the diagonal", PlotOp::kDraw, 100000, 100000, 3000, PlanMove(100 * r2, 50, 1000 * r2).Seconds()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlotSettings s;
+    s.language = Language::kGcode;
+    s.travel_speed = 100;
+    s.draw_speed = 25;
+    s.acceleration = 1000;
+    s.feed = c.feed;
+    s.lift_time = 0.2;  // 0.1 s each way
+    PlotTimer timer(s);
+    timer.Add(PlotCommand{PlotOp::kPen, 1, 0, 0}, 4);
+    timer.Add(PlotCommand{c.op, 0, c.x, c.y}, 20);
+    double lifts = c.op == PlotOp::kDraw ? 0.1 : 0;
+    EXPECT_NEAR(timer.Seconds(), c.seconds + lifts, 1e-6);
+    timer.End(true, 10);
+    double home = c.op == PlotOp::kDraw ? 0.1 : 0;  // the pen raised first
+    double way = std::hypot(c.x, c.y) / 1000;
+    EXPECT_NEAR(timer.Seconds(), c.seconds + lifts + home + PlanMove(way, AlongAxes(100, c.x / 1000 / way, c.y / 1000 / way),
+                                                                     AlongAxes(1000, c.x / 1000 / way, c.y / 1000 / way))
+                                                                .Seconds(),
+                1e-6);
+  }
+}

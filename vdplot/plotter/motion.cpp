@@ -44,13 +44,20 @@ MoveProfile PlanMove(double length, double speed, double accel, double v0, doubl
   return m;
 }
 
+double AlongAxes(double limit, double ux, double uy) {
+  double most = std::max(std::fabs(ux), std::fabs(uy));
+  return most > 0 ? limit / most : limit;
+}
+
 double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed, double accel) {
   constexpr double kJunctionDeviation = 0.01;  // mm, GRBL's default
   double cos_theta = -(ux0 * ux1 + uy0 * uy1);  // 1: a full turn back
   if (cos_theta > 0.999999) return 0;
   if (cos_theta < -0.999999) return speed;  // straight on
   double sin_half = std::sqrt((1 - cos_theta) / 2);
-  return std::min(speed, std::sqrt(accel * kJunctionDeviation * sin_half / (1 - sin_half)));
+  double jx = ux1 - ux0, jy = uy1 - uy0, j = std::hypot(jx, jy);
+  double corner_accel = AlongAxes(accel, jx / j, jy / j);
+  return std::min(speed, std::sqrt(corner_accel * kJunctionDeviation * sin_half / (1 - sin_half)));
 }
 
 namespace {
@@ -99,20 +106,21 @@ PlotTimer::Speeds PlotTimer::EntrySpeeds() const {
   // a speed of none stays none (the root is never below it).
   for (std::size_t i = n; i-- > 1;)
     if (entry[i] > 0)
-      entry[i] = std::min(entry[i], std::sqrt(entry[i + 1] * entry[i + 1] + 2 * s_.acceleration * planned_[i].length));
+      entry[i] = std::min(entry[i], std::sqrt(entry[i + 1] * entry[i + 1] + 2 * planned_[i].accel * planned_[i].length));
   for (std::size_t i = 0; i < n; ++i)
     if (entry[i + 1] > 0)
-      entry[i + 1] = std::min(entry[i + 1], std::sqrt(entry[i] * entry[i] + 2 * s_.acceleration * planned_[i].length));
+      entry[i + 1] = std::min(entry[i + 1], std::sqrt(entry[i] * entry[i] + 2 * planned_[i].accel * planned_[i].length));
   return entry;
 }
 
-double PlotTimer::StopToStopSeconds(double length, double speed) const {
-  uint64_t length_bits, speed_bits;
+double PlotTimer::StopToStopSeconds(double length, double speed, double accel) const {
+  uint64_t length_bits, speed_bits, accel_bits;
   std::memcpy(&length_bits, &length, sizeof length);
   std::memcpy(&speed_bits, &speed, sizeof speed);
-  KnownMove& k = known_moves_[(length_bits ^ (length_bits >> 29) ^ speed_bits) % known_moves_.size()];
-  if (k.seconds < 0 || k.length_bits != length_bits || k.speed_bits != speed_bits)
-    k = KnownMove{length_bits, speed_bits, PlanMove(length, speed, s_.acceleration).Seconds()};
+  std::memcpy(&accel_bits, &accel, sizeof accel);
+  KnownMove& k = known_moves_[(length_bits ^ (length_bits >> 29) ^ speed_bits ^ (accel_bits >> 7)) % known_moves_.size()];
+  if (k.seconds < 0 || k.length_bits != length_bits || k.speed_bits != speed_bits || k.accel_bits != accel_bits)
+    k = KnownMove{length_bits, speed_bits, accel_bits, PlanMove(length, speed, accel).Seconds()};
   return k.seconds;
 }
 
@@ -124,8 +132,8 @@ double PlotTimer::Seconds() const {
     for (std::size_t i = 0; i < planned_.size(); ++i) {
       const Planned& p = planned_[i];
       planned_seconds_[i] = entry[i] == 0 && entry[i + 1] == 0
-                                ? StopToStopSeconds(p.length, p.speed)
-                                : PlanMove(p.length, p.speed, s_.acceleration, entry[i], entry[i + 1]).Seconds();
+                                ? StopToStopSeconds(p.length, p.speed, p.accel)
+                                : PlanMove(p.length, p.speed, p.accel, entry[i], entry[i + 1]).Seconds();
     }
     planned_known_ = true;
   }
@@ -159,10 +167,16 @@ void PlotTimer::Segment(double x, double y, bool down) {
   double len = std::hypot(dx, dy);
   if (len <= 0) return;
   double speed = down ? s_.draw_speed : s_.travel_speed;
-  double ux = 0, uy = 0;  // the direction, for the corner speeds only
+  double accel = s_.acceleration;
+  double ux = 0, uy = 0;  // the direction, for GRBL's planning only
   if (corners_) {
+    // GRBL: G1 at the feed, G0 at the axes' rate; each axis within its
+    // rate and acceleration, so a diagonal goes faster.
     ux = dx / len;
     uy = dy / len;
+    double rate = AlongAxes(s_.travel_speed, ux, uy);
+    speed = down ? std::min(GcodeFeed(s_) / 60.0, rate) : rate;
+    accel = AlongAxes(s_.acceleration, ux, uy);
   }
   double corner = 0;
   if (!planned_.empty() && corners_ && planned_.back().down == down) {
@@ -170,12 +184,12 @@ void PlotTimer::Segment(double x, double y, bool down) {
     corner = CornerSpeed(p.ux, p.uy, ux, uy, std::min(speed, p.speed), s_.acceleration);
   }
   if (corner <= 0) Finish();  // a full stop: nothing before it changes
-  planned_.push_back(Planned{len, ux, uy, speed, corner, down});
+  planned_.push_back(Planned{len, ux, uy, speed, accel, corner, down});
   if (planned_.size() > kPlannerMoves) {
     // The oldest move is made as planned now.
     Speeds entry = EntrySpeeds();
     const Planned& first = planned_.front();
-    seconds_ += PlanMove(first.length, first.speed, s_.acceleration, entry[0], entry[1]).Seconds();
+    seconds_ += PlanMove(first.length, first.speed, first.accel, entry[0], entry[1]).Seconds();
     entry_ = entry[1];
     planned_.pop_front();
   }

@@ -25,8 +25,13 @@ struct MoveProfile {
 MoveProfile PlanMove(double length, double speed, double accel, double v0 = 0, double v1 = 0);
 
 // The fastest a controller takes a corner between two moves (unit
-// directions), as GRBL's junction deviation sets it.
+// directions), as GRBL's junction deviation sets it: `accel` is each axis's,
+// the corner's the most the axes allow along the change of direction.
 double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed, double accel);
+// How much faster than one axis's limit (`limit`: a rate or an
+// acceleration) a move may go in direction (ux, uy) when each axis keeps
+// to it, as GRBL plans: up to 1.41 times on a diagonal.
+double AlongAxes(double limit, double ux, double uy);
 
 // Seconds to raise and to lower the pen: lift_time where it is set (half
 // each way); else, for G-code, the moves of the pen-up and pen-down lines
@@ -70,7 +75,7 @@ class PlotTimer {
  private:
   // A move in the planner, with the fastest its corner with the one before allows.
   struct Planned {
-    double length, ux, uy, speed, corner;
+    double length, ux, uy, speed, accel, corner;
     bool down;
   };
   void Segment(double x, double y, bool down);  // to (x, y) on the grid
@@ -100,9 +105,9 @@ class PlotTimer {
   // PlanMove's seconds for a move from a stop to a stop, remembered by its
   // length and speed: on a plotter's grid most moves have the length of
   // one made before.
-  double StopToStopSeconds(double length, double speed) const;
+  double StopToStopSeconds(double length, double speed, double accel) const;
   struct KnownMove {
-    uint64_t length_bits = 0, speed_bits = 0;
+    uint64_t length_bits = 0, speed_bits = 0, accel_bits = 0;
     double seconds = -1;  // -1: none yet
   };
   mutable std::array<KnownMove, 64> known_moves_{};
