@@ -20,6 +20,4 @@ case "${1:-}" in
 esac
 cmake -S . -B "$build" -G Ninja "${flags[@]}"
 cmake --build "$build"
-# The real GRBL simulator keeps its own time on a loaded machine: a test meeting
-# that is run again, up to three times.
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --repeat until-pass:3
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
