@@ -1392,9 +1392,33 @@ TEST(VdplotStats, GcodeMovesKeepEachAxisWithinItsLimits) {
     timer.End(true, 10);
     double home = c.op == PlotOp::kDraw ? 0.1 : 0;  // the pen raised first
     double way = std::hypot(c.x, c.y) / 1000;
-    EXPECT_NEAR(timer.Seconds(), c.seconds + lifts + home + PlanMove(way, AlongAxes(100, c.x / 1000 / way, c.y / 1000 / way),
-                                                                     AlongAxes(1000, c.x / 1000 / way, c.y / 1000 / way))
-                                                                .Seconds(),
-                1e-6);
+    Direction back{-c.x / 1000 / way, -c.y / 1000 / way, 0};
+    double going_home = PlanMove(way, AlongAxes({100, 100}, back), AlongAxes({1000, 1000}, back)).Seconds();
+    EXPECT_NEAR(timer.Seconds(), c.seconds + lifts + home + going_home, 1e-6);
   }
+}
+
+// The pen lines' Z moves are planned with the others, as GRBL plans them:
+// its corners with the moves before and after are not full stops.
+TEST(VdplotStats, GcodePenMovesArePlannedWithTheOthers) {
+  PlotSettings s;
+  s.language = Language::kGcode;
+  s.pen_up = "G0 Z2";
+  s.pen_down = "G1 Z0 F3000";
+  auto strokes = [](const PlotSettings& settings) {
+    PlotTimer timer(settings);
+    timer.Add(PlotCommand{PlotOp::kPen, 1, 0, 0}, 4);
+    for (int32_t x = 10000; x <= 40000; x += 20000) {
+      timer.Add(PlotCommand{PlotOp::kMove, 0, x, 0}, 10);
+      timer.Add(PlotCommand{PlotOp::kDraw, 0, x + 10000, 0}, 10);
+    }
+    timer.End(true, 10);
+    return timer.Seconds();
+  };
+  PenMoves each = PenMoveSeconds(s);
+  PlotSettings stops = s;
+  stops.lift_time = each.up_s + each.down_s;  // the same moves, each a full stop
+  double planned = strokes(s), stopped = strokes(stops);
+  EXPECT_LT(planned, stopped - 0.01);
+  EXPECT_GT(planned, stopped - 4 * (each.up_s + each.down_s) / 2) << "the pen's moves still take time";
 }

@@ -545,10 +545,20 @@ TEST_F(Send, TheProgressStartsFromTheTimeStatsGives) {
   }
 }
 
+// "1 h 02 min", "1 min 08 s", "9 s" in seconds.
+double DurationSeconds(const std::string& text) {
+  std::istringstream words(text);
+  double seconds = 0, n = 0;
+  for (std::string unit; words >> n >> unit;)
+    seconds += n * (unit == "h" ? 3600 : unit == "min" ? 60 : 1);
+  return seconds;
+}
+
 // A controller that tells its Z rate and acceleration ($112, $122) has the
 // pen's moves timed by them in the time shown at the start (pen_up G0 Z5
-// and pen_down G1 Z0 F1000 both at 10 mm/s here: 0.7 s each), unless
-// lift_time is set.
+// and pen_down G1 Z0 F1000 both at 10 mm/s here: 0.7 s each from a stop to
+// a stop, a little less where the controller plans them with the moves
+// around), unless lift_time is set.
 TEST_F(Send, TheStartsTimeTakesTheControllersZ) {
   WriteFile(dir / "p.plt", SamplePlot(40));
   const std::vector<std::string> common = {"--language", "gcode", "--draw-speed", "20", "--travel-speed",
@@ -575,7 +585,12 @@ TEST_F(Send, TheStartsTimeTakesTheControllersZ) {
     ASSERT_TRUE(std::regex_search(err, first, std::regex("\r\\[-{30}\\]   0%  ([^\r\n]*?) left"))) << err;
     std::vector<std::string> stats = common;
     stats.insert(stats.end(), {"--lift-time", c.lift_for_stats});
-    EXPECT_EQ(first[1].str(), StatsTime(dir, stats));
+    if (*c.lift_given) {
+      EXPECT_EQ(first[1].str(), StatsTime(dir, stats));
+    } else {
+      double told = DurationSeconds(StatsTime(dir, stats));
+      EXPECT_NEAR(DurationSeconds(first[1].str()), told, told * 0.05) << first[1].str();
+    }
     EXPECT_NE(first[1].str(), StatsTime(dir, common)) << "the settings' own lift time";
   }
 }

@@ -44,19 +44,22 @@ MoveProfile PlanMove(double length, double speed, double accel, double v0, doubl
   return m;
 }
 
-double AlongAxes(double limit, double ux, double uy) {
-  double most = std::max(std::fabs(ux), std::fabs(uy));
-  return most > 0 ? limit / most : limit;
+double AlongAxes(AxisLimits limit, Direction u) {
+  double most = 1e300;
+  for (auto [part, axis] : {std::pair{u.x, limit.xy}, {u.y, limit.xy}, {u.z, limit.z}})
+    if (part != 0) most = std::min(most, axis / std::fabs(part));
+  return most < 1e300 ? most : limit.xy;
 }
 
-double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed, double accel) {
+double CornerSpeed(Direction u0, Direction u1, double speed, AxisLimits accel) {
   constexpr double kJunctionDeviation = 0.01;  // mm, GRBL's default
-  double cos_theta = -(ux0 * ux1 + uy0 * uy1);  // 1: a full turn back
+  double cos_theta = -(u0.x * u1.x + u0.y * u1.y + u0.z * u1.z);  // 1: a full turn back
   if (cos_theta > 0.999999) return 0;
   if (cos_theta < -0.999999) return speed;  // straight on
   double sin_half = std::sqrt((1 - cos_theta) / 2);
-  double jx = ux1 - ux0, jy = uy1 - uy0, j = std::hypot(jx, jy);
-  double corner_accel = AlongAxes(accel, jx / j, jy / j);
+  Direction j{u1.x - u0.x, u1.y - u0.y, u1.z - u0.z};
+  double n = std::sqrt(j.x * j.x + j.y * j.y + j.z * j.z);
+  double corner_accel = AlongAxes(accel, Direction{j.x / n, j.y / n, j.z / n});
   return std::min(speed, std::sqrt(corner_accel * kJunctionDeviation * sin_half / (1 - sin_half)));
 }
 
@@ -78,23 +81,53 @@ bool ZMove(const std::string& line, double* z, double* feed) {
 
 }  // namespace
 
-PenMoves PenMoveSeconds(const PlotSettings& s, ZLimits z) {
-  if (s.lift_time > 0) return PenMoves{s.lift_time / 2, s.lift_time / 2};
+PenZ PenZMoves(const PlotSettings& s, ZLimits z) {
+  PenZ p;
   double z_up = 0, z_down = 0, f_up = 0, f_down = 0;
-  if (s.language != Language::kGcode || !ZMove(s.pen_up, &z_up, &f_up) || !ZMove(s.pen_down, &z_down, &f_down))
-    return PenMoves{kDefaultLiftSeconds / 2, kDefaultLiftSeconds / 2};
-  double dz = std::fabs(z_up - z_down);
-  auto seconds = [&](double feed) {
+  if (s.lift_time > 0 || s.language != Language::kGcode || !ZMove(s.pen_up, &z_up, &f_up) ||
+      !ZMove(s.pen_down, &z_down, &f_down))
+    return p;
+  auto rate = [&](double feed) {
     // A G0 goes at the controller's Z rate where known; a feed no faster than it.
     double speed = feed > 0 ? feed : z.rate > 0 ? z.rate : s.travel_speed;
-    if (z.rate > 0) speed = std::min(speed, z.rate);
-    return PlanMove(dz, speed, z.accel > 0 ? z.accel : s.acceleration).Seconds();
+    return z.rate > 0 ? std::min(speed, z.rate) : speed;
   };
-  return PenMoves{seconds(f_up), seconds(f_down)};
+  p.moves = true;
+  p.distance = std::fabs(z_up - z_down);
+  p.up_rate = rate(f_up);
+  p.down_rate = rate(f_down);
+  p.accel = z.accel > 0 ? z.accel : s.acceleration;
+  p.up = z_up >= z_down ? 1 : -1;
+  return p;
+}
+
+PenMoves PenMoveSeconds(const PlotSettings& s, ZLimits z) {
+  if (s.lift_time > 0) return PenMoves{s.lift_time / 2, s.lift_time / 2};
+  PenZ p = PenZMoves(s, z);
+  if (!p.moves) return PenMoves{kDefaultLiftSeconds / 2, kDefaultLiftSeconds / 2};
+  return PenMoves{PlanMove(p.distance, p.up_rate, p.accel).Seconds(),
+                  PlanMove(p.distance, p.down_rate, p.accel).Seconds()};
 }
 
 PlotTimer::PlotTimer(const PlotSettings& settings)
-    : s_(settings), corners_(settings.language == Language::kGcode), pen_moves_(PenMoveSeconds(settings)) {}
+    : s_(settings), corners_(settings.language == Language::kGcode), pen_moves_(PenMoveSeconds(settings)),
+      z_(PenZMoves(settings)), accel_{settings.acceleration, z_.moves ? z_.accel : settings.acceleration} {}
+
+void PlotTimer::UseZ(ZLimits z) {
+  pen_moves_ = PenMoveSeconds(s_, z);
+  z_ = PenZMoves(s_, z);
+  if (z_.moves) accel_.z = z_.accel;
+}
+
+void PlotTimer::PenMove(bool lower) {
+  ++(lower ? downs_ : ups_);
+  if (!z_.moves) {
+    Finish();
+    seconds_ += lower ? pen_moves_.down_s : pen_moves_.up_s;
+    return;
+  }
+  Plan(z_.distance, Direction{0, 0, lower ? -z_.up : z_.up}, lower ? z_.down_rate : z_.up_rate, z_.accel);
+}
 
 PlotTimer::Speeds PlotTimer::EntrySpeeds() const {
   std::size_t n = planned_.size();
@@ -145,9 +178,7 @@ void PlotTimer::End(bool home, std::size_t bytes) {
   if (home) {
     Add(PlotCommand{PlotOp::kMove, 0, 0, 0}, bytes);
   } else if (down_) {
-    Finish();
-    seconds_ += pen_moves_.up_s;
-    ++ups_;
+    PenMove(false);
     down_ = false;
   }
   Finish();
@@ -166,25 +197,27 @@ void PlotTimer::Segment(double x, double y, bool down) {
   y_ = y;
   double len = std::hypot(dx, dy);
   if (len <= 0) return;
-  double speed = down ? s_.draw_speed : s_.travel_speed;
-  double accel = s_.acceleration;
-  double ux = 0, uy = 0;  // the direction, for GRBL's planning only
-  if (corners_) {
-    // GRBL: G1 at the feed, G0 at the axes' rate; each axis within its
-    // rate and acceleration, so a diagonal goes faster.
-    ux = dx / len;
-    uy = dy / len;
-    double rate = AlongAxes(s_.travel_speed, ux, uy);
-    speed = down ? std::min(GcodeFeed(s_) / 60.0, rate) : rate;
-    accel = AlongAxes(s_.acceleration, ux, uy);
+  if (!corners_) {
+    Plan(len, Direction{}, down ? s_.draw_speed : s_.travel_speed, s_.acceleration);
+    return;
   }
+  // GRBL: G1 at the feed, G0 at the axes' rate; each axis within its rate
+  // and acceleration, so a diagonal goes faster.
+  Direction u{dx / len, dy / len, 0};
+  double rate = AlongAxes(AxisLimits{s_.travel_speed, s_.travel_speed}, u);
+  Plan(len, u, down ? std::min(GcodeFeed(s_) / 60.0, rate) : rate, AlongAxes(accel_, u));
+}
+
+// GRBL's planner (corners_); elsewhere each move from a stop to a stop.
+void PlotTimer::Plan(double len, Direction u, double speed, double accel) {
+  if (len <= 0) return;
   double corner = 0;
-  if (!planned_.empty() && corners_ && planned_.back().down == down) {
+  if (!planned_.empty() && corners_) {
     const Planned& p = planned_.back();
-    corner = CornerSpeed(p.ux, p.uy, ux, uy, std::min(speed, p.speed), s_.acceleration);
+    corner = CornerSpeed(p.u, u, std::min(speed, p.speed), accel_);
   }
   if (corner <= 0) Finish();  // a full stop: nothing before it changes
-  planned_.push_back(Planned{len, ux, uy, speed, accel, corner, down});
+  planned_.push_back(Planned{len, u, speed, accel, corner});
   if (planned_.size() > kPlannerMoves) {
     // The oldest move is made as planned now.
     Speeds entry = EntrySpeeds();
@@ -220,35 +253,25 @@ void PlotTimer::Add(const PlotCommand& c, std::size_t bytes) {
       break;
     case PlotOp::kPen:
       if (c.pen != pen_) {
-        Finish();
-        if (down_) {
-          seconds_ += pen_moves_.up_s;
-          ++ups_;
-        }
+        if (down_) PenMove(false);
         // The first pen goes in before the start; a change by hand with
         // `continue` changes nothing.
         bool by_hand = s_.language != Language::kHpgl || c.pen > s_.pen_count;
-        if (pen_ >= 0 && !(by_hand && s_.pen_change == PenChange::kContinue))
+        if (pen_ >= 0 && !(by_hand && s_.pen_change == PenChange::kContinue)) {
+          Finish();
           seconds_ += by_hand ? kHandChangeSeconds : kCarouselChangeSeconds;
+        }
       }
       pen_ = c.pen;
       down_ = false;
       break;
     case PlotOp::kMove:
-      if (down_) {
-        Finish();
-        seconds_ += pen_moves_.up_s;
-        ++ups_;
-      }
+      if (down_) PenMove(false);
       down_ = false;
       Segment(OnGrid(c.x), OnGrid(c.y), false);
       break;
     case PlotOp::kDraw:
-      if (!down_) {
-        Finish();
-        seconds_ += pen_moves_.down_s;
-        ++downs_;
-      }
+      if (!down_) PenMove(true);
       down_ = true;
       Segment(OnGrid(c.x), OnGrid(c.y), true);
       break;

@@ -24,14 +24,21 @@ struct MoveProfile {
 };
 MoveProfile PlanMove(double length, double speed, double accel, double v0 = 0, double v1 = 0);
 
-// The fastest a controller takes a corner between two moves (unit
-// directions), as GRBL's junction deviation sets it: `accel` is each axis's,
-// the corner's the most the axes allow along the change of direction.
-double CornerSpeed(double ux0, double uy0, double ux1, double uy1, double speed, double accel);
-// How much faster than one axis's limit (`limit`: a rate or an
-// acceleration) a move may go in direction (ux, uy) when each axis keeps
-// to it, as GRBL plans: up to 1.41 times on a diagonal.
-double AlongAxes(double limit, double ux, double uy);
+// A move's direction, a unit vector; z up.
+struct Direction {
+  double x = 0, y = 0, z = 0;
+};
+// A limit of each axis (a rate or an acceleration): x and y alike, z its own.
+struct AxisLimits {
+  double xy = 0, z = 0;
+};
+// The most a move in direction `u` may go when each axis keeps to its
+// limit, as GRBL plans: up to 1.41 times one axis's on a diagonal.
+double AlongAxes(AxisLimits limit, Direction u);
+// The fastest a controller takes a corner between two moves, as GRBL's
+// junction deviation sets it: the corner's acceleration the most the axes
+// allow along the change of direction.
+double CornerSpeed(Direction u0, Direction u1, double speed, AxisLimits accel);
 
 // Seconds to raise and to lower the pen: lift_time where it is set (half
 // each way); else, for G-code, the moves of the pen-up and pen-down lines
@@ -48,6 +55,16 @@ struct ZLimits {
   double accel = 0;  // mm/s^2
   bool Known() const { return rate > 0 || accel > 0; }
 };
+// G-code pen lines that move Z, as the controller makes them: the distance
+// between them, each one's rate (its feed, or for G0 the Z rate, else the
+// travel speed; within the Z rate where known) and the Z acceleration.
+// None (`moves` false) where lift_time is set or a line moves no Z.
+struct PenZ {
+  bool moves = false;
+  double distance = 0, up_rate = 0, down_rate = 0, accel = 0;
+  double up = 1;  // +1 where the pen goes up along +Z, else -1
+};
+PenZ PenZMoves(const PlotSettings& settings, ZLimits z = {});
 PenMoves PenMoveSeconds(const PlotSettings& settings, ZLimits z = {});
 
 // Seconds for a pen change: the plotter's own, and one by hand.
@@ -68,17 +85,22 @@ class PlotTimer {
   // The time so far, the moves still planned counted as if the plot ended there.
   double Seconds() const;
   // The pen's moves timed from here on within the controller's Z limits.
-  void UseZ(ZLimits z) { pen_moves_ = PenMoveSeconds(s_, z); }
+  void UseZ(ZLimits z);
   uint64_t Ups() const { return ups_; }
   uint64_t Downs() const { return downs_; }
 
  private:
   // A move in the planner, with the fastest its corner with the one before allows.
   struct Planned {
-    double length, ux, uy, speed, accel, corner;
-    bool down;
+    double length;
+    Direction u;
+    double speed, accel, corner;
   };
   void Segment(double x, double y, bool down);  // to (x, y) on the grid
+  // The pen raised or lowered: planned with the moves where GRBL makes it
+  // (z_), else a full stop and its time.
+  void PenMove(bool lower);
+  void Plan(double length, Direction u, double speed, double accel);
   // GRBL's planner holds this many moves ahead of the one it makes.
   static constexpr std::size_t kPlannerMoves = 16;
   // The planned moves' entry speeds, the last ending at a stop.
@@ -95,6 +117,8 @@ class PlotTimer {
   bool down_ = false;
   bool corners_;  // G-code: GRBL plans corner speeds
   PenMoves pen_moves_;
+  PenZ z_;
+  AxisLimits accel_;  // each axis's acceleration
   uint64_t ups_ = 0, downs_ = 0;
   std::deque<Planned> planned_;  // moves not yet done, the first entered at entry_
   double entry_ = 0;
