@@ -124,8 +124,8 @@ bool Grbl::Build(std::string* program) {
   }
   const std::string log = out + "/build.log";
   int status = RunTo({"bash", source + "/build.sh", out}, log);
+  std::string said = ReadAll(log);  // before the next one writes it
   ::close(lock);  // the flock goes with it
-  std::string said = ReadAll(log);
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   *program = said.substr(said.find_last_of('\n') + 1);
   if (status != 0 || ::access(program->c_str(), X_OK) != 0) {
