@@ -170,7 +170,8 @@ struct Grbl {
   std::vector<std::string> faults;
   std::vector<std::string> lines;
   int cycle_starts = 0, resets = 0, feed_holds = 0, status_asked = 0, settings_asked = 0;
-  double z_rate = 0, z_accel = 0;  // $112 (here mm/s) and $122 told to $$; 0 none
+  // Told to $$ ($110/$111 and $112 here in mm/s, $120/$121, $122); 0: not told.
+  double xy_rate = 0, xy_accel = 0, z_rate = 0, z_accel = 0;
   bool tells_room = false;  // Bf: in its status: its planner empty, each line drawn at once
   bool held = false;     // at an M0
   bool stopped = false;  // by a feed hold
@@ -238,8 +239,17 @@ struct Grbl {
         if (line == "$$") {  // its settings: kept out of the plot's bytes and lines
           ++settings_asked;
           received.erase(received.rfind("$$\n"), 3);
-          pty.Say("$110=" + std::to_string(z_rate * 60) + "\r\n$112=" + std::to_string(z_rate * 60) +
-                  "\r\n$122=" + std::to_string(z_accel) + "\r\nok\r\n");
+          std::string told = "$0=10\r\n";
+          auto tell = [&](const char* key, double value) {
+            if (value > 0) told += key + std::to_string(value) + "\r\n";
+          };
+          tell("$110=", xy_rate * 60);
+          tell("$111=", xy_rate * 60);
+          tell("$112=", z_rate * 60);
+          tell("$120=", xy_accel);
+          tell("$121=", xy_accel);
+          tell("$122=", z_accel);
+          pty.Say(told + "ok\r\n");
           continue;
         }
         lines.push_back(line);
@@ -557,8 +567,8 @@ double DurationSeconds(const std::string& text) {
 // A controller that tells its Z rate and acceleration ($112, $122) has the
 // pen's moves timed by them in the time shown at the start (pen_up G0 Z5
 // and pen_down G1 Z0 F1000 both at 10 mm/s here: 0.7 s each from a stop to
-// a stop, a little less where the controller plans them with the moves
-// around), unless lift_time is set.
+// a stop; planned with the moves around, as the controller does, never
+// more and here not a tenth less), unless lift_time is set.
 TEST_F(Send, TheStartsTimeTakesTheControllersZ) {
   WriteFile(dir / "p.plt", SamplePlot(40));
   const std::vector<std::string> common = {"--language", "gcode", "--draw-speed", "20", "--travel-speed",
@@ -588,11 +598,39 @@ TEST_F(Send, TheStartsTimeTakesTheControllersZ) {
     if (*c.lift_given) {
       EXPECT_EQ(first[1].str(), StatsTime(dir, stats));
     } else {
-      double told = DurationSeconds(StatsTime(dir, stats));
-      EXPECT_NEAR(DurationSeconds(first[1].str()), told, told * 0.05) << first[1].str();
+      double stops = DurationSeconds(StatsTime(dir, stats)), start = DurationSeconds(first[1].str());
+      EXPECT_LE(start, stops);
+      EXPECT_GE(start, stops * 0.9);
     }
     EXPECT_NE(first[1].str(), StatsTime(dir, common)) << "the settings' own lift time";
   }
+}
+
+// A controller that tells its XY rate and acceleration ($110/$111,
+// $120/$121) has the plot timed by them at the start: the time stats gives
+// with those as the travel speed and the acceleration.
+TEST_F(Send, TheStartsTimeTakesTheControllersAxes) {
+  WriteFile(dir / "p.plt", SamplePlot(40));
+  const std::vector<std::string> common = {"--language", "gcode", "--draw-speed", "20", "--pen-change", "continue"};
+  Pty line;
+  std::vector<std::string> words = {"p.plt", line.device, "--progress", "--flow", "none", "--travel-speed", "50",
+                                    "--acceleration", "1000"};
+  words.insert(words.end(), common.begin(), common.end());
+  ASSERT_EQ(child.Start(dir, words), 0);
+  Grbl grbl;
+  grbl.xy_rate = 5;
+  grbl.xy_accel = 30;
+  grbl.Run(line, [](std::size_t) { return true; });
+  ASSERT_EQ(child.Wait(), 0) << child.Err();
+  std::smatch first;
+  std::string err = child.Err();
+  ASSERT_TRUE(std::regex_search(err, first, std::regex("\r\\[-{30}\\]   0%  ([^\r\n]*?) left"))) << err;
+  std::vector<std::string> told = common;
+  told.insert(told.end(), {"--travel-speed", "5", "--acceleration", "30"});
+  EXPECT_EQ(first[1].str(), StatsTime(dir, told));
+  std::vector<std::string> own = common;
+  own.insert(own.end(), {"--travel-speed", "50", "--acceleration", "1000"});
+  EXPECT_NE(first[1].str(), StatsTime(dir, own)) << "the settings' own";
 }
 
 // Without a terminal to answer, a plot that waits for pen changes is

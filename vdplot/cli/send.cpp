@@ -116,16 +116,19 @@ int OpenAndSend(const SendRequest& r, const InputSource& drawing, const Keys& ke
   // Readers one after the other: they share the file's place.
   {
     PlotReader timed;
-    if (drawing.OpenReader(&timed, &error)) EstimatePlot(&timed, r.settings, job->pens.pens, &job->total_s, &job->pen_moves);
+    if (drawing.OpenReader(&timed, &error)) EstimatePlot(&timed, r.settings, job->pens.pens, &job->total_s);
   }
-  PlotReader reader;
-  if (!drawing.OpenReader(&reader, &error)) return Refuse(error);
-  if (HasOption(r.line, "--dry-run")) return StatusOf(DryRun(&reader, *job));
+  {
+    PlotReader reader;
+    if (!drawing.OpenReader(&reader, &error)) return Refuse(error);
+    if (HasOption(r.line, "--dry-run")) return StatusOf(DryRun(&reader, *job));
+  }
+  job->open_plot = [&drawing](PlotReader* reader, std::string* why) { return drawing.OpenReader(reader, why); };
   StopSignals signals;
   SerialPort port;
   if (!port.Open(r.device, r.settings.baud, r.settings.flow, r.settings.timeout))
     return Fail(port.Error(), 3);
-  int status = StatusOf(SendPlot(&reader, *job, keys, &port));
+  int status = StatusOf(SendPlot(*job, keys, &port));
   port.Close();
   return status;
 }

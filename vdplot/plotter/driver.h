@@ -46,8 +46,8 @@ class PlotterDriver {
   // it tells them: those before were drawn whole.
   virtual bool PlannedAtStop(uint64_t*) const { return false; }
 
-  // The controller's own Z rate and acceleration, where it told them.
-  virtual ZLimits ControllerZ() const { return {}; }
+  // What the controller told of its axes, where it did.
+  virtual MachineLimits ControllerLimits() const { return {}; }
 
   // Whether the plotter tells how far it has got (answers, its free room, or
   // a handshake on the line); one that does not is paced by the time model.

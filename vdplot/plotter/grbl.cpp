@@ -67,11 +67,16 @@ PlotterDriver::Result GrblDriver::Wake() {
 PlotterDriver::Result GrblDriver::AskSettings(Deadline deadline) {
   Result r = WriteAll("$$\n");
   std::string line;
-  auto is_answer = [this](const std::string& l) {
+  // X and Y as the slower of the two; rates in mm/min.
+  auto slower = [](double* kept, double value) { *kept = *kept > 0 ? std::min(*kept, value) : value; };
+  auto is_answer = [&](const std::string& l) {
     double value = 0;
-    if (StartsWith(l, "$112=") && SettingValue(l, &value)) z_.rate = value / 60;  // mm/min
-    if (StartsWith(l, "$122=") && SettingValue(l, &value)) z_.accel = value;
-    return l == "ok" || StartsWith(l, "error:");
+    if (l.size() < 6 || l[0] != '$' || !SettingValue(l, &value)) return l == "ok" || StartsWith(l, "error:");
+    if (StartsWith(l, "$110=") || StartsWith(l, "$111=")) slower(&limits_.xy_rate, value / 60);
+    if (StartsWith(l, "$120=") || StartsWith(l, "$121=")) slower(&limits_.xy_accel, value);
+    if (StartsWith(l, "$112=")) limits_.z_rate = value / 60;
+    if (StartsWith(l, "$122=")) limits_.z_accel = value;
+    return false;
   };
   if (r == SerialPort::kOk) r = port_->Await(is_answer, deadline, SerialPort::kStoppable, &line);
   return r;

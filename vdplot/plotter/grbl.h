@@ -23,8 +23,8 @@ class GrblDriver : public AnsweredLines {
   bool StoppedAt(double* x_mm, double* y_mm) const override;
   // From the Bf: of its status after the hold ($10=3).
   bool PlannedAtStop(uint64_t* lines) const override;
-  // $112 and $122 as its $$ told them.
-  ZLimits ControllerZ() const override { return z_; }
+  // Its axes as its $$ told them.
+  MachineLimits ControllerLimits() const override { return limits_; }
 
  protected:
   bool IsAnswer(const std::string& line) const override;
@@ -43,9 +43,9 @@ class GrblDriver : public AnsweredLines {
   // A line of the stop's own and its answer.
   enum Said { kNotSent, kUnanswered, kAnswered };
   Said Say(const std::string& text, Deadline deadline, std::string* answer);
-  // Its settings ($$): the Z rate and acceleration taken from them.
+  // Its settings ($$): the axes' rates and accelerations taken from them.
   Result AskSettings(Deadline deadline);
-  ZLimits z_;
+  MachineLimits limits_;
   bool statuses_ = false;  // the controller has reported its status
   std::string status_;  // the last status report
   double wco_x_ = 0, wco_y_ = 0;  // the work offset, where reported

@@ -81,42 +81,47 @@ bool ZMove(const std::string& line, double* z, double* feed) {
 
 }  // namespace
 
-PenZ PenZMoves(const PlotSettings& s, ZLimits z) {
+PenZ PenZMoves(const PlotSettings& s, MachineLimits m) {
   PenZ p;
   double z_up = 0, z_down = 0, f_up = 0, f_down = 0;
   if (s.lift_time > 0 || s.language != Language::kGcode || !ZMove(s.pen_up, &z_up, &f_up) ||
       !ZMove(s.pen_down, &z_down, &f_down))
     return p;
+  // A G0 goes at the controller's Z rate where known, else at the travel
+  // speed (the controller's XY rate where it told that); a feed no faster
+  // than the Z rate.
+  const double rapid = m.z_rate > 0 ? m.z_rate : m.xy_rate > 0 ? m.xy_rate : s.travel_speed;
   auto rate = [&](double feed) {
-    // A G0 goes at the controller's Z rate where known; a feed no faster than it.
-    double speed = feed > 0 ? feed : z.rate > 0 ? z.rate : s.travel_speed;
-    return z.rate > 0 ? std::min(speed, z.rate) : speed;
+    if (feed <= 0) return rapid;
+    return m.z_rate > 0 ? std::min(feed, m.z_rate) : feed;
   };
   p.moves = true;
   p.distance = std::fabs(z_up - z_down);
   p.up_rate = rate(f_up);
   p.down_rate = rate(f_down);
-  p.accel = z.accel > 0 ? z.accel : s.acceleration;
+  p.accel = m.z_accel > 0 ? m.z_accel : m.xy_accel > 0 ? m.xy_accel : s.acceleration;
   p.up = z_up >= z_down ? 1 : -1;
   return p;
 }
 
-PenMoves PenMoveSeconds(const PlotSettings& s, ZLimits z) {
+PenMoves PenMoveSeconds(const PlotSettings& s, MachineLimits m) {
   if (s.lift_time > 0) return PenMoves{s.lift_time / 2, s.lift_time / 2};
-  PenZ p = PenZMoves(s, z);
+  PenZ p = PenZMoves(s, m);
   if (!p.moves) return PenMoves{kDefaultLiftSeconds / 2, kDefaultLiftSeconds / 2};
   return PenMoves{PlanMove(p.distance, p.up_rate, p.accel).Seconds(),
                   PlanMove(p.distance, p.down_rate, p.accel).Seconds()};
 }
 
-PlotTimer::PlotTimer(const PlotSettings& settings)
-    : s_(settings), corners_(settings.language == Language::kGcode), pen_moves_(PenMoveSeconds(settings)),
-      z_(PenZMoves(settings)), accel_{settings.acceleration, z_.moves ? z_.accel : settings.acceleration} {}
+PlotTimer::PlotTimer(const PlotSettings& settings) : s_(settings), corners_(settings.language == Language::kGcode) {
+  UseLimits(MachineLimits{});
+}
 
-void PlotTimer::UseZ(ZLimits z) {
-  pen_moves_ = PenMoveSeconds(s_, z);
-  z_ = PenZMoves(s_, z);
-  if (z_.moves) accel_.z = z_.accel;
+void PlotTimer::UseLimits(MachineLimits m) {
+  pen_moves_ = PenMoveSeconds(s_, m);
+  z_ = PenZMoves(s_, m);
+  travel_speed_ = m.xy_rate > 0 ? m.xy_rate : s_.travel_speed;
+  accel_.xy = m.xy_accel > 0 ? m.xy_accel : s_.acceleration;
+  accel_.z = z_.moves ? z_.accel : accel_.xy;
 }
 
 void PlotTimer::PenMove(bool lower) {
@@ -204,7 +209,7 @@ void PlotTimer::Segment(double x, double y, bool down) {
   // GRBL: G1 at the feed, G0 at the axes' rate; each axis within its rate
   // and acceleration, so a diagonal goes faster.
   Direction u{dx / len, dy / len, 0};
-  double rate = AlongAxes(AxisLimits{s_.travel_speed, s_.travel_speed}, u);
+  double rate = AlongAxes(AxisLimits{travel_speed_, travel_speed_}, u);
   Plan(len, u, down ? std::min(GcodeFeed(s_) / 60.0, rate) : rate, AlongAxes(accel_, u));
 }
 

@@ -45,15 +45,16 @@ double CornerSpeed(Direction u0, Direction u1, double speed, AxisLimits accel);
 // (their Z distance at their feed, or at the travel speed for G0, and the
 // acceleration); else kDefaultLiftSeconds.
 // A controller's own Z rate and acceleration (where it tells them: GRBL's
-// $112 and $122) bound those moves. 0: not known.
+// $112 and $122) bound those moves.
 constexpr double kDefaultLiftSeconds = 0.15;
 struct PenMoves {
   double up_s, down_s;
 };
-struct ZLimits {
-  double rate = 0;   // mm/s
-  double accel = 0;  // mm/s^2
-  bool Known() const { return rate > 0 || accel > 0; }
+// What a controller tells of its axes (GRBL's $$: $110/$111, $120/$121,
+// $112, $122), mm/s and mm/s^2; 0: not told.
+struct MachineLimits {
+  double xy_rate = 0, xy_accel = 0, z_rate = 0, z_accel = 0;
+  bool Known() const { return xy_rate > 0 || xy_accel > 0 || z_rate > 0 || z_accel > 0; }
 };
 // G-code pen lines that move Z, as the controller makes them: the distance
 // between them, each one's rate (its feed, or for G0 the Z rate, else the
@@ -64,8 +65,8 @@ struct PenZ {
   double distance = 0, up_rate = 0, down_rate = 0, accel = 0;
   double up = 1;  // +1 where the pen goes up along +Z, else -1
 };
-PenZ PenZMoves(const PlotSettings& settings, ZLimits z = {});
-PenMoves PenMoveSeconds(const PlotSettings& settings, ZLimits z = {});
+PenZ PenZMoves(const PlotSettings& settings, MachineLimits m = {});
+PenMoves PenMoveSeconds(const PlotSettings& settings, MachineLimits m = {});
 
 // Seconds for a pen change: the plotter's own, and one by hand.
 constexpr double kCarouselChangeSeconds = 3;
@@ -84,8 +85,9 @@ class PlotTimer {
   void End(bool home, std::size_t bytes);
   // The time so far, the moves still planned counted as if the plot ended there.
   double Seconds() const;
-  // The pen's moves timed from here on within the controller's Z limits.
-  void UseZ(ZLimits z);
+  // The moves timed from here on as the controller told its axes: G0 at its
+  // XY rate, every move within its accelerations, the pen's within its Z rate.
+  void UseLimits(MachineLimits m);
   uint64_t Ups() const { return ups_; }
   uint64_t Downs() const { return downs_; }
 
@@ -118,6 +120,7 @@ class PlotTimer {
   bool corners_;  // G-code: GRBL plans corner speeds
   PenMoves pen_moves_;
   PenZ z_;
+  double travel_speed_;  // G-code: the axes' rate, G0's
   AxisLimits accel_;  // each axis's acceleration
   uint64_t ups_ = 0, downs_ = 0;
   std::deque<Planned> planned_;  // moves not yet done, the first entered at entry_

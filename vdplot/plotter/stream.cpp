@@ -45,10 +45,12 @@ class Stream {
         keeper_(JournalPath(job.identity),
                 Journal{job.identity, Visible(job.file), job.start.command, false}) {}
 
-  SendEnd Run(PlotReader* reader);
+  SendEnd Run();
 
  private:
-  Result Begin(PlotReader* reader);
+  Result Begin();
+  // The plot's time on the axes the controller told.
+  void Retime(MachineLimits told);
   Result ChangePen(const PlotCommand& c, bool* stopped);
   Result PauseIfAsked();
   Result SendCommand(const PlotCommand& c);
@@ -68,6 +70,7 @@ class Stream {
   SerialPort* port_;
   std::unique_ptr<PlotterDriver> driver_;
   PlotClock clock_;  // its writer makes what is sent
+  PlotReader reader_;  // opened once the plot is timed
   ProgressBar bar_;
   PauseNotice pause_;
   JournalKeeper keeper_;
@@ -93,17 +96,17 @@ class Stream {
   double total_s_ = job_.total_s;  // the plot's time, as shown
 };
 
-SendEnd Stream::Run(PlotReader* reader) {
+SendEnd Stream::Run() {
   // Changed by hand, the first pen is put in before the start.
   const SendStart& start = job_.start;
   int32_t first = start.pen >= 0 ? job_.pens.pens[static_cast<std::size_t>(start.pen)] : job_.pens.first;
   if (job_.pens.by_hand && first >= 0) Say("pen " + std::to_string(first) + " goes in before the start");
   port_->OnPause([this](const char* why, double seconds) { pause_.Show(why, seconds); });
-  Result result = Begin(reader);
+  Result result = Begin();
   PlotCommand c;
   int read = 1;
   bool pen_stop = false;
-  while (result == kOk && !StopSignals::Requested() && (read = reader->Next(&c)) == 1) {
+  while (result == kOk && !StopSignals::Requested() && (read = reader_.Next(&c)) == 1) {
     result = ChangePen(c, &pen_stop);
     if (result != kOk || pen_stop) break;
     // Space: a pause once the stroke is done.
@@ -113,7 +116,7 @@ SendEnd Stream::Run(PlotReader* reader) {
   }
   if (result == kOk && StopSignals::Requested()) result = SerialPort::kStopped;
   bool bad_input = result == kOk && read < 0;  // the file changed since the first reading
-  if (bad_input) std::fprintf(stderr, "%s\n", reader->Error().c_str());
+  if (bad_input) std::fprintf(stderr, "%s\n", reader_.Error().c_str());
   if (result == kOk && !bad_input && !pen_stop) result = Finish();
   pause_.Show("", -1);
   port_->OnPause(nullptr);
@@ -122,17 +125,26 @@ SendEnd Stream::Run(PlotReader* reader) {
   return Conclude(result, bad_input, pen_stop);
 }
 
-// The plotter woken and started; a send that goes on comes to its place
-// with the pen up, the pen it left in.
-Result Stream::Begin(PlotReader* reader) {
-  const SendStart& start = job_.start;
-  Result r = driver_->Wake();
-  ZLimits z = driver_->ControllerZ();
-  if (r == kOk && z.Known()) {  // the pen's moves as the controller makes them
-    clock_.UseZ(z);
-    total_s_ = WithControllerZ(job_.total_s, job_.pen_moves, s_, z);
+void Stream::Retime(MachineLimits told) {
+  clock_.UseLimits(told);
+  PlotReader timed;  // closed before the plot's own reader opens: they share the file's place
+  std::string error;
+  double seconds = 0;
+  if (job_.open_plot(&timed, &error) && EstimatePlot(&timed, s_, job_.pens.pens, &seconds, told)) {
+    total_s_ = seconds;
     bar_.SetTotal(total_s_);
   }
+}
+
+// The plotter woken and started, the plot opened; a send that goes on
+// comes to its place with the pen up, the pen it left in.
+Result Stream::Begin() {
+  const SendStart& start = job_.start;
+  Result r = driver_->Wake();
+  MachineLimits told = driver_->ControllerLimits();
+  if (r == kOk && told.Known()) Retime(told);  // the moves as the controller makes them
+  std::string error;
+  job_.open_plot(&reader_, &error);  // a failure is the reader's, said at its first command
   bar_.Show(0, true);
   if (r == kOk && !driver_->Confirms())
     Say("the plotter answers no ESC . B and --flow none has no handshake: sent at the pace of the "
@@ -141,7 +153,7 @@ Result Stream::Begin(PlotReader* reader) {
   if (r == kOk) r = Flush();
   if (start.command == 0 || r != kOk) return r;
   PlotCommand c;
-  while (index_ < start.command && reader->Next(&c) == 1) ++index_;
+  while (index_ < start.command && reader_.Next(&c) == 1) ++index_;
   if (start.pen >= 0) clock_.Add(PlotCommand{PlotOp::kPen, start.pen, 0, 0}, &text_);
   held_pen_ = start.pen >= 0 ? job_.pens.pens[static_cast<std::size_t>(start.pen)] : -1;
   first_selection_ = start.pen < 0;
@@ -398,9 +410,9 @@ SendEnd DryRun(PlotReader* reader, const SendJob& job) {
   return SendEnd::kDone;
 }
 
-SendEnd SendPlot(PlotReader* reader, const SendJob& job, const Keys& keys, SerialPort* port) {
+SendEnd SendPlot(const SendJob& job, const Keys& keys, SerialPort* port) {
   Stream stream(job, keys, port);
-  return stream.Run(reader);
+  return stream.Run();
 }
 
 }  // namespace vdplot

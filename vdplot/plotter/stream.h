@@ -4,6 +4,7 @@
 // waits as the policy says, Ctrl+C stops with the pen raised.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "vdplot/model/settings.h"
@@ -24,8 +25,9 @@ struct SendJob {
   std::string file;    // the plot file, as it was named
   std::string device;  // as the closing line names it
   double total_s = 0;  // the whole plot's time
-  PenMoveCount pen_moves;  // its pen's moves, in that time
   bool progress = false;
+  // Opens the plot at its start (again); false with *error.
+  std::function<bool(PlotReader* reader, std::string* error)> open_plot;
 };
 
 // How a send ended.
@@ -37,9 +39,9 @@ enum class SendEnd {
   kFailed,         // the plotter refused a line, went away or stopped answering
 };
 
-// Sends the plot of `reader`, at its start, on the open `port`; every end
-// is said on the standard error.
-SendEnd SendPlot(PlotReader* reader, const SendJob& job, const Keys& keys, SerialPort* port);
+// Sends the plot (job.open_plot) on the open `port`, timed again once the
+// controller has told its axes; every end is said on the standard error.
+SendEnd SendPlot(const SendJob& job, const Keys& keys, SerialPort* port);
 
 // Everything but the device: the instructions the plotter would be sent on
 // the standard output, each pen change by hand and the time on the

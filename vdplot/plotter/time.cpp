@@ -43,23 +43,16 @@ void PlotClock::End() {
 }
 
 bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
-                  double* seconds, PenMoveCount* moves) {
+                  double* seconds, MachineLimits limits) {
   PlotClock clock(settings, pens);
+  clock.UseLimits(limits);
   clock.Begin();
   PlotCommand c;
   int r;
   while ((r = reader->Next(&c)) == 1) clock.Add(c);
   clock.End();
   *seconds = clock.Seconds();
-  if (moves) *moves = PenMoveCount{clock.Ups(), clock.Downs()};
   return r == 0;
-}
-
-double WithControllerZ(double seconds, const PenMoveCount& moves, const PlotSettings& settings,
-                       ZLimits z) {
-  PenMoves assumed = PenMoveSeconds(settings), told = PenMoveSeconds(settings, z);
-  return seconds + static_cast<double>(moves.ups) * (told.up_s - assumed.up_s) +
-         static_cast<double>(moves.downs) * (told.down_s - assumed.down_s);
 }
 
 MeasureClock::MeasureClock(const PlotSettings& settings, const PenTable& pens, Figures* f)

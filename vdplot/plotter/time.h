@@ -35,7 +35,7 @@ class PlotClock {
   double Seconds() const { return timer_.Seconds(); }
   // The writer, for what is sent untimed (a pause's lift, a stop).
   PlotterWriter& Writer() { return *writer_; }
-  void UseZ(ZLimits z) { timer_.UseZ(z); }
+  void UseLimits(MachineLimits m) { timer_.UseLimits(m); }
   uint64_t Ups() const { return timer_.Ups(); }
   uint64_t Downs() const { return timer_.Downs(); }
 
@@ -64,18 +64,10 @@ class MeasureClock {
   Figures* f_;
 };
 
-// How often a plot raises and lowers the pen.
-struct PenMoveCount {
-  uint64_t ups = 0, downs = 0;
-};
-
-// The whole plot's time (and, where asked, its pen moves). False with the
-// reader's error.
+// The whole plot's time, on a controller that told `limits` where it did.
+// False with the reader's error.
 bool EstimatePlot(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
-                  double* seconds, PenMoveCount* moves = nullptr);
-// That time again with the pen's moves within the controller's Z limits.
-double WithControllerZ(double seconds, const PenMoveCount& moves, const PlotSettings& settings,
-                       ZLimits z);
+                  double* seconds, MachineLimits limits = {});
 // Its figures and its time in one reading. False with the reader's error.
 bool MeasureAndEstimate(PlotReader* reader, const PlotSettings& settings, const PenTable& pens,
                         Figures* f, double* seconds);
