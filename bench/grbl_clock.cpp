@@ -119,10 +119,6 @@ bool Measure(const std::string& name, const std::string& plot) {
     return false;
   }
   double machine = GrblSeconds(dir / "steps.out");
-  if (const char* keep = std::getenv("GRBL_CLOCK_KEEP")) {
-    WriteFile(std::string(keep) + "/" + name + ".steps", ReadFile(dir / "steps.out"));
-    WriteFile(std::string(keep) + "/" + name + ".sent", grbl.Sent());
-  }
   std::printf("%-24s %10.1f %10.1f %8.3f %10.1f\n", name.c_str(), estimate, machine,
               machine > 0 ? estimate / machine : 0.0, wall);
   std::fflush(stdout);

@@ -14,7 +14,6 @@
 #include "vdplot/plotter/plan.h"
 #include "vdplot/plotter/serial.h"
 #include "vdplot/plotter/stream.h"
-#include "vdplot/plotter/time.h"
 
 namespace vdplot {
 
@@ -109,15 +108,9 @@ int PlanSend(const SendRequest& r, const InputSource& drawing, const Keys& keys,
   return kGoOn;
 }
 
-// The time it takes, the plot opened at its start and the device, and the
-// plot sent.
+// The plot opened at its start and the device, and the plot sent.
 int OpenAndSend(const SendRequest& r, const InputSource& drawing, const Keys& keys, SendJob* job) {
   std::string error;
-  // Readers one after the other: they share the file's place.
-  {
-    PlotReader timed;
-    if (drawing.OpenReader(&timed, &error)) EstimatePlot(&timed, r.settings, job->pens.pens, &job->total_s);
-  }
   {
     PlotReader reader;
     if (!drawing.OpenReader(&reader, &error)) return Refuse(error);

@@ -203,7 +203,7 @@ void PlotTimer::Segment(double x, double y, bool down) {
   double len = std::hypot(dx, dy);
   if (len <= 0) return;
   if (!corners_) {
-    Plan(len, Direction{}, down ? s_.draw_speed : s_.travel_speed, s_.acceleration);
+    Plan(len, Direction{}, down ? s_.draw_speed : travel_speed_, accel_.xy);
     return;
   }
   // GRBL: G1 at the feed, G0 at the axes' rate; each axis within its rate

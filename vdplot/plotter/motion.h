@@ -120,7 +120,7 @@ class PlotTimer {
   bool corners_;  // G-code: GRBL plans corner speeds
   PenMoves pen_moves_;
   PenZ z_;
-  double travel_speed_;  // G-code: the axes' rate, G0's
+  double travel_speed_;  // the settings', or the rate the controller told
   AxisLimits accel_;  // each axis's acceleration
   uint64_t ups_ = 0, downs_ = 0;
   std::deque<Planned> planned_;  // moves not yet done, the first entered at entry_

@@ -40,7 +40,7 @@ class Stream {
         port_(port),
         driver_(MakeDriver(s_, port)),
         clock_(s_, job.pens.pens),
-        bar_(::isatty(2) == 1 || job.progress, job.total_s),
+        bar_(::isatty(2) == 1 || job.progress, 0),
         pause_(&bar_),
         keeper_(JournalPath(job.identity),
                 Journal{job.identity, Visible(job.file), job.start.command, false}) {}
@@ -49,8 +49,8 @@ class Stream {
 
  private:
   Result Begin();
-  // The plot's time on the axes the controller told.
-  void Retime(MachineLimits told);
+  // The plot's time, on the axes the controller told where it did.
+  void Time(MachineLimits told);
   Result ChangePen(const PlotCommand& c, bool* stopped);
   Result PauseIfAsked();
   Result SendCommand(const PlotCommand& c);
@@ -93,7 +93,7 @@ class Stream {
   uint64_t index_ = 0;  // commands sent, or passed over to the start
   int32_t held_pen_ = -1;  // the plotter pen in, by this send
   bool first_selection_ = true;
-  double total_s_ = job_.total_s;  // the plot's time, as shown
+  double total_s_ = 0;  // the plot's time, as shown
 };
 
 SendEnd Stream::Run() {
@@ -125,15 +125,16 @@ SendEnd Stream::Run() {
   return Conclude(result, bad_input, pen_stop);
 }
 
-void Stream::Retime(MachineLimits told) {
+void Stream::Time(MachineLimits told) {
   clock_.UseLimits(told);
   PlotReader timed;  // closed before the plot's own reader opens: they share the file's place
   std::string error;
   double seconds = 0;
-  if (job_.open_plot(&timed, &error) && EstimatePlot(&timed, s_, job_.pens.pens, &seconds, told)) {
-    total_s_ = seconds;
-    bar_.SetTotal(total_s_);
-  }
+  if (!job_.open_plot(&timed, &error)) return;
+  // A bad line ends the send there: the time is up to it.
+  EstimatePlot(&timed, s_, job_.pens.pens, &seconds, told);
+  total_s_ = seconds;
+  bar_.SetTotal(total_s_);
 }
 
 // The plotter woken and started, the plot opened; a send that goes on
@@ -141,8 +142,7 @@ void Stream::Retime(MachineLimits told) {
 Result Stream::Begin() {
   const SendStart& start = job_.start;
   Result r = driver_->Wake();
-  MachineLimits told = driver_->ControllerLimits();
-  if (r == kOk && told.Known()) Retime(told);  // the moves as the controller makes them
+  Time(driver_->ControllerLimits());  // the moves as the controller makes them
   std::string error;
   job_.open_plot(&reader_, &error);  // a failure is the reader's, said at its first command
   bar_.Show(0, true);

@@ -24,7 +24,6 @@ struct SendJob {
   uint64_t identity = 0;
   std::string file;    // the plot file, as it was named
   std::string device;  // as the closing line names it
-  double total_s = 0;  // the whole plot's time
   bool progress = false;
   // Opens the plot at its start (again); false with *error.
   std::function<bool(PlotReader* reader, std::string* error)> open_plot;
@@ -39,7 +38,7 @@ enum class SendEnd {
   kFailed,         // the plotter refused a line, went away or stopped answering
 };
 
-// Sends the plot (job.open_plot) on the open `port`, timed again once the
+// Sends the plot (job.open_plot) on the open `port`, timed once the
 // controller has told its axes; every end is said on the standard error.
 SendEnd SendPlot(const SendJob& job, const Keys& keys, SerialPort* port);
 
