@@ -70,15 +70,15 @@ std::string Number(double v) {
 // that share its flags unguarded, as a board's interrupts would; on two
 // processors at once an update of one overwrites the other's (a feed hold
 // that never completes, a block planned unseen). On one processor they take
-// turns, as on the board. The one is chosen by the process id, so that
-// tests side by side spread out.
+// turns, as on the board. Simulators side by side take the processors in
+// turn (`turn`), so that no two share one while there are enough.
 class OneProcessor {
  public:
-  explicit OneProcessor(bool wanted) {
+  OneProcessor(bool wanted, unsigned turn) {
     if (!wanted || ::sched_getaffinity(0, sizeof before_, &before_) != 0) return;
     int count = CPU_COUNT(&before_);
     if (count <= 1) return;
-    int pick = static_cast<int>(::getpid()) % count;
+    int pick = static_cast<int>(turn % static_cast<unsigned>(count));
     cpu_set_t one;
     CPU_ZERO(&one);
     for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
@@ -98,6 +98,21 @@ class OneProcessor {
   cpu_set_t before_{};
   bool set_ = false;
 };
+
+// The next of the turns counted in `file`, across the test programs.
+unsigned NextTurn(const std::string& file) {
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return static_cast<unsigned>(::getpid());
+  unsigned turn = 0;
+  if (::flock(fd, LOCK_EX) == 0) {
+    char buf[16] = {};
+    if (::pread(fd, buf, sizeof buf - 1, 0) > 0) turn = static_cast<unsigned>(std::strtoul(buf, nullptr, 10));
+    std::string next = std::to_string(turn + 1) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, next.data(), next.size(), 0) < 0) turn = static_cast<unsigned>(::getpid());
+  }
+  ::close(fd);  // the flock goes with it
+  return turn;
+}
 
 }  // namespace
 
@@ -178,7 +193,8 @@ bool Grbl::Launch(const std::string& program, const std::string& dir, const Mach
   posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
   int r = 0;
   {
-    OneProcessor one(machine.one_processor);  // the child's threads inherit it
+    // The child's threads inherit it.
+    OneProcessor one(machine.one_processor, NextTurn(std::string(VD_BINARY_DIR) + "/tests/grbl/turns"));
     r = posix_spawnp(&pid_, cargv[0], &fa, nullptr, cargv.data(), environ);
   }
   posix_spawn_file_actions_destroy(&fa);

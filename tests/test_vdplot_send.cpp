@@ -981,7 +981,7 @@ TEST(SendStops, EverySignalEndsEveryStallPromptly) {
 
 // Without a signal a plotter that answers nothing ends at the timeout,
 // status 3; lines that are not the answer do not put it off. (One held by
-// XOFF is paused: it is waited for, HpglHeldByXoffPastTheTimeoutIsWaitedFor.)
+// XOFF is paused: it is waited for, HpglPausedPastTheTimeoutIsWaitedFor.)
 TEST(SendStops, StallsEndAtTheTimeout) {
   const std::pair<Stall, const char*> stalls[] = {
       {Stall::kStatusNoOk, "no answer from the plotter (timeout)"},
@@ -1477,36 +1477,31 @@ TEST_F(Draws, HpglPlotterAskedForItsFreeSpaceLosesNothing) {
   EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
 }
 
-// A plotter held by XOFF past the timeout is waited for as long as it
-// takes, a line in the terminal saying it is paused; nothing lost.
-TEST_F(Draws, HpglHeldByXoffPastTheTimeoutIsWaitedFor) {
-  HpglPlotter plotter;
-  plotter.pause_after = 2000;
-  plotter.pause_s = 1.5;
-  int status = SendTo({"--flow", "xonxoff", "--baud", "115200", "--timeout", "0.5"},
-                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
-  EXPECT_EQ(status, 0) << child.Err();
-  EXPECT_NE(child.Err().find("paused"), std::string::npos) << child.Err();
-  EXPECT_EQ(plotter.overrun, 0u);
-  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
-}
-
-// A plotter that tells no room is waited for as long as it takes, asked
-// ESC . B at most every 50 ms, the pause said.
-TEST_F(Draws, HpglTellingNoRoomIsWaitedForAndAskedSeldom) {
-  HpglPlotter plotter;
-  plotter.xon_xoff = false;
-  plotter.answers = true;
-  plotter.pause_after = 2000;
-  plotter.pause_s = 1.0;
-  int status = SendTo({"--flow", "none", "--baud", "115200", "--timeout", "0.5"},
-                      [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
-  EXPECT_EQ(status, 0) << child.Err();
-  EXPECT_NE(child.Err().find("paused"), std::string::npos) << child.Err();
-  EXPECT_EQ(plotter.overrun, 0u);
-  EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
-  for (std::size_t i = 1; i < plotter.question_times.size(); ++i)
-    ASSERT_GE(plotter.question_times[i] - plotter.question_times[i - 1], 0.045) << "question " << i;
+// A plotter that pauses past the timeout, held by XOFF or telling no room,
+// is waited for as long as it takes, a line in the terminal saying it is
+// paused; nothing lost. ESC . B is asked at most every 50 ms.
+TEST_F(Draws, HpglPausedPastTheTimeoutIsWaitedFor) {
+  const struct {
+    const char* name;
+    bool xon_xoff;  // else it answers ESC . B
+    double pause_s;
+  } cases[] = {{"held by XOFF", true, 1.5}, {"telling no room", false, 1.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HpglPlotter plotter;
+    plotter.xon_xoff = c.xon_xoff;
+    plotter.answers = !c.xon_xoff;
+    plotter.pause_after = 2000;
+    plotter.pause_s = c.pause_s;
+    int status = SendTo({"--flow", c.xon_xoff ? "xonxoff" : "none", "--baud", "115200", "--timeout", "0.5"},
+                        [&](const std::atomic<bool>& done) { plotter.Run(pty, done); });
+    EXPECT_EQ(status, 0) << child.Err();
+    EXPECT_NE(child.Err().find("paused"), std::string::npos) << child.Err();
+    EXPECT_EQ(plotter.overrun, 0u);
+    EXPECT_EQ(Differences(plotter.Drawn(), PlotStrokes(plot), kTolerance, true), "");
+    for (std::size_t i = 1; i < plotter.question_times.size(); ++i)
+      ASSERT_GE(plotter.question_times[i] - plotter.question_times[i - 1], 0.045) << "question " << i;
+  }
 }
 
 // A paused plotter is asked its state now and then (every timeout here,
