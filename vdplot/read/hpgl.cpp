@@ -419,7 +419,7 @@ struct Parser {
       return ok;
     }
     if (c == "PM") {
-      int mode = p.empty() ? 0 : static_cast<int>(p[0]);
+      const double mode = p.empty() ? 0 : std::trunc(p[0]);  // past 0 and 1: as PM2
       if (mode == 0) {
         DrawPendingDot();
         polygon.clear();
